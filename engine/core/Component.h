@@ -1,0 +1,73 @@
+#pragma once
+// Behaviour attached to a GameObject. The engine calls its hooks in the frame order of Engine::frame.
+#include <string>
+
+#include "engine/core/Name.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+#include "engine/core/TypeInfo.h"
+
+namespace mopo {
+
+class Engine;
+class GameObject;
+class Scene;
+struct Time;
+class Collider2D;
+struct Collision2D;
+class RenderTarget;
+class Drawable;
+
+class Component : public Tracked {
+ public:
+  Component() = default;
+  ~Component() override = default;
+
+  virtual const TypeInfo& type() const = 0;
+
+  // Hooks. start runs once, before the component's first step or frame.
+  virtual void start() {}
+  virtual void fixedUpdate() {}
+  virtual void update() {}
+  virtual void onTriggerEnter(Collider2D&) {}
+  virtual void onTriggerExit(Collider2D&) {}
+  virtual void onCollisionEnter(const Collision2D&) {}
+  virtual void onCollisionStay(const Collision2D&) {}
+  virtual void onCollisionExit(const Collision2D&) {}
+  // Full-screen pass after the world is drawn; only called when wantsRenderPass() is true.
+  virtual bool wantsRenderPass() const { return false; }
+  virtual void onRenderPass(RenderTarget&) {}
+  // Presentation components return themselves here so the renderer can draw them.
+  virtual Drawable* asDrawable() { return nullptr; }
+  // Called once when the component or its object is removed.
+  virtual void onDestroy() {}
+
+  GameObject& gameObject() const { return *object_; }
+  Scene& scene() const;
+  Engine& engine() const;
+  const Time& time() const;
+
+  bool enabled = true;
+  bool started() const { return started_; }
+  bool removed() const { return removed_; }
+  // True when the engine should call this component's hooks now.
+  bool isLive() const;
+
+  // Routines and timed calls owned by this component.
+  void startRoutine(Routine routine);
+  bool startRoutine(Name name);  // a routine registered by name; false (and a warning) if there is none
+  void stopAllRoutines();
+  void invoke(Name op, float delay);
+  void invokeRepeating(Name op, float delay, float period);
+  void cancelInvoke(Name op = {});
+  bool isInvoking(Name op = {}) const;
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  GameObject* object_ = nullptr;
+  bool started_ = false;
+  bool removed_ = false;
+};
+
+}  // namespace mopo

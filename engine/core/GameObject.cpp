@@ -1,0 +1,214 @@
+#include "engine/core/GameObject.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+
+namespace mopo {
+
+GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(name) {}
+
+GameObject::~GameObject() {
+  // Children go first so nothing outlives what it hangs on; components before the object itself.
+  children_.clear();
+  components_.clear();
+}
+
+void GameObject::setLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+
+// ---- active state --------------------------------------------------------------------------------
+
+void GameObject::setActive(bool active) {
+  if (active_ == active) return;
+  active_ = active;
+  refreshActiveInHierarchy();
+}
+
+void GameObject::refreshActiveInHierarchy() {
+  bool now = active_ && (!parent_ || parent_->activeInHierarchy_);
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  for (auto& ch : children_) ch->refreshActiveInHierarchy();
+}
+
+// ---- hierarchy -----------------------------------------------------------------------------------
+
+GameObject* GameObject::child(int index) const {
+  if (index < 0 || index >= childCount()) return nullptr;
+  return children_[static_cast<std::size_t>(index)].get();
+}
+
+GameObject* GameObject::findChild(Name name) const {
+  for (const auto& ch : children_)
+    if (ch->name_ == name) return ch.get();
+  return nullptr;
+}
+
+bool GameObject::isDescendantOf(const GameObject& other) const {
+  for (const GameObject* p = parent_; p; p = p->parent_)
+    if (p == &other) return true;
+  return false;
+}
+
+void GameObject::setParent(GameObject* parent, bool keepWorldPosition) {
+  if (parent == parent_ || parent == this || (parent && parent->isDescendantOf(*this))) return;
+  Affine world = localToWorld();
+  std::unique_ptr<GameObject> self = scene_->detach(*this);
+  parent_ = parent;
+  if (parent)
+    parent->children_.push_back(std::move(self));
+  else
+    scene_->roots_.push_back(std::move(self));
+  if (keepWorldPosition) {
+    Affine local = parent ? parent->worldToLocal() * world : world;
+    localPosition_ = local.t;
+    localEuler_.z = normalizeDegrees(local.angleZ());
+  }
+  markTransformDirty();
+  refreshActiveInHierarchy();
+  notifyWatchers();
+}
+
+// ---- transform -----------------------------------------------------------------------------------
+
+void GameObject::setLocalPosition(Vec3 p) {
+  localPosition_ = p;
+  markTransformDirty();
+  notifyWatchers();
+}
+
+void GameObject::setLocalEulerAngles(Vec3 e) {
+  localEuler_ = {normalizeDegrees(e.x), normalizeDegrees(e.y), normalizeDegrees(e.z)};
+  markTransformDirty();
+  notifyWatchers();
+}
+
+void GameObject::setLocalScale(Vec3 s) {
+  localScale_ = s;
+  markTransformDirty();
+  notifyWatchers();
+}
+
+void GameObject::setPosition(Vec3 worldPosition) {
+  localPosition_ = parent_ ? parent_->worldToLocal().apply(worldPosition) : worldPosition;
+  markTransformDirty();
+  notifyWatchers();
+}
+
+float GameObject::rotationZ() const { return localToWorld().angleZ(); }
+
+void GameObject::setRotationZ(float degrees) {
+  float parentAngle = parent_ ? parent_->rotationZ() : 0.f;
+  setLocalEulerAngles({localEuler_.x, localEuler_.y, degrees - parentAngle});
+}
+
+Vec3 GameObject::eulerAngles() const {
+  Vec3 e = localEuler_;
+  for (const GameObject* p = parent_; p; p = p->parent_) e = e + p->localEuler_;
+  return {normalizeDegrees(e.x), normalizeDegrees(e.y), rotationZ()};
+}
+
+void GameObject::translate(Vec3 delta, Space space) {
+  if (space == Space::World) {
+    setPosition(position() + delta);
+    return;
+  }
+  // In the object's own space: along its rotated axes, not scaled by its own scale.
+  Affine rot = Affine::trs({}, eulerAngles(), {1, 1, 1});
+  setPosition(position() + rot.applyLinear(delta));
+}
+
+const Affine& GameObject::localToWorld() const {
+  if (worldDirty_) {
+    Affine local = Affine::trs(localPosition_, localEuler_, localScale_);
+    world_ = parent_ ? parent_->localToWorld() * local : local;
+    worldDirty_ = false;
+  }
+  return world_;
+}
+
+Vec3 GameObject::lossyScale() const {
+  Vec3 s = localScale_;
+  for (const GameObject* p = parent_; p; p = p->parent_)
+    s = {s.x * p->localScale_.x, s.y * p->localScale_.y, s.z * p->localScale_.z};
+  return s;
+}
+
+void GameObject::setWorldPose2D(Vec2 position, float degrees) {
+  float parentAngle = parent_ ? parent_->rotationZ() : 0.f;
+  Vec3 p{position.x, position.y, this->position().z};
+  localPosition_ = parent_ ? parent_->worldToLocal().apply(p) : p;
+  localEuler_.z = normalizeDegrees(degrees - parentAngle);
+  markTransformDirty();
+}
+
+void GameObject::markTransformDirty() {
+  // A dirty object's descendants are always dirty too: a cache is only filled after its parent's.
+  if (worldDirty_) return;
+  worldDirty_ = true;
+  for (auto& ch : children_) ch->markTransformDirty();
+}
+
+void GameObject::notifyWatchers() {
+  if (watcher_) watcher_->transformSet();
+  for (auto& ch : children_) ch->notifyWatchers();
+}
+
+// ---- components ----------------------------------------------------------------------------------
+
+void GameObject::attach(std::unique_ptr<Component> c) {
+  c->object_ = this;
+  Component& ref = *c;
+  components_.push_back(std::move(c));
+  scene_->registerComponent(ref);
+}
+
+Component* GameObject::getComponent(Name typeName) const {
+  for (const auto& c : components_)
+    if (!c->removed() && c->type().id() == typeName) return c.get();
+  return nullptr;
+}
+
+void GameObject::removeComponent(Component& c) { scene_->queueRemoval(c); }
+
+// ---- operations by name --------------------------------------------------------------------------
+
+void GameObject::runOperation(Component& c, const Operation& op, const Arg& arg) {
+  std::optional<Arg> converted = convertArg(arg, op.kind);
+  if (!converted) {
+    log::warning(op.name.str() + " on " + name() + " cannot take " + describe(arg));
+    return;
+  }
+  op.run(c, *converted);
+}
+
+bool GameObject::send(Name op, const Arg& arg) {
+  bool received = false;
+  bool mismatched = false;
+  // Index loop: an operation may add components to this object.
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    Component& c = *components_[i];
+    if (c.removed()) continue;
+    const Operation* o = c.type().findOperation(op);
+    if (!o) continue;
+    received = true;
+    if (std::optional<Arg> converted = convertArg(arg, o->kind))
+      o->run(c, *converted);
+    else
+      mismatched = true;
+  }
+  if (!received) log::warning(op.str() + " has no receiver on " + name());
+  if (mismatched) log::warning(op.str() + " on " + name() + " cannot take " + describe(arg));
+  return received && !mismatched;
+}
+
+void GameObject::destroy() { scene_->queueRemoval(*this); }
+
+void GameObject::markRemoved() {
+  removed_ = true;
+  for (auto& c : components_) c->removed_ = true;
+  for (auto& ch : children_) ch->markRemoved();
+}
+
+}  // namespace mopo

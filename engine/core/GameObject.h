@@ -1,0 +1,155 @@
+#pragma once
+// A scene object: name, tag, layer, active flag, transform with ordered children, and components.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Name.h"
+#include "engine/core/Ref.h"
+#include "engine/core/TypeInfo.h"
+
+namespace mopo {
+
+class Scene;
+
+// Something that must hear when an object's world transform is set from outside (a body to teleport).
+class TransformWatcher {
+ public:
+  virtual ~TransformWatcher() = default;
+  virtual void transformSet() = 0;
+};
+
+enum class Space { Self, World };
+
+class GameObject : public Tracked {
+ public:
+  GameObject(Scene& scene, std::string name);
+  ~GameObject() override;
+
+  Scene& scene() const { return *scene_; }
+
+  // Identity.
+  const std::string& name() const { return name_.str(); }
+  Name nameId() const { return name_; }
+  void setName(Name name) { name_ = name; }
+  const std::string& tag() const { return tag_.str(); }
+  Name tagId() const { return tag_; }
+  void setTag(Name tag) { tag_ = tag; }
+  bool compareTag(Name tag) const { return tag_ == tag; }
+  int layer() const { return layer_; }
+  void setLayer(int layer);
+
+  // Active state. Inactive objects and their children get no hooks and are not found by name or tag.
+  bool activeSelf() const { return active_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void setActive(bool active);
+  bool removed() const { return removed_; }
+
+  // Hierarchy. Children by index include inactive ones.
+  GameObject* parent() const { return parent_; }
+  void setParent(GameObject* parent, bool keepWorldPosition = true);
+  int childCount() const { return static_cast<int>(children_.size()); }
+  GameObject* child(int index) const;
+  GameObject* findChild(Name name) const;  // direct child by name, active or not
+  const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+  bool isDescendantOf(const GameObject& other) const;
+
+  // Transform. Rotations are Euler degrees; z is the 2D angle and reads back in [0, 360).
+  Vec3 localPosition() const { return localPosition_; }
+  void setLocalPosition(Vec3 p);
+  Vec3 localEulerAngles() const { return localEuler_; }
+  void setLocalEulerAngles(Vec3 e);
+  Vec3 localScale() const { return localScale_; }
+  void setLocalScale(Vec3 s);
+  Vec3 position() const { return localToWorld().t; }
+  void setPosition(Vec3 worldPosition);
+  float rotationZ() const;           // world angle about z in degrees, [0, 360)
+  void setRotationZ(float degrees);  // world angle about z; x and y rotations stay
+  Vec3 eulerAngles() const;
+  void translate(Vec3 delta, Space space = Space::Self);
+  const Affine& localToWorld() const;
+  Affine worldToLocal() const { return localToWorld().inverse(); }
+  Vec3 lossyScale() const;
+
+  // Physics write-back: sets the world 2D pose without telling the watchers.
+  void setWorldPose2D(Vec2 position, float degrees);
+  void setTransformWatcher(TransformWatcher* w) { watcher_ = w; }
+  TransformWatcher* transformWatcher() const { return watcher_; }
+
+  // Components.
+  template <class T, class... A>
+  T& addComponent(A&&... args) {
+    auto c = std::make_unique<T>(std::forward<A>(args)...);
+    T& ref = *c;
+    attach(std::move(c));
+    return ref;
+  }
+  template <class T>
+  T* getComponent() const {
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->removed()) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> getComponents() const {
+    std::vector<T*> out;
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->removed()) out.push_back(t);
+    return out;
+  }
+  // Depth first through this object and its descendants.
+  template <class T>
+  T* getComponentInChildren(bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (T* t = getComponent<T>()) return t;
+    for (const auto& ch : children_)
+      if (T* t = ch->getComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+  template <class T>
+  T* getComponentInParent() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+      if (T* t = o->getComponent<T>()) return t;
+    return nullptr;
+  }
+  Component* getComponent(Name typeName) const;
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  void removeComponent(Component& c);  // takes effect at the end of the frame
+
+  // Operations by name on every component that has one; warns once when none has it.
+  bool send(Name op, const Arg& arg = {});
+  void runOperation(Component& c, const Operation& op, const Arg& arg);
+
+  // Marks this object for removal at the end of the frame.
+  void destroy();
+
+ private:
+  friend class Scene;
+  void attach(std::unique_ptr<Component> c);
+  void markTransformDirty();
+  void notifyWatchers();
+  void refreshActiveInHierarchy();
+  void markRemoved();
+
+  Scene* scene_;
+  Name name_;
+  Name tag_ = Name("Untagged");
+  int layer_ = 0;
+  bool active_ = true;
+  bool activeInHierarchy_ = true;
+  bool removed_ = false;
+  GameObject* parent_ = nullptr;
+  std::vector<std::unique_ptr<GameObject>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+
+  Vec3 localPosition_;
+  Vec3 localEuler_;
+  Vec3 localScale_{1, 1, 1};
+  mutable Affine world_;
+  mutable bool worldDirty_ = true;
+  TransformWatcher* watcher_ = nullptr;
+};
+
+}  // namespace mopo

@@ -1,0 +1,196 @@
+#include "engine/core/Scene.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace mopo {
+
+Scene::Scene(Engine& engine, int index, std::string name, std::uint64_t seed)
+    : engine_(engine),
+      index_(index),
+      name_(std::move(name)),
+      random_(seed),
+      scheduler_(engine.time().time),
+      physics_(std::make_unique<PhysicsWorld>(*this)) {}
+
+Scene::~Scene() {
+  destroying_ = true;
+  // Objects (and their bodies) go before the physics world they live in.
+  roots_.clear();
+  physics_.reset();
+}
+
+GameObject& Scene::createObject(std::string name, GameObject* parent) {
+  auto obj = std::make_unique<GameObject>(*this, std::move(name));
+  GameObject& ref = *obj;
+  ref.parent_ = parent;
+  if (parent) {
+    parent->children_.push_back(std::move(obj));
+    ref.refreshActiveInHierarchy();
+  } else {
+    roots_.push_back(std::move(obj));
+  }
+  return ref;
+}
+
+GameObject* Scene::instantiate(std::string_view path, Vec3 position, Vec3 eulerDegrees, GameObject* parent) {
+  const TemplateBuilder* build = engine_.findTemplate(path);
+  if (!build) {
+    log::warning("no template " + std::string(path));
+    return nullptr;
+  }
+  GameObject& root = (*build)(*this, parent);
+  root.setPosition(position);
+  root.setRotationZ(eulerDegrees.z);
+  if (eulerDegrees.x != 0 || eulerDegrees.y != 0) {
+    Vec3 e = root.localEulerAngles();
+    root.setLocalEulerAngles({eulerDegrees.x, eulerDegrees.y, e.z});
+  }
+  return &root;
+}
+
+namespace {
+
+GameObject* findIn(const std::vector<std::unique_ptr<GameObject>>& list, const std::function<bool(GameObject&)>& match) {
+  for (const auto& o : list) {
+    if (!o->activeInHierarchy() || o->removed()) continue;
+    if (match(*o)) return o.get();
+    if (GameObject* hit = findIn(o->children(), match)) return hit;
+  }
+  return nullptr;
+}
+
+void collectIn(const std::vector<std::unique_ptr<GameObject>>& list, Name tag, std::vector<GameObject*>& out) {
+  for (const auto& o : list) {
+    if (!o->activeInHierarchy() || o->removed()) continue;
+    if (o->tagId() == tag) out.push_back(o.get());
+    collectIn(o->children(), tag, out);
+  }
+}
+
+}  // namespace
+
+GameObject* Scene::find(Name name) const {
+  return findIn(roots_, [name](GameObject& o) { return o.nameId() == name; });
+}
+
+GameObject* Scene::findWithTag(Name tag) const {
+  return findIn(roots_, [tag](GameObject& o) { return o.tagId() == tag; });
+}
+
+std::vector<GameObject*> Scene::findAllWithTag(Name tag) const {
+  std::vector<GameObject*> out;
+  collectIn(roots_, tag, out);
+  return out;
+}
+
+// ---- frame phases ---------------------------------------------------------------------------------
+
+void Scene::registerComponent(Component& c) {
+  components_.push_back(&c);
+  pendingStart_.emplace_back(&c);
+}
+
+void Scene::startPending() {
+  // Starting can create more components (a set-up that builds the bike); they start in this same pass.
+  // Components of inactive objects wait until their object is active.
+  for (int round = 0; round < 64 && !pendingStart_.empty(); ++round) {
+    std::vector<Ref<Component>> batch;
+    batch.swap(pendingStart_);
+    std::vector<Ref<Component>> waiting;
+    for (Ref<Component>& r : batch) {
+      Component* c = r.get();
+      if (!c || c->removed_ || c->started_) continue;
+      if (!c->isLive()) {
+        waiting.push_back(r);
+        continue;
+      }
+      c->started_ = true;
+      c->start();
+    }
+    if (pendingStart_.empty()) {
+      pendingStart_ = std::move(waiting);
+      return;
+    }
+    pendingStart_.insert(pendingStart_.begin(), waiting.begin(), waiting.end());
+  }
+}
+
+void Scene::fixedUpdateAll() {
+  std::size_t count = components_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (c && c->started_ && c->isLive()) c->fixedUpdate();
+  }
+}
+
+void Scene::updateAll() {
+  std::size_t count = components_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (c && c->started_ && c->isLive()) c->update();
+  }
+}
+
+void Scene::queueRemoval(GameObject& o) {
+  if (o.removed_) return;
+  removeObjects_.emplace_back(&o);
+}
+
+void Scene::queueRemoval(Component& c) {
+  if (c.removed_) return;
+  removeComponents_.emplace_back(&c);
+}
+
+std::unique_ptr<GameObject> Scene::detach(GameObject& o) {
+  auto& list = o.parent_ ? o.parent_->children_ : roots_;
+  auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &o; });
+  if (it == list.end()) return nullptr;
+  std::unique_ptr<GameObject> owned = std::move(*it);
+  list.erase(it);
+  return owned;
+}
+
+void Scene::removeDestroyed() {
+  if (removeObjects_.empty() && removeComponents_.empty()) return;
+  std::vector<Ref<GameObject>> objects;
+  objects.swap(removeObjects_);
+  std::vector<Ref<Component>> comps;
+  comps.swap(removeComponents_);
+
+  auto forget = [this](Component* c) {
+    auto it = std::find(components_.begin(), components_.end(), c);
+    if (it != components_.end()) *it = nullptr;
+  };
+  auto notifyTree = [&](auto& self, GameObject& o) -> void {
+    for (auto& c : o.components_) {
+      c->onDestroy();
+      forget(c.get());
+    }
+    for (auto& ch : o.children_) self(self, *ch);
+  };
+
+  for (Ref<Component>& r : comps) {
+    Component* c = r.get();
+    if (!c || c->removed_) continue;
+    c->onDestroy();
+    c->removed_ = true;
+    forget(c);
+    auto& list = c->object_->components_;
+    std::erase_if(list, [c](const auto& p) { return p.get() == c; });
+  }
+  for (Ref<GameObject>& r : objects) {
+    GameObject* o = r.get();
+    if (!o || o->removed_) continue;
+    notifyTree(notifyTree, *o);
+    o->markRemoved();
+    std::unique_ptr<GameObject> owned = detach(*o);  // destroyed here, with its subtree
+  }
+  std::erase(components_, nullptr);
+}
+
+}  // namespace mopo

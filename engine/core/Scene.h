@@ -1,0 +1,77 @@
+#pragma once
+// One loaded scene: its objects, the component lists the frame walks, its scheduler, its random
+// generator and its physics world. Loading another scene discards all of it.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scheduler.h"
+
+namespace mopo {
+
+class Engine;
+class PhysicsWorld;
+
+class Scene {
+ public:
+  Scene(Engine& engine, int index, std::string name, std::uint64_t seed);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  Engine& engine() const { return engine_; }
+  int index() const { return index_; }
+  const std::string& name() const { return name_; }
+  Random& random() { return random_; }
+  Scheduler& scheduler() { return scheduler_; }
+  PhysicsWorld& physics() { return *physics_; }
+
+  // Objects.
+  GameObject& createObject(std::string name, GameObject* parent = nullptr);
+  // A fresh object tree from a registered template, placed at a world position and rotation (degrees);
+  // nullptr and a warning when no template has that path.
+  GameObject* instantiate(std::string_view path, Vec3 position = {}, Vec3 eulerDegrees = {},
+                          GameObject* parent = nullptr);
+  const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+
+  // Finding sees active objects only, in hierarchy order. For start-up, not for per-frame code.
+  GameObject* find(Name name) const;
+  GameObject* findWithTag(Name tag) const;
+  std::vector<GameObject*> findAllWithTag(Name tag) const;
+
+  // The frame's phases, driven by Engine::frame.
+  void startPending();
+  void fixedUpdateAll();
+  void updateAll();
+  void removeDestroyed();
+
+  std::size_t componentCount() const { return components_.size(); }
+  // Every component in creation order; entries are null for ones removed this frame.
+  const std::vector<Component*>& components() const { return components_; }
+
+ private:
+  friend class GameObject;
+  void registerComponent(Component& c);
+  void queueRemoval(GameObject& o);
+  void queueRemoval(Component& c);
+  std::unique_ptr<GameObject> detach(GameObject& o);
+
+  Engine& engine_;
+  int index_;
+  std::string name_;
+  Random random_;
+  Scheduler scheduler_;
+  std::unique_ptr<PhysicsWorld> physics_;
+  std::vector<std::unique_ptr<GameObject>> roots_;
+  std::vector<Component*> components_;  // creation order; removed ones are nulled then compacted
+  std::vector<Ref<Component>> pendingStart_;
+  std::vector<Ref<GameObject>> removeObjects_;
+  std::vector<Ref<Component>> removeComponents_;
+  bool destroying_ = false;
+};
+
+}  // namespace mopo

@@ -1,0 +1,358 @@
+// Engine semantics the game relies on, each shown by a small scene.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace mopo {
+namespace {
+
+std::vector<std::string>* g_events = nullptr;
+void record(const std::string& e) {
+  if (g_events) g_events->push_back(e);
+}
+
+// Records its hooks; operations and a routine for the by-name tests.
+class Probe : public Component {
+  MOPO_COMPONENT(Probe)
+ public:
+  std::string label = "p";
+  int steps = 0;
+  int frames = 0;
+  int hits = 0;
+  float lastFloat = 0;
+  std::string lastText;
+
+  void start() override { record(label + ".start"); }
+  void fixedUpdate() override {
+    ++steps;
+    record(label + ".step");
+  }
+  void update() override {
+    ++frames;
+    record(label + ".frame");
+  }
+  void onDestroy() override { record(label + ".destroy"); }
+  void hit() { ++hits; }
+  void takeFloat(float v) { lastFloat = v; }
+  void takeText(const std::string& t) { lastText = t; }
+  Routine waiter() {
+    record(label + ".routine.begin");
+    co_await wait(0.5f);
+    record(label + ".routine.end");
+  }
+};
+
+const TypeInfo& Probe::staticType() {
+  static const TypeInfo t = TypeBuilder<Probe>("Probe")
+                                .op("hit", &Probe::hit)
+                                .op("takeFloat", &Probe::takeFloat)
+                                .op("takeText", &Probe::takeText)
+                                .routine("waiter", &Probe::waiter)
+                                .field("steps", &Probe::steps)
+                                .field("label", &Probe::label)
+                                .build();
+  return t;
+}
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { g_events = &events; }
+  void TearDown() override { g_events = nullptr; }
+
+  // Registers scene 0 built by `build` and loads it.
+  void load(SceneBuilder build) {
+    engine.registerScene(0, "test", std::move(build));
+    engine.loadSceneNow(0);
+  }
+  Scene& scene() { return *engine.scene(); }
+  void frames(int n, float dt = 1.f / 60.f) {
+    for (int i = 0; i < n; ++i) engine.frame(dt);
+  }
+
+  Engine engine;
+  std::vector<std::string> events;
+};
+
+TEST_F(EngineTest, FrameRunsStartThenStepsThenFrameStepThenRoutines) {
+  Probe* probe = nullptr;
+  load([&](Scene& s) {
+    probe = &s.createObject("a").addComponent<Probe>();
+    probe->label = "a";
+  });
+  probe->startRoutine(Name("waiter"));  // runs at once up to its first wait
+  frames(1, 0.02f);
+  std::vector<std::string> expected{"a.routine.begin", "a.start", "a.step", "a.frame"};
+  EXPECT_EQ(events, expected);
+}
+
+TEST_F(EngineTest, ComponentCreatedInAStepStartsBeforeItsFirstFrameStep) {
+  class Spawner : public Probe {
+   public:
+    bool spawned = false;
+    void fixedUpdate() override {
+      if (spawned) return;
+      spawned = true;
+      gameObject().scene().createObject("b").addComponent<Probe>().label = "b";
+    }
+  };
+  load([](Scene& s) { s.createObject("a").addComponent<Spawner>().label = "a"; });
+  frames(1, 0.02f);
+  // b starts in phase 4 and gets its frame step in the same frame, but no physics step yet.
+  std::vector<std::string> expected{"a.start", "b.start", "a.frame", "b.frame"};
+  EXPECT_EQ(events, expected);
+}
+
+TEST_F(EngineTest, StepsFollowAccumulatedScaledTimeWithACapPerFrame) {
+  Probe* p = nullptr;
+  load([&](Scene& s) { p = &s.createObject("a").addComponent<Probe>(); });
+  frames(60);  // one second at 60 fps: 50 steps of 0.02 s
+  EXPECT_EQ(p->steps, 50);
+  frames(1, 0.5f);  // a slow frame runs at most 0.1 s of steps
+  EXPECT_EQ(p->steps, 55);
+  EXPECT_EQ(p->frames, 61);
+}
+
+TEST_F(EngineTest, TimeScaleZeroFreezesStepsRoutinesAndGameTime) {
+  Probe* p = nullptr;
+  load([&](Scene& s) { p = &s.createObject("a").addComponent<Probe>(); });
+  frames(1);
+  p->startRoutine(Name("waiter"));
+  engine.time().timeScale = 0;
+  double before = engine.time().time;
+  int steps = p->steps;
+  frames(120);
+  EXPECT_EQ(engine.time().time, before);
+  EXPECT_EQ(p->steps, steps);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "p.routine.end"), 0);
+  EXPECT_EQ(p->frames, 121);  // frame steps still run
+  engine.time().timeScale = 1;
+  frames(31);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "p.routine.end"), 1);
+}
+
+TEST_F(EngineTest, RoutineResumesOnGameTimeAndDiesWithItsObject) {
+  Probe* p = nullptr;
+  GameObject* obj = nullptr;
+  load([&](Scene& s) {
+    obj = &s.createObject("a");
+    p = &obj->addComponent<Probe>();
+  });
+  p->startRoutine(Name("waiter"));
+  frames(29);  // 0.483 s
+  EXPECT_EQ(std::count(events.begin(), events.end(), "p.routine.end"), 0);
+  frames(1);  // 0.5 s
+  EXPECT_EQ(std::count(events.begin(), events.end(), "p.routine.end"), 1);
+
+  p->startRoutine(Name("waiter"));
+  obj->destroy();
+  frames(60);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "p.routine.end"), 1);
+  EXPECT_EQ(scene().scheduler().routineCount(), 0u);
+}
+
+TEST_F(EngineTest, RemovalHappensAtTheEndOfTheFrame) {
+  Ref<GameObject> victim;
+  Probe* killer = nullptr;
+  load([&](Scene& s) {
+    GameObject& v = s.createObject("victim");
+    v.addComponent<Probe>().label = "v";
+    s.createObject("child", &v).addComponent<Probe>().label = "c";
+    victim = &v;
+    killer = &s.createObject("killer").addComponent<Probe>();
+    killer->label = "k";
+  });
+  frames(1, 0.02f);
+  events.clear();
+  victim->destroy();
+  EXPECT_TRUE(victim) << "still there until the frame ends";
+  frames(1, 0.02f);
+  EXPECT_FALSE(victim);
+  // The victim and its child still ran this frame, then were removed with their components.
+  std::vector<std::string> expected{"v.step", "c.step", "k.step", "v.frame", "c.frame", "k.frame",
+                                    "v.destroy", "c.destroy"};
+  EXPECT_EQ(events, expected);
+  EXPECT_EQ(scene().find("victim"), nullptr);
+}
+
+TEST_F(EngineTest, SceneLoadHappensAtTheEndOfTheFrameAndDiscardsEverything) {
+  Ref<GameObject> old;
+  Probe* p = nullptr;
+  load([&](Scene& s) {
+    old = &s.createObject("old");
+    p = &old->addComponent<Probe>();
+  });
+  engine.registerScene(1, "next", [](Scene& s) { s.createObject("fresh"); });
+  frames(1);
+  p->startRoutine(Name("waiter"));
+  p->invokeRepeating("hit", 0.f, 0.1f);
+  EXPECT_TRUE(engine.loadScene("next"));
+  EXPECT_TRUE(old) << "the load waits for the end of the frame";
+  frames(1);
+  EXPECT_FALSE(old);
+  EXPECT_EQ(scene().index(), 1);
+  EXPECT_NE(scene().find("fresh"), nullptr);
+  EXPECT_EQ(scene().scheduler().routineCount(), 0u);
+  frames(60);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "p.routine.end"), 0);
+
+  int warnings = log::warningCount();
+  EXPECT_FALSE(engine.loadScene(42));
+  EXPECT_EQ(log::warningCount(), warnings + 1);
+}
+
+TEST_F(EngineTest, OperationsByNameReachEveryComponentThatHasThem) {
+  GameObject* obj = nullptr;
+  load([&](Scene& s) {
+    obj = &s.createObject("a");
+    obj->addComponent<Probe>();
+    obj->addComponent<Probe>();
+  });
+  auto probes = obj->getComponents<Probe>();
+  EXPECT_TRUE(obj->send("hit"));
+  EXPECT_TRUE(obj->send("takeFloat", 30));  // an int converts for a float operation
+  EXPECT_TRUE(obj->send("takeText", std::string("hello")));
+  for (Probe* p : probes) {
+    EXPECT_EQ(p->hits, 1);
+    EXPECT_FLOAT_EQ(p->lastFloat, 30.f);
+    EXPECT_EQ(p->lastText, "hello");
+  }
+  int warnings = log::warningCount();
+  EXPECT_FALSE(obj->send("nothingLikeThis"));
+  obj->send("takeText", 3);  // wrong argument kind: a warning, nothing runs
+  EXPECT_EQ(log::warningCount(), warnings + 2);
+  EXPECT_EQ(probes[0]->lastText, "hello");
+}
+
+TEST_F(EngineTest, TimedCallsRunOnGameTime) {
+  Probe* p = nullptr;
+  load([&](Scene& s) { p = &s.createObject("a").addComponent<Probe>(); });
+  p->invoke("hit", 0.25f);
+  p->invokeRepeating("takeFloat", 0.f, 2.f);  // repeating calls take no argument: they warn instead
+  frames(14);
+  EXPECT_EQ(p->hits, 0);
+  frames(2);
+  EXPECT_EQ(p->hits, 1);
+  frames(60);
+  EXPECT_EQ(p->hits, 1);
+  p->cancelInvoke();
+  EXPECT_FALSE(p->isInvoking());
+}
+
+TEST_F(EngineTest, FindSkipsInactiveObjectsButChildrenByIndexIncludeThem) {
+  GameObject* parent = nullptr;
+  load([&](Scene& s) {
+    parent = &s.createObject("parent");
+    s.createObject("hidden", parent).setActive(false);
+    GameObject& shown = s.createObject("shown", parent);
+    shown.setTag("coin");
+    GameObject& off = s.createObject("off");
+    off.setTag("coin");
+    off.setActive(false);
+  });
+  EXPECT_EQ(scene().find("hidden"), nullptr);
+  EXPECT_NE(scene().find("shown"), nullptr);
+  EXPECT_EQ(scene().findAllWithTag("coin").size(), 1u);
+  ASSERT_EQ(parent->childCount(), 2);
+  EXPECT_EQ(parent->child(0)->name(), "hidden");
+  EXPECT_EQ(parent->child(1)->name(), "shown");
+  EXPECT_NE(parent->findChild("hidden"), nullptr);
+
+  parent->setActive(false);
+  EXPECT_EQ(scene().find("shown"), nullptr);
+  EXPECT_FALSE(parent->child(1)->activeInHierarchy());
+}
+
+TEST_F(EngineTest, InactiveObjectsGetNoHooksAndStartWhenActivated) {
+  GameObject* obj = nullptr;
+  Probe* p = nullptr;
+  load([&](Scene& s) {
+    obj = &s.createObject("a");
+    p = &obj->addComponent<Probe>();
+    obj->setActive(false);
+  });
+  frames(10);
+  EXPECT_FALSE(p->started());
+  EXPECT_EQ(p->frames, 0);
+  obj->setActive(true);
+  frames(1);
+  EXPECT_TRUE(p->started());
+  EXPECT_EQ(p->frames, 1);
+}
+
+TEST_F(EngineTest, TransformComposesThroughParents) {
+  GameObject* parent = nullptr;
+  GameObject* child = nullptr;
+  load([&](Scene& s) {
+    parent = &s.createObject("parent");
+    child = &s.createObject("child", parent);
+  });
+  parent->setLocalPosition({10, 0, 0});
+  parent->setLocalEulerAngles({0, 0, 90});
+  child->setLocalPosition({1, 0, 0});
+  Vec3 p = child->position();
+  EXPECT_NEAR(p.x, 10.f, 1e-5);
+  EXPECT_NEAR(p.y, 1.f, 1e-5);
+  EXPECT_NEAR(child->rotationZ(), 90.f, 1e-4);
+
+  child->setLocalEulerAngles({0, 0, -30});
+  EXPECT_NEAR(child->localEulerAngles().z, 330.f, 1e-4) << "angles read back in [0, 360)";
+
+  child->translate({0, 2, 0});  // in its own space: along its rotated y axis
+  EXPECT_NEAR(child->position().x, 10.f - 2.f * std::sin(60.f * kDegToRad), 1e-4);
+
+  child->setParent(nullptr);  // keeps the world position
+  EXPECT_NEAR(child->position().x, 10.f - 2.f * std::sin(60.f * kDegToRad), 1e-4);
+  EXPECT_NEAR(child->rotationZ(), 60.f, 1e-3);
+}
+
+TEST_F(EngineTest, TemplatesBuildFreshTreesAtAPosition) {
+  engine.registerTemplate("thing", [](Scene& s, GameObject* parent) -> GameObject& {
+    GameObject& root = s.createObject("thing", parent);
+    s.createObject("part", &root).setLocalPosition({1, 0, 0});
+    return root;
+  });
+  GameObject* holder = nullptr;
+  load([&](Scene& s) { holder = &s.createObject("holder"); });
+  holder->setLocalPosition({5, 5, 0});
+  GameObject* a = scene().instantiate("thing", {2, 3, 0}, {0, 0, 180});
+  GameObject* b = scene().instantiate("thing", {0, 0, 0}, {}, holder);
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(a, b);
+  EXPECT_NEAR(a->child(0)->position().x, 1.f, 1e-5);
+  EXPECT_EQ(b->parent(), holder);
+  EXPECT_NEAR(b->localPosition().x, -5.f, 1e-5) << "placed at the world position given";
+  EXPECT_EQ(scene().instantiate("no such thing"), nullptr);
+}
+
+TEST_F(EngineTest, SameSeedGivesTheSameRandomSequencePerScene) {
+  auto draws = [](std::uint64_t seed) {
+    Engine e(EngineConfig{seed});
+    e.registerScene(0, "s", [](Scene&) {});
+    e.loadSceneNow(0);
+    std::vector<int> out;
+    for (int i = 0; i < 20; ++i) out.push_back(e.scene()->random().range(0, 3));
+    return out;
+  };
+  EXPECT_EQ(draws(7), draws(7));
+  EXPECT_NE(draws(7), draws(8));
+  auto d = draws(7);
+  for (int v : d) EXPECT_TRUE(v >= 0 && v < 3);
+}
+
+TEST_F(EngineTest, FieldsAreReadableAndWritableByName) {
+  Probe* p = nullptr;
+  load([&](Scene& s) { p = &s.createObject("a").addComponent<Probe>(); });
+  const Field* steps = p->type().findField("steps");
+  ASSERT_NE(steps, nullptr);
+  EXPECT_TRUE(steps->set(*p, Value{12}));
+  EXPECT_EQ(std::get<int>(steps->get(*p)), 12);
+  EXPECT_FALSE(steps->set(*p, Value{std::string("x")}));
+  EXPECT_EQ(p->type().findField("nope"), nullptr);
+}
+
+}  // namespace
+}  // namespace mopo
