@@ -41,6 +41,9 @@ class Component : public Tracked {
   virtual Drawable* asDrawable() { return nullptr; }
   // Called once when the component or its object is removed.
   virtual void onDestroy() {}
+  // Called once right after the component joins its object (the object is known, start has not run):
+  // for set-up that must exist at once, like a physics body a template then configures.
+  virtual void onAttach() {}
 
   GameObject& gameObject() const { return *object_; }
   Scene& scene() const;

@@ -137,7 +137,10 @@ Vec3 GameObject::lossyScale() const {
 
 void GameObject::setWorldPose2D(Vec2 position, float degrees) {
   float parentAngle = parent_ ? parent_->rotationZ() : 0.f;
-  Vec3 p{position.x, position.y, this->position().z};
+  // The world z, without rebuilding this object's own (stale) transform: this runs for every moved body
+  // after every step.
+  float z = parent_ ? parent_->localToWorld().apply(localPosition_).z : localPosition_.z;
+  Vec3 p{position.x, position.y, z};
   localPosition_ = parent_ ? parent_->worldToLocal().apply(p) : p;
   localEuler_.z = normalizeDegrees(degrees - parentAngle);
   markTransformDirty();
@@ -162,6 +165,7 @@ void GameObject::attach(std::unique_ptr<Component> c) {
   Component& ref = *c;
   components_.push_back(std::move(c));
   scene_->registerComponent(ref);
+  ref.onAttach();
 }
 
 Component* GameObject::getComponent(Name typeName) const {

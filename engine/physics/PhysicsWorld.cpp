@@ -1,20 +1,251 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <algorithm>
+#include <string>
+
 #include <box2d/box2d.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/Box2DConvert.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/ContactDelivery.h"
+#include "engine/physics/ContactRecorder.h"
+#include "engine/physics/Joint2D.h"
+#include "engine/physics/PoseWatch.h"
+#include "engine/physics/Rigidbody2D.h"
 
 namespace mopo {
 
-PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), world_(std::make_unique<b2World>(b2Vec2(0.f, -9.81f))) {}
+// Joints die with their bodies inside Box2D; their components must forget them.
+class PhysicsWorld::Goodbye final : public b2DestructionListener {
+ public:
+  void SayGoodbye(b2Joint* joint) override {
+    if (auto* j = reinterpret_cast<Joint2D*>(joint->GetUserData().pointer)) j->jointLost();
+  }
+  // Colliders let go of their fixtures before their body is destroyed (Rigidbody2D::destroyBody).
+  void SayGoodbye(b2Fixture*) override {}
+};
 
-PhysicsWorld::~PhysicsWorld() = default;
-
-void PhysicsWorld::setGravity(Vec2 g) { world_->SetGravity({g.x, g.y}); }
-
-Vec2 PhysicsWorld::gravity() const {
-  b2Vec2 g = world_->GetGravity();
-  return {g.x, g.y};
+PhysicsWorld::PhysicsWorld(Scene& scene)
+    : scene_(scene),
+      recorder_(std::make_unique<ContactRecorder>(layers_)),
+      delivery_(std::make_unique<ContactDelivery>()),
+      goodbye_(std::make_unique<Goodbye>()),
+      world_(std::make_unique<b2World>(b2Vec2(0.f, -9.81f))) {
+  world_->SetContactListener(recorder_.get());
+  world_->SetContactFilter(recorder_.get());
+  world_->SetDestructionListener(goodbye_.get());
 }
 
-void PhysicsWorld::step(float dt) { world_->Step(dt, 8, 3); }
+PhysicsWorld::~PhysicsWorld() {
+  // The scene removes every object (and so every body) before its world; drop our own ground last.
+  watches_.clear();
+  world_.reset();
+}
+
+void PhysicsWorld::setGravity(Vec2 g) { world_->SetGravity(toB2(g)); }
+
+Vec2 PhysicsWorld::gravity() const { return fromB2(world_->GetGravity()); }
+
+void PhysicsWorld::setLayerCollision(int a, int b, bool collide) {
+  if (a < 0 || a >= LayerMatrix::kLayers || b < 0 || b >= LayerMatrix::kLayers) {
+    log::warning("layer collision " + std::to_string(a) + "/" + std::to_string(b) + " is out of range 0..31");
+    return;
+  }
+  if (layers_.collides(a, b) == collide) return;
+  layers_.set(a, b, collide);
+  // Pairs already touching are judged again on the next step.
+  for (Collider2D* c : colliders_)
+    for (b2Fixture* f : c->fixtures()) f->Refilter();
+}
+
+// ---- stepping --------------------------------------------------------------------------------------
+
+void PhysicsWorld::step(float dt) {
+  lastDt_ = dt;
+  settle();
+  for (Rigidbody2D* b : bodies_) b->beforeStep();
+  world_->Step(dt, kVelocityIterations, kPositionIterations);
+  for (Rigidbody2D* b : bodies_) b->afterStep();
+  writeBack();
+  delivery_->deliver(*recorder_, *world_);
+}
+
+void PhysicsWorld::settle() {
+  if (!pendingAttach_.empty()) attachPending();
+  if (!pendingConnect_.empty()) connectPending();
+  if (orderDirty_) rebuildWriteOrder();
+  for (Rigidbody2D* b : bodies_) b->syncSimulated();
+  for (Collider2D* c : colliders_) c->syncFilter();
+  if (massChanged_) {
+    massChanged_ = false;
+    for (Joint2D* j : joints_) j->refreshSpring();
+  }
+}
+
+void PhysicsWorld::attachPending() {
+  std::vector<Collider2D*> batch;
+  batch.swap(pendingAttach_);
+  for (Collider2D* c : batch)
+    if (c->pendingAttach_ && !c->removed()) c->attach();
+}
+
+void PhysicsWorld::connectPending() {
+  std::vector<Joint2D*> batch;
+  batch.swap(pendingConnect_);
+  for (Joint2D* j : batch) {
+    j->pending_ = false;
+    if (j->wanted_ && !j->joint_ && !j->removed() && !j->build()) queueConnect(*j);
+  }
+}
+
+void PhysicsWorld::rebuildWriteOrder() {
+  orderDirty_ = false;
+  for (Rigidbody2D* b : bodies_) {
+    int depth = 0;
+    for (const GameObject* p = b->gameObject().parent(); p; p = p->parent()) ++depth;
+    b->depth_ = depth;
+    GameObject* parent = b->gameObject().parent();
+    b->ancestorBody_ = parent ? parent->getComponentInParent<Rigidbody2D>() : nullptr;
+  }
+  writeOrder_ = bodies_;
+  std::stable_sort(writeOrder_.begin(), writeOrder_.end(),
+                   [](const Rigidbody2D* x, const Rigidbody2D* y) { return x->depth_ < y->depth_; });
+}
+
+void PhysicsWorld::writeBack() {
+  if (++writeStamp_ == 0) writeStamp_ = 1;
+  for (Rigidbody2D* b : writeOrder_) b->writeBack(writeStamp_);
+}
+
+// ---- queries ---------------------------------------------------------------------------------------
+
+namespace {
+
+class ClosestHit final : public b2RayCastCallback {
+ public:
+  explicit ClosestHit(std::uint32_t mask) : mask_(mask) {}
+
+  float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+    auto* c = reinterpret_cast<Collider2D*>(fixture->GetUserData().pointer);
+    if (!c->collides() || !((mask_ >> (c->filterLayer() & 31)) & 1u)) return -1.f;  // pass through
+    LineCastHit h;
+    h.collider = c;
+    h.gameObject = &c->gameObject();
+    h.rigidbody = c->attachedRigidbody();
+    h.point = fromB2(point);
+    h.normal = fromB2(normal);
+    h.fraction = fraction;
+    h.isTrigger = fixture->IsSensor();
+    hit = h;
+    return fraction;  // clip the ray: only closer fixtures are reported from here on
+  }
+
+  std::optional<LineCastHit> hit;
+
+ private:
+  std::uint32_t mask_;
+};
+
+}  // namespace
+
+std::optional<LineCastHit> PhysicsWorld::lineCast(Vec2 a, Vec2 b, std::uint32_t layerMask) {
+  Vec2 d = b - a;
+  if (d.dot(d) <= 0.f) return std::nullopt;
+  settle();
+  ClosestHit cb(layerMask);
+  world_->RayCast(&cb, toB2(a), toB2(b));
+  return cb.hit;
+}
+
+// ---- registration ----------------------------------------------------------------------------------
+
+void PhysicsWorld::addBody(Rigidbody2D& b) {
+  bodies_.push_back(&b);
+  orderDirty_ = true;
+  watchBody(b);
+  // Colliders on this object or below that were on a static body of their own, or on a body further
+  // up, now belong to this one.
+  for (Collider2D* c : colliders_) {
+    GameObject& o = c->gameObject();
+    if (&o != &b.gameObject() && !o.isDescendantOf(b.gameObject())) continue;
+    if (c->attachedRigidbody() == o.getComponentInParent<Rigidbody2D>()) continue;
+    c->release();
+    c->attach();
+  }
+}
+
+void PhysicsWorld::removeBody(Rigidbody2D& b) {
+  std::erase(bodies_, &b);
+  std::erase(writeOrder_, &b);
+  orderDirty_ = true;
+  unwatchBody(b);
+  for (Collider2D* c : colliders_)
+    if (c->attachedRigidbody() == &b) c->forgetBody();
+}
+
+void PhysicsWorld::addCollider(Collider2D& c) { colliders_.push_back(&c); }
+
+void PhysicsWorld::removeCollider(Collider2D& c) {
+  std::erase(colliders_, &c);
+  std::erase(pendingAttach_, &c);
+}
+
+void PhysicsWorld::queueAttach(Collider2D& c) {
+  if (c.pendingAttach_) return;
+  c.pendingAttach_ = true;
+  pendingAttach_.push_back(&c);
+}
+
+void PhysicsWorld::addJoint(Joint2D& j) { joints_.push_back(&j); }
+
+void PhysicsWorld::removeJoint(Joint2D& j) {
+  std::erase(joints_, &j);
+  std::erase(pendingConnect_, &j);
+}
+
+void PhysicsWorld::queueConnect(Joint2D& j) {
+  if (j.pending_) return;
+  j.pending_ = true;
+  pendingConnect_.push_back(&j);
+}
+
+PoseWatch& PhysicsWorld::watchOf(GameObject& o) {
+  auto& slot = watches_[&o];
+  if (!slot) slot = std::make_unique<PoseWatch>(o);
+  return *slot;
+}
+
+void PhysicsWorld::dropWatchIfEmpty(GameObject& o) {
+  auto it = watches_.find(&o);
+  if (it != watches_.end() && it->second->empty()) watches_.erase(it);
+}
+
+void PhysicsWorld::watchBody(Rigidbody2D& b) { watchOf(b.gameObject()).setBody(&b); }
+
+void PhysicsWorld::unwatchBody(Rigidbody2D& b) {
+  auto it = watches_.find(&b.gameObject());
+  if (it == watches_.end()) return;
+  it->second->setBody(nullptr);
+  dropWatchIfEmpty(b.gameObject());
+}
+
+void PhysicsWorld::watchCollider(Collider2D& c) { watchOf(c.gameObject()).addCollider(c); }
+
+void PhysicsWorld::unwatchCollider(Collider2D& c) {
+  auto it = watches_.find(&c.gameObject());
+  if (it == watches_.end()) return;
+  it->second->removeCollider(c);
+  dropWatchIfEmpty(c.gameObject());
+}
+
+b2Body& PhysicsWorld::groundBody() {
+  if (!ground_) {
+    b2BodyDef def;  // static, at the origin: its local points are world points
+    ground_ = world_->CreateBody(&def);
+  }
+  return *ground_;
+}
 
 }  // namespace mopo

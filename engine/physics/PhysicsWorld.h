@@ -1,18 +1,56 @@
 #pragma once
-// The scene's Box2D world. One step: Box2D steps, bodies write their poses back to their objects, then
-// the contacts recorded during the step are delivered to components.
+// The scene's Box2D world. Engine calls step() once per physics step, right after every component's
+// fixedUpdate. One step:
+//   1. Box2D is brought in line with the objects: colliders waiting for a body attach, joints waiting
+//      for a body connect, bodies of objects that went inactive are disabled (re-enabled when active),
+//      colliders whose object changed layer or active state are filtered again;
+//   2. Box2D steps (velocity/position iterations 8/3);
+//   3. every moved body's object takes the body's pose, parents before children;
+//   4. the contacts recorded during the step are delivered (see ContactDelivery).
+// Same inputs give bit-identical results: all lists are kept in creation order.
+//
+// Layers: a collider collides by its own object's layer (0..31). Every layer pair collides except
+// layer 8 with itself (other riders' bikes pass through each other).
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/physics/LayerMatrix.h"
 
+class b2Body;
 class b2World;
 
 namespace mopo {
 
+class Collider2D;
+class ContactDelivery;
+class ContactRecorder;
+class GameObject;
+class Joint2D;
+class PoseWatch;
+class Rigidbody2D;
 class Scene;
+
+struct LineCastHit {
+  Collider2D* collider = nullptr;
+  GameObject* gameObject = nullptr;
+  Rigidbody2D* rigidbody = nullptr;  // null for a collider on a static body of its own
+  Vec2 point;
+  Vec2 normal;          // surface normal at the hit, facing the start of the cast
+  float fraction = 0;   // 0 at the start, 1 at the end
+  bool isTrigger = false;
+};
+
+inline constexpr std::uint32_t kAllLayers = 0xffffffffu;
 
 class PhysicsWorld {
  public:
+  static constexpr int kVelocityIterations = 8;
+  static constexpr int kPositionIterations = 3;
+
   explicit PhysicsWorld(Scene& scene);
   ~PhysicsWorld();
   PhysicsWorld(const PhysicsWorld&) = delete;
@@ -23,11 +61,70 @@ class PhysicsWorld {
   void setGravity(Vec2 g);
   Vec2 gravity() const;
 
+  void setLayerCollision(int a, int b, bool collide);
+  bool layersCollide(int a, int b) const { return layers_.collides(a, b); }
+
   void step(float dt);
+  float lastStepLength() const { return lastDt_; }
+
+  // The first collider the segment from a to b meets (closest to a), triggers included, among
+  // colliders on the layers in layerMask. Colliders the cast starts inside are not hit; edge chains are
+  // hit from either side.
+  std::optional<LineCastHit> lineCast(Vec2 a, Vec2 b, std::uint32_t layerMask = kAllLayers);
+
+  std::size_t bodyCount() const { return bodies_.size(); }
 
  private:
+  friend class Rigidbody2D;
+  friend class Collider2D;
+  friend class Joint2D;
+  class Goodbye;
+
+  void settle();
+  void attachPending();
+  void connectPending();
+  void rebuildWriteOrder();
+  void writeBack();
+
+  // Registration by the physics components.
+  void addBody(Rigidbody2D& b);
+  void removeBody(Rigidbody2D& b);
+  void addCollider(Collider2D& c);
+  void removeCollider(Collider2D& c);
+  void queueAttach(Collider2D& c);
+  void addJoint(Joint2D& j);
+  void removeJoint(Joint2D& j);
+  void queueConnect(Joint2D& j);
+  void watchBody(Rigidbody2D& b);
+  void unwatchBody(Rigidbody2D& b);
+  void watchCollider(Collider2D& c);
+  void unwatchCollider(Collider2D& c);
+  PoseWatch& watchOf(GameObject& o);
+  void dropWatchIfEmpty(GameObject& o);
+  void markOrderDirty() { orderDirty_ = true; }
+  void markMassChanged() { massChanged_ = true; }
+  b2Body& groundBody();
+
   Scene& scene_;
+  LayerMatrix layers_;
+  std::unique_ptr<ContactRecorder> recorder_;
+  std::unique_ptr<ContactDelivery> delivery_;
+  std::unique_ptr<Goodbye> goodbye_;
   std::unique_ptr<b2World> world_;
+  b2Body* ground_ = nullptr;
+
+  std::vector<Rigidbody2D*> bodies_;      // creation order
+  std::vector<Rigidbody2D*> writeOrder_;  // parents before children
+  std::vector<Collider2D*> colliders_;
+  std::vector<Collider2D*> pendingAttach_;
+  std::vector<Joint2D*> joints_;
+  std::vector<Joint2D*> pendingConnect_;
+  // Looked up only when parts come and go, never walked: order does not matter here.
+  std::unordered_map<const GameObject*, std::unique_ptr<PoseWatch>> watches_;
+  bool orderDirty_ = false;
+  bool massChanged_ = false;
+  unsigned writeStamp_ = 0;
+  float lastDt_ = 0.02f;
 };
 
 }  // namespace mopo

@@ -1,0 +1,234 @@
+#include "engine/physics/Collider2D.h"
+
+#include <algorithm>
+
+#include <box2d/box2d.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/Box2DConvert.h"
+#include "engine/physics/ConvexOutline.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody2D.h"
+
+namespace mopo {
+
+Collider2D::~Collider2D() {
+  if (!world_) return;
+  detach();
+  world_->removeCollider(*this);
+}
+
+void Collider2D::onAttach() {
+  world_ = &scene().physics();
+  world_->addCollider(*this);
+  attach();
+}
+
+// ---- attachment --------------------------------------------------------------------------------------
+
+void Collider2D::attach() {
+  pendingAttach_ = false;
+  GameObject& o = gameObject();
+  rigidbody_ = o.getComponentInParent<Rigidbody2D>();
+  if (rigidbody_) {
+    body_ = rigidbody_->body();
+    ownBody_ = false;
+  } else {
+    b2BodyDef def;  // static, at the object's pose
+    def.position = toB2(o.position().xy());
+    def.angle = o.rotationZ() * kDegToRad;
+    def.enabled = enabled && o.activeInHierarchy();
+    body_ = world_->world().CreateBody(&def);
+    ownBody_ = true;
+  }
+  world_->watchCollider(*this);
+  createFixtures();
+}
+
+void Collider2D::release() {
+  destroyFixtures();
+  if (ownBody_ && body_) world_->world().DestroyBody(body_);
+  body_ = nullptr;
+  rigidbody_ = nullptr;
+  ownBody_ = false;
+}
+
+void Collider2D::detach() {
+  release();
+  world_->unwatchCollider(*this);
+}
+
+void Collider2D::forgetBody() {
+  // The body is about to be destroyed with its fixtures; find another on the next step.
+  fixtures_.clear();
+  body_ = nullptr;
+  rigidbody_ = nullptr;
+  world_->queueAttach(*this);
+}
+
+Frame2D Collider2D::frameToBody() const {
+  const GameObject& bodyObject = rigidbody_ ? rigidbody_->gameObject() : gameObject();
+  Frame2D bodyPose = Frame2D::rigid(bodyObject.position().xy(), bodyObject.rotationZ() * kDegToRad);
+  return bodyPose.inverse() * Frame2D::fromAffine(gameObject().localToWorld());
+}
+
+void Collider2D::createFixtures() {
+  GameObject& o = gameObject();
+  filterActive_ = enabled && o.activeInHierarchy();
+  layer_ = o.layer();
+  frame_ = frameToBody();
+  buildShapes(frame_);
+  if (rigidbody_) rigidbody_->refreshMass();
+}
+
+void Collider2D::destroyFixtures() {
+  if (!body_) return;
+  for (b2Fixture* f : fixtures_) body_->DestroyFixture(f);
+  bool had = !fixtures_.empty();
+  fixtures_.clear();
+  if (had && rigidbody_) rigidbody_->refreshMass();
+}
+
+void Collider2D::rebuild() {
+  if (!body_) return;
+  destroyFixtures();
+  createFixtures();
+}
+
+void Collider2D::refreshShape() { rebuild(); }
+
+void Collider2D::addShape(const b2Shape& shape) {
+  b2FixtureDef def;
+  def.shape = &shape;
+  def.density = density_;
+  def.friction = friction_;
+  def.restitution = bounciness_;
+  def.isSensor = trigger_;
+  def.userData.pointer = reinterpret_cast<std::uintptr_t>(this);
+  fixtures_.push_back(body_->CreateFixture(&def));
+}
+
+void Collider2D::addConvex(std::vector<Vec2> bodyPoints) {
+  if (bodyPoints.size() >= 3 && !isConvex(bodyPoints) && !warnedConcave_) {
+    warnedConcave_ = true;
+    log::warning("collider outline on " + gameObject().name() + " is not convex; using its convex hull");
+  }
+  std::vector<Vec2> hull = convexHull(std::move(bodyPoints), 0.5f * b2_linearSlop);
+  if (hull.size() < 3) {
+    log::warning("collider on " + gameObject().name() + " encloses no area; it has no shape");
+    return;
+  }
+  std::vector<b2Vec2> pts;
+  for (const std::vector<Vec2>& piece : splitConvex(hull, b2_maxPolygonVertices)) {
+    pts.clear();
+    for (Vec2 p : piece) pts.push_back(toB2(p));
+    b2PolygonShape shape;
+    shape.Set(pts.data(), static_cast<int32>(pts.size()));
+    addShape(shape);
+  }
+}
+
+// ---- following the object ----------------------------------------------------------------------------
+
+void Collider2D::transformSet() {
+  if (!body_) return;
+  // Moved under another body (or out from under one)?
+  if (gameObject().getComponentInParent<Rigidbody2D>() != rigidbody_) {
+    release();  // keeps the watch: we are being called from it
+    attach();
+    return;
+  }
+  if (ownBody_) {
+    GameObject& o = gameObject();
+    body_->SetTransform(toB2(o.position().xy()), o.rotationZ() * kDegToRad);
+  }
+  if (!frameToBody().nearlyEquals(frame_)) rebuild();
+}
+
+void Collider2D::syncFilter() {
+  const GameObject& o = gameObject();
+  bool active = enabled && o.activeInHierarchy();
+  int layer = o.layer();
+  if (active == filterActive_ && layer == layer_) return;
+  filterActive_ = active;
+  layer_ = layer;
+  for (b2Fixture* f : fixtures_) f->Refilter();
+  if (ownBody_ && body_) body_->SetEnabled(active);
+}
+
+// ---- material ----------------------------------------------------------------------------------------
+
+void Collider2D::setTrigger(bool on) {
+  if (on == trigger_) return;
+  trigger_ = on;
+  rebuild();  // fresh contacts, so enter and exit agree on what kind of pair it was
+}
+
+namespace {
+
+// Touching pairs mix friction and restitution when they begin; mix them again.
+void remixContacts(b2Body* body, const std::vector<b2Fixture*>& fixtures) {
+  if (!body) return;
+  for (b2ContactEdge* e = body->GetContactList(); e; e = e->next) {
+    b2Contact* c = e->contact;
+    for (b2Fixture* f : fixtures)
+      if (c->GetFixtureA() == f || c->GetFixtureB() == f) {
+        c->ResetFriction();
+        c->ResetRestitution();
+      }
+  }
+}
+
+}  // namespace
+
+void Collider2D::setFriction(float f) {
+  friction_ = f;
+  for (b2Fixture* fx : fixtures_) fx->SetFriction(f);
+  remixContacts(body_, fixtures_);
+}
+
+void Collider2D::setBounciness(float b) {
+  bounciness_ = b;
+  for (b2Fixture* fx : fixtures_) fx->SetRestitution(b);
+  remixContacts(body_, fixtures_);
+}
+
+void Collider2D::setDensity(float d) {
+  density_ = d;
+  for (b2Fixture* fx : fixtures_) fx->SetDensity(d);
+  if (rigidbody_) rigidbody_->refreshMass();
+}
+
+// ---- queries -----------------------------------------------------------------------------------------
+
+Bounds2D Collider2D::bounds() const {
+  bool any = false;
+  Bounds2D out;
+  for (const b2Fixture* f : fixtures_) {
+    const b2Shape* s = f->GetShape();
+    for (int32 i = 0; i < s->GetChildCount(); ++i) {
+      b2AABB child;
+      s->ComputeAABB(&child, body_->GetTransform(), i);
+      Vec2 lo = fromB2(child.lowerBound), hi = fromB2(child.upperBound);
+      if (!any) out = {lo, hi};
+      out.min = {std::min(out.min.x, lo.x), std::min(out.min.y, lo.y)};
+      out.max = {std::max(out.max.x, hi.x), std::max(out.max.y, hi.y)};
+      any = true;
+    }
+  }
+  if (!any) {
+    Vec2 p = gameObject().position().xy();
+    return {p, p};
+  }
+  return out;
+}
+
+bool Collider2D::overlapPoint(Vec2 worldPoint) const {
+  for (const b2Fixture* f : fixtures_)
+    if (f->TestPoint(toB2(worldPoint))) return true;
+  return false;
+}
+
+}  // namespace mopo

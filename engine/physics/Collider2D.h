@@ -1,0 +1,111 @@
+#pragma once
+// Base of the 2D colliders. A collider attaches to the Rigidbody2D on its object or on the nearest
+// ancestor; without one it gets a static body of its own at its object's pose (moved with the object).
+// Its outline is given in its own object's space and carried into the body's frame through the
+// transform chain, scale included (the body object's own scale too, since bodies have none).
+//
+// Shape setters rebuild the collider at once, which ends its current contacts and lets them begin
+// again on the next step. A collider whose object is inactive or whose component is disabled collides
+// with nothing and is skipped by line casts.
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/physics/Bounds2D.h"
+#include "engine/physics/Frame2D.h"
+
+class b2Body;
+class b2Fixture;
+class b2Shape;
+
+namespace mopo {
+
+class PhysicsWorld;
+class Rigidbody2D;
+
+class Collider2D : public Component {
+ public:
+  ~Collider2D() override;
+
+  // A trigger (a Box2D sensor) reports enter/exit but does not push.
+  bool isTrigger() const { return trigger_; }
+  void setTrigger(bool on);
+  float friction() const { return friction_; }
+  void setFriction(float f);
+  float bounciness() const { return bounciness_; }  // restitution, 0..1
+  void setBounciness(float b);
+  float density() const { return density_; }  // kg per square metre
+  void setDensity(float d);
+
+  // The Rigidbody2D this collider moves with; null when it sits on a static body of its own.
+  Rigidbody2D* attachedRigidbody() const { return rigidbody_; }
+  // World bounding box of the current shape (the object's position when it has none).
+  Bounds2D bounds() const;
+  bool overlapPoint(Vec2 worldPoint) const;
+
+  // Rebuilds the shape from the object's current place relative to its body. Needed only after moving
+  // the collider's object relative to its body other than through its transform setters.
+  void refreshShape();
+
+  // For the physics layer.
+  const std::vector<b2Fixture*>& fixtures() const { return fixtures_; }
+  b2Body* body() const { return body_; }
+  bool collides() const { return filterActive_; }
+  int filterLayer() const { return layer_; }
+
+ protected:
+  Collider2D() = default;
+  void onAttach() override;
+
+  // Adds this collider's shapes; `toBody` maps the collider object's space into the body's frame.
+  virtual void buildShapes(const Frame2D& toBody) = 0;
+  // For buildShapes: one Box2D shape, already in the body's frame.
+  void addShape(const b2Shape& shape);
+  // For buildShapes: a convex outline in the body's frame; cut into pieces Box2D can take when it has
+  // too many points, replaced by its hull (with a warning) when it is not convex.
+  void addConvex(std::vector<Vec2> bodyPoints);
+  // Rebuilds when attached; shape setters call it.
+  void rebuild();
+
+ private:
+  friend class PhysicsWorld;
+  friend class PoseWatch;
+
+  void attach();
+  void release();
+  void detach();
+  void createFixtures();
+  void destroyFixtures();
+  void forgetBody();
+  void transformSet();
+  void syncFilter();
+  Frame2D frameToBody() const;
+
+  PhysicsWorld* world_ = nullptr;
+  Rigidbody2D* rigidbody_ = nullptr;
+  b2Body* body_ = nullptr;
+  bool ownBody_ = false;
+  bool pendingAttach_ = false;
+  std::vector<b2Fixture*> fixtures_;
+  Frame2D frame_;
+  bool trigger_ = false;
+  float friction_ = 0.4f;
+  float bounciness_ = 0.f;
+  float density_ = 1.f;
+  bool filterActive_ = true;
+  int layer_ = 0;
+  bool warnedConcave_ = false;
+};
+
+// Adds the fields every collider shows for inspection to a collider type's TypeBuilder.
+template <class T>
+TypeBuilder<T>& colliderFields(TypeBuilder<T>& b) {
+  return b.readonly("isTrigger", [](const T& c) { return Value(c.isTrigger()); })
+      .readonly("friction", [](const T& c) { return Value(c.friction()); })
+      .readonly("bounciness", [](const T& c) { return Value(c.bounciness()); })
+      .readonly("density", [](const T& c) { return Value(c.density()); })
+      .readonly("attached", [](const T& c) { return Value(c.attachedRigidbody() != nullptr); })
+      .readonly("boundsMin", [](const T& c) { return Value(c.bounds().min); })
+      .readonly("boundsMax", [](const T& c) { return Value(c.bounds().max); });
+}
+
+}  // namespace mopo

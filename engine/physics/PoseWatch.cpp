@@ -1,0 +1,31 @@
+#include "engine/physics/PoseWatch.h"
+
+#include <algorithm>
+
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+
+namespace mopo {
+
+PoseWatch::PoseWatch(GameObject& object) : object_(object), previous_(object.transformWatcher()) {
+  object_.setTransformWatcher(this);
+}
+
+PoseWatch::~PoseWatch() {
+  if (object_.transformWatcher() == this) object_.setTransformWatcher(previous_);
+}
+
+void PoseWatch::addCollider(Collider2D& c) {
+  if (std::find(colliders_.begin(), colliders_.end(), &c) == colliders_.end()) colliders_.push_back(&c);
+}
+
+void PoseWatch::removeCollider(Collider2D& c) { std::erase(colliders_, &c); }
+
+void PoseWatch::transformSet() {
+  if (previous_) previous_->transformSet();
+  // The body first, so colliders measure themselves against its new pose.
+  if (body_) body_->transformSet();
+  for (std::size_t i = 0; i < colliders_.size(); ++i) colliders_[i]->transformSet();
+}
+
+}  // namespace mopo
