@@ -1,0 +1,30 @@
+#pragma once
+// A sound held in memory: interleaved float PCM in [-1, 1], ready to hand to a device.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace mopo::audio {
+
+inline constexpr int kSampleRate = 44100;
+
+struct AudioClip {
+  std::string name;
+  int sampleRate = kSampleRate;
+  int channels = 1;            // 1 = mono, 2 = interleaved stereo
+  bool loopable = false;       // written so the last sample runs smoothly into the first
+  std::vector<float> samples;  // frames * channels values
+
+  std::size_t frameCount() const {
+    return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0;
+  }
+  double lengthSeconds() const {
+    return sampleRate > 0 ? static_cast<double>(frameCount()) / sampleRate : 0.0;
+  }
+  bool empty() const { return samples.empty(); }
+};
+
+// Largest absolute sample value; 1.0 or less means the clip does not clip.
+float peakLevel(const AudioClip& clip);
+
+}  // namespace mopo::audio
