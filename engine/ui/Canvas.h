@@ -1,0 +1,29 @@
+#pragma once
+// The root of a screen UI. Every element under the canvas object is drawn in hierarchy order (parents
+// before children, earlier siblings first) so later ones cover earlier ones and clips nest; hit testing
+// walks the same order backwards. Canvas units: the 1280x720 reference screen, origin at the centre, y up.
+// The canvas object's own transform is ignored: canvas space is its local space.
+#include "engine/ui/UiElement.h"
+
+namespace mopo::ui {
+
+class Canvas : public Component, public Drawable {
+  MOPO_COMPONENT(Canvas)
+ public:
+  int order = 0;  // canvases with a higher order draw above and take hits first
+
+  Drawable* asDrawable() override { return this; }
+  DrawPass drawPass() const override { return DrawPass::Ui; }
+  int sortingOrder() const override { return order; }
+  void draw(DrawContext& context) override;
+
+  // The topmost element under a canvas point that takes the hit: live, raycastTarget, its box contains
+  // the point, and neither it nor any ancestor filters the hit out, refuses hits or clips the point away.
+  UiElement* hitTest(Vec2 canvasPoint) const;
+
+ private:
+  void drawTree(DrawContext& context, GameObject& object, const DrawState& parent, bool root);
+  UiElement* hitTree(GameObject& object, const Affine& parent, Vec2 point, bool root) const;
+};
+
+}  // namespace mopo::ui
