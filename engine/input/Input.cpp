@@ -1,0 +1,172 @@
+#include "engine/input/Input.h"
+
+#include <string>
+
+#include <SDL2/SDL.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Math.h"
+
+namespace mopo {
+
+Input::Input() {
+  bindings_[index(Action::Throttle)] = {SDLK_RIGHT, SDLK_UP, SDLK_d, SDLK_w};
+  bindings_[index(Action::Brake)] = {SDLK_LEFT, SDLK_DOWN, SDLK_a, SDLK_s};
+  bindings_[index(Action::Pause)] = {SDLK_ESCAPE};
+  bindings_[index(Action::Fullscreen)] = {SDLK_F11};
+  axes_.push_back({Name("Vertical"), Action::Throttle, Action::Brake, AxisSettings{}, 0.f, 0.f});
+}
+
+Input::~Input() = default;
+
+void Input::attach(Engine& engine) {
+  engine.services().provide<Input>(this);
+  std::weak_ptr<char> alive = alive_;
+  engine.addInputHook([this, alive, &engine] {
+    if (!alive.expired()) beginFrame(engine.time().deltaTime);
+  });
+}
+
+void Input::beginFrame(float deltaTime) {
+  for (auto& [slot, k] : keys_) {
+    k.held = k.down;
+    k.pressed = k.downSeen;
+    k.released = k.upSeen;
+    k.downSeen = k.upSeen = false;
+  }
+  updateActions();
+  for (AxisState& a : axes_) updateAxis(a, actions_, deltaTime);
+}
+
+void Input::updateActions() {
+  for (int a = 0; a < kActionCount; ++a) {
+    ActionState s;
+    for (SDL_Keycode key : bindings_[a]) {
+      if (const KeyState* k = state(slot(key))) {
+        s.held |= k->held;
+        s.pressed |= k->pressed;
+        s.released |= k->released;
+      }
+    }
+    actions_[a] = s;
+  }
+}
+
+void Input::updateAxis(AxisState& axis, const ActionState* actions, float deltaTime) {
+  float up = actions[index(axis.positive)].held ? 1.f : 0.f;
+  float down = actions[index(axis.negative)].held ? 1.f : 0.f;
+  axis.raw = up - down;
+  if (deltaTime <= 0.f) return;
+  if (axis.raw == 0.f) {
+    axis.value = moveTowards(axis.value, 0.f, axis.settings.gravity * deltaTime);
+    return;
+  }
+  if (axis.settings.snap && axis.value * axis.raw < 0.f) axis.value = 0.f;
+  axis.value = moveTowards(axis.value, axis.raw, axis.settings.sensitivity * deltaTime);
+}
+
+bool Input::handleSdlEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      if (event.key.repeat) return true;  // held keys already count; repeats must not press again
+      bool down = event.type == SDL_KEYDOWN;
+      if (event.key.keysym.sym != SDLK_UNKNOWN) setKey(event.key.keysym.sym, down);
+      if (event.key.keysym.scancode != SDL_SCANCODE_UNKNOWN) setKey(event.key.keysym.scancode, down);
+      return true;
+    }
+    case SDL_WINDOWEVENT:
+      // The key-up would go to another window: without this the throttle could stick on.
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        releaseAll();
+        return true;
+      }
+      return false;
+    default: return false;
+  }
+}
+
+void Input::setKey(SDL_Keycode key, bool down) { setSlot(slot(key), down); }
+
+void Input::setKey(SDL_Scancode key, bool down) { setSlot(slot(key), down); }
+
+void Input::setSlot(std::uint32_t slot, bool down) {
+  KeyState& k = keys_[slot];
+  if (down == k.down) return;
+  k.down = down;
+  (down ? k.downSeen : k.upSeen) = true;
+}
+
+void Input::releaseAll() {
+  for (auto& [slot, k] : keys_) {
+    if (!k.down) continue;
+    k.down = false;
+    k.upSeen = true;
+  }
+}
+
+const Input::KeyState* Input::state(std::uint32_t slot) const {
+  auto it = keys_.find(slot);
+  return it == keys_.end() ? nullptr : &it->second;
+}
+
+bool Input::held(SDL_Keycode key) const {
+  const KeyState* k = state(slot(key));
+  return k && k->held;
+}
+bool Input::pressed(SDL_Keycode key) const {
+  const KeyState* k = state(slot(key));
+  return k && k->pressed;
+}
+bool Input::released(SDL_Keycode key) const {
+  const KeyState* k = state(slot(key));
+  return k && k->released;
+}
+bool Input::held(SDL_Scancode key) const {
+  const KeyState* k = state(slot(key));
+  return k && k->held;
+}
+bool Input::pressed(SDL_Scancode key) const {
+  const KeyState* k = state(slot(key));
+  return k && k->pressed;
+}
+bool Input::released(SDL_Scancode key) const {
+  const KeyState* k = state(slot(key));
+  return k && k->released;
+}
+
+void Input::bind(Action action, SDL_Keycode key) {
+  auto& keys = bindings_[index(action)];
+  for (SDL_Keycode k : keys)
+    if (k == key) return;
+  keys.push_back(key);
+}
+
+void Input::clearBindings(Action action) { bindings_[index(action)].clear(); }
+
+AxisId Input::axis(Name name) const {
+  for (std::size_t i = 0; i < axes_.size(); ++i)
+    if (axes_[i].name == name) return {static_cast<int>(i)};
+  log::warning("no input axis named " + name.str());
+  return {};
+}
+
+float Input::value(AxisId axis) const {
+  return axis.valid() && axis.index < static_cast<int>(axes_.size()) ? axes_[static_cast<std::size_t>(axis.index)].value : 0.f;
+}
+
+float Input::rawValue(AxisId axis) const {
+  return axis.valid() && axis.index < static_cast<int>(axes_.size()) ? axes_[static_cast<std::size_t>(axis.index)].raw : 0.f;
+}
+
+void Input::setAxisSettings(AxisId axis, AxisSettings settings) {
+  if (axis.valid() && axis.index < static_cast<int>(axes_.size())) axes_[static_cast<std::size_t>(axis.index)].settings = settings;
+}
+
+SDL_Keycode keyFromName(std::string_view name) {
+  // SDL's name table needs no initialised video, so scripts can use it headless.
+  return SDL_GetKeyFromName(std::string(name).c_str());
+}
+
+}  // namespace mopo
