@@ -1,0 +1,16 @@
+#include "engine/render/ArtPictures.h"
+
+namespace mopo {
+
+PictureId ArtPictures::find(std::string_view name) const {
+  auto id = library_.find(name);
+  return id ? PictureId{id->index} : PictureId{};
+}
+
+Vec2 ArtPictures::designSize(PictureId id) const { return library_.unitSize(vector::PictureId{id.index}); }
+
+Image ArtPictures::rasterise(PictureId id, int pixelSize) {
+  return library_.image(vector::PictureId{id.index}, pixelSize);
+}
+
+}  // namespace mopo

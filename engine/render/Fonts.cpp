@@ -1,0 +1,77 @@
+#include "engine/render/Fonts.h"
+
+#include <SDL2/SDL_ttf.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "engine/core/Log.h"
+
+namespace mopo {
+namespace {
+
+// Sizes are bucketed by the text cache, so this only trips on unusual churn.
+constexpr std::size_t kMaxOpenFonts = 48;
+
+}  // namespace
+
+Fonts::Fonts(FontPaths paths) {
+  if (TTF_Init() != 0) {
+    log::error(std::string("text is off: SDL_ttf failed to start: ") + TTF_GetError());
+    return;
+  }
+  ttfReady_ = true;
+  faces_[0] = load(paths.regular);
+  faces_[1] = load(paths.bold);
+}
+
+Fonts::~Fonts() {
+  for (auto& [key, font] : open_) TTF_CloseFont(font);
+  open_.clear();
+  if (ttfReady_) TTF_Quit();
+}
+
+Fonts::Face Fonts::load(const std::string& path) {
+  Face f;
+  f.path = path;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    log::error("font file missing: " + path + " (text in this face will not be drawn)");
+    return f;
+  }
+  f.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  f.loaded = !f.bytes.empty();
+  if (!f.loaded) log::error("font file is empty: " + path);
+  return f;
+}
+
+const Fonts::Face* Fonts::face(bool bold) const {
+  if (bold && faces_[1].loaded) return &faces_[1];
+  if (faces_[0].loaded) return &faces_[0];
+  return faces_[1].loaded ? &faces_[1] : nullptr;
+}
+
+void Fonts::trim() {
+  if (open_.size() < kMaxOpenFonts) return;
+  for (auto& [k, font] : open_) TTF_CloseFont(font);
+  open_.clear();
+}
+
+TTF_Font* Fonts::font(int pixelSize, bool bold, int outline) {
+  if (!ttfReady_ || pixelSize <= 0) return nullptr;
+  const Face* f = face(bold);
+  if (!f) return nullptr;
+  auto key = std::make_tuple(pixelSize, bold, outline);
+  if (auto it = open_.find(key); it != open_.end()) return it->second;
+  SDL_RWops* rw = SDL_RWFromConstMem(f->bytes.data(), static_cast<int>(f->bytes.size()));
+  TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
+  if (!font) {
+    log::error("cannot open font " + f->path + ": " + TTF_GetError());
+    return nullptr;
+  }
+  if (outline > 0) TTF_SetFontOutline(font, outline);
+  open_.emplace(key, font);
+  return font;
+}
+
+}  // namespace mopo

@@ -1,0 +1,23 @@
+#pragma once
+// Where the renderer gets its pictures: names resolve to ids once, ids give a design size and an image
+// rasterised at a requested pixel size. The art library is the real source (ArtPictures); tests can
+// supply plain ones. Components reach the source through the engine's services to resolve at start.
+#include <string_view>
+
+#include "engine/render/DrawContext.h"
+#include "engine/render/Image.h"
+
+namespace mopo {
+
+class PictureSource {
+ public:
+  virtual ~PictureSource() = default;
+  // An invalid id when there is no such picture; the caller decides whether that is worth a warning.
+  virtual PictureId find(std::string_view name) const = 0;
+  // The design box in the picture's own units; zero for an unknown id.
+  virtual Vec2 designSize(PictureId id) const = 0;
+  // The picture with its longer side `pixelSize` pixels; empty for an unknown id.
+  virtual Image rasterise(PictureId id, int pixelSize) = 0;
+};
+
+}  // namespace mopo

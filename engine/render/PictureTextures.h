@@ -1,0 +1,55 @@
+#pragma once
+// Pictures as back-end textures, rasterised at bucketed pixel sizes (steps of 1.25x, rounded up) so a
+// picture drawn at a steady size is rasterised once and one that grows or shrinks a handful of times.
+// Textures not drawn for a while go when the cache is over its budget.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "engine/render/DrawContext.h"
+#include "engine/render/RenderBackend.h"
+
+namespace mopo {
+
+class PictureSource;
+
+class PictureTextures {
+ public:
+  static constexpr int kMinPixels = 4;
+  static constexpr int kMaxPixels = 4096;
+  static constexpr std::int64_t kDefaultBudgetBytes = 256ll << 20;
+
+  PictureTextures(RenderBackend& backend, PictureSource* source, std::int64_t budgetBytes = kDefaultBudgetBytes);
+  PictureTextures(const PictureTextures&) = delete;
+  PictureTextures& operator=(const PictureTextures&) = delete;
+
+  // The bucket a wanted size (longer side, in pixels) rounds up to.
+  static int bucket(float pixels);
+
+  struct Entry {
+    std::unique_ptr<Texture> texture;  // null when the picture gave no image
+    std::int64_t lastUsed = 0;
+    std::int64_t bytes() const { return texture ? std::int64_t{texture->width()} * texture->height() * 4 : 0; }
+  };
+  // The picture with its longer side at bucket(pixels).
+  const Entry& get(PictureId id, float pixels);
+
+  // Marks a frame boundary; drops textures unused for longest while over the budget.
+  void endFrame();
+
+  int rasterisations() const { return rasterisations_; }
+  std::int64_t bytes() const { return bytes_; }
+
+ private:
+  Entry make(PictureId id, int pixels);
+
+  RenderBackend& backend_;
+  PictureSource* source_;
+  std::int64_t budget_;
+  std::int64_t frame_ = 0;
+  std::int64_t bytes_ = 0;
+  int rasterisations_ = 0;
+  std::unordered_map<std::uint64_t, Entry> entries_;
+};
+
+}  // namespace mopo

@@ -1,0 +1,64 @@
+#pragma once
+// What the Renderer needs from a drawing back-end: textures made from images, and parallelograms in
+// pixel space (y down), textured or filled, blended source-over, with an optional clip rectangle.
+// SdlBackend draws through an SDL_Renderer (windows, GPU); SoftwareBackend draws on the CPU into memory
+// (screenshots, tests, benchmarks). The frame logic above them is the same.
+#include <memory>
+
+#include "engine/core/Math.h"
+#include "engine/render/Image.h"
+#include "engine/render/Screen.h"
+
+namespace mopo {
+
+// A texture made by a back-end from a straight-alpha RGBA8 image; the renderer's caches own them.
+class Texture {
+ public:
+  virtual ~Texture() = default;
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+ protected:
+  Texture(int width, int height) : width_(width), height_(height) {}
+
+ private:
+  int width_, height_;
+};
+
+// A parallelogram in pixels; the fourth corner is topRight + bottomLeft - topLeft.
+struct QuadCorners {
+  Vec2 topLeft, topRight, bottomLeft;
+  Vec2 bottomRight() const { return topRight + bottomLeft - topLeft; }
+};
+
+// The part of a texture shown, 0..1: (u0, v0) at the top-left corner, (u1, v1) at the bottom-right.
+// u1 < u0 mirrors horizontally, v1 < v0 vertically.
+struct TexCoords {
+  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+};
+
+struct PixelRect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+class RenderBackend {
+ public:
+  virtual ~RenderBackend() = default;
+
+  // The output size in pixels, now.
+  virtual Screen size() const = 0;
+  // Null when the back-end cannot make one (logged).
+  virtual std::unique_ptr<Texture> createTexture(const Image& image) = 0;
+
+  virtual void clear(Color color) = 0;
+  // With a texture: the texture's `uv` part, its colour multiplied by `color`. Without: a `color` fill.
+  virtual void drawQuad(const Texture* texture, const QuadCorners& corners, const TexCoords& uv, Color color) = 0;
+  // Blends `color` over the whole output (within the clip).
+  virtual void fillScreen(Color color) = 0;
+  // Limits drawing to a rectangle; nullptr lifts the limit. Never given an empty rectangle.
+  virtual void setClip(const PixelRect* rect) = 0;
+  // The frame is complete; back-ends that batch finish their work here.
+  virtual void endFrame() {}
+};
+
+}  // namespace mopo

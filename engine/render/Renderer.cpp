@@ -1,0 +1,216 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/render/PictureSource.h"
+#include "engine/render/TextImage.h"
+
+namespace mopo {
+namespace {
+
+// The size text is measured at; measuring is then independent of the window size.
+constexpr int kMeasurePixels = 64;
+constexpr int kMaxTextPixels = 512;
+
+Vec2 xy(Vec3 v) { return {v.x, v.y}; }
+
+// Font sizes in pixels, coarser as they grow, so a pulsing label renders a few sizes, not hundreds.
+int textBucket(float pixels) {
+  int step = pixels <= 24.f ? 1 : pixels <= 48.f ? 2 : pixels <= 96.f ? 4 : 8;
+  int b = static_cast<int>(std::lround(pixels / static_cast<float>(step))) * step;
+  return std::clamp(b, 1, kMaxTextPixels);
+}
+
+Affine scaleTranslate(float sx, float sy, float tx, float ty) {
+  Affine a;
+  a.m[0][0] = sx;
+  a.m[1][1] = sy;
+  a.t = {tx, ty, 0};
+  return a;
+}
+
+}  // namespace
+
+Affine worldToPixels(Vec2 eye, float orthographicSize, Screen screen) {
+  WorldMapping m = WorldMapping::of(eye, orthographicSize, screen);
+  return scaleTranslate(m.pixelsPerUnit, -m.pixelsPerUnit, m.centre.x - eye.x * m.pixelsPerUnit,
+                        m.centre.y + eye.y * m.pixelsPerUnit);
+}
+
+Affine canvasToPixels(const CanvasMapping& canvas) {
+  return scaleTranslate(canvas.scale, -canvas.scale, canvas.centre.x, canvas.centre.y);
+}
+
+class Renderer::ScreenTarget final : public RenderTarget {
+ public:
+  ScreenTarget(RenderBackend& backend, const Screen& screen) : backend_(backend), screen_(screen) {}
+  int width() const override { return screen_.width; }
+  int height() const override { return screen_.height; }
+  void fillScreen(Color color) override {
+    if (color.a > 0.f) backend_.fillScreen(color);
+  }
+
+ private:
+  RenderBackend& backend_;
+  const Screen& screen_;
+};
+
+Renderer::Renderer(std::unique_ptr<RenderBackend> backend, RendererConfig config)
+    : backend_(std::move(backend)),
+      source_(config.pictures),
+      fonts_(config.fonts),
+      pictures_(*backend_, config.pictures),
+      texts_(*backend_, fonts_, config.textCacheSize),
+      target_(std::make_unique<ScreenTarget>(*backend_, screen_)),
+      screen_(backend_->size()) {}
+
+Renderer::~Renderer() = default;
+
+void Renderer::install(Engine& engine) {
+  engine.setDrawer(this);
+  engine.services().provide<Screen>(&screen_);
+}
+
+void Renderer::uninstall(Engine& engine) {
+  if (engine.drawer() == this) engine.setDrawer(nullptr);
+  if (engine.services().get<Screen>() == &screen_) engine.services().provide<Screen>(nullptr);
+}
+
+void Renderer::draw(Scene& scene) {
+  stats_ = {};
+  screen_ = backend_->size();
+  contents_.collect(scene);
+  const Camera* camera = contents_.camera;
+
+  backend_->setClip(nullptr);
+  backend_->clear(camera ? camera->backgroundColor : Color{0, 0, 0, 1});
+
+  Vec2 eye = camera ? camera->position() : Vec2{};
+  beginPass(DrawPass::World, worldToPixels(eye, camera ? camera->orthographicSize : 5.f, screen_));
+  for (Drawable* d : contents_.world) d->draw(*this);
+  endPass();
+
+  for (Component* c : contents_.passes) c->onRenderPass(*target_);
+
+  beginPass(DrawPass::Ui, canvasToPixels(CanvasMapping::fit(screen_.width, screen_.height)));
+  for (Drawable* d : contents_.ui) d->draw(*this);
+  for (const Overlay& overlay : overlays_) overlay(*this);
+  endPass();
+
+  backend_->endFrame();
+  pictures_.endFrame();
+}
+
+void Renderer::beginPass(DrawPass pass, const Affine& toPixels) {
+  pass_ = pass;
+  toPixels_ = toPixels;
+  clips_.clear();
+  clippedOut_ = false;
+}
+
+void Renderer::endPass() {
+  if (!clips_.empty()) log::warning("a drawable left " + std::to_string(clips_.size()) + " clip(s) pushed");
+  clips_.clear();
+  clippedOut_ = false;
+  backend_->setClip(nullptr);
+}
+
+PictureId Renderer::picture(std::string_view name) {
+  PictureId id = source_ ? source_->find(name) : PictureId{};
+  if (!id.valid() && warnedPictures_.emplace(name).second) log::warning("no picture named " + std::string(name));
+  return id;
+}
+
+Vec2 Renderer::pictureSize(PictureId id) const { return source_ && id.valid() ? source_->designSize(id) : Vec2{}; }
+
+void Renderer::drawPicture(PictureId id, const Affine& transform, Vec2 size, Color tint, float fill, bool flipX,
+                           bool flipY) {
+  fill = clamp01(fill);
+  if (!id.valid() || !source_ || clippedOut_ || tint.a <= 0.f || fill <= 0.f) return;
+  Vec2 design = source_->designSize(id);
+  if (design.x <= 0 || design.y <= 0) return;
+  Affine m = toPixels_ * transform;
+  float pxW = xy(m.applyLinear({size.x, 0, 0})).length();
+  float pxH = xy(m.applyLinear({0, size.y, 0})).length();
+  // The raster keeps the design's aspect; make it large enough for both drawn sides.
+  float longer = design.x >= design.y ? std::max(pxW, pxH * design.x / design.y) : std::max(pxH, pxW * design.y / design.x);
+  if (longer < 0.5f || pxW < 0.01f || pxH < 0.01f) return;
+  const Texture* texture = pictures_.get(id, longer).texture.get();
+  if (!texture) return;
+  Box box{-size.x * 0.5f, -size.y * 0.5f, -size.x * 0.5f + size.x * fill, size.y * 0.5f};
+  TexCoords uv{0, 0, fill, 1};
+  if (flipX) uv.u0 = 1.f, uv.u1 = 1.f - fill;
+  if (flipY) std::swap(uv.v0, uv.v1);
+  ++stats_.pictures;
+  drawBox(texture, m, box, uv, tint);
+}
+
+void Renderer::fillRect(const Affine& transform, Vec2 size, Color color) {
+  if (clippedOut_ || color.a <= 0.f) return;
+  ++stats_.rects;
+  drawBox(nullptr, toPixels_ * transform, {-size.x * 0.5f, -size.y * 0.5f, size.x * 0.5f, size.y * 0.5f}, {}, color);
+}
+
+void Renderer::drawBox(const Texture* texture, const Affine& m, const Box& b, const TexCoords& uv, Color color) {
+  QuadCorners corners{xy(m.apply({b.left, b.top, 0})), xy(m.apply({b.right, b.top, 0})), xy(m.apply({b.left, b.bottom, 0}))};
+  backend_->drawQuad(texture, corners, uv, color);
+}
+
+void Renderer::drawText(std::string_view text, const Affine& transform, Vec2 box, const TextStyle& style) {
+  if (text.empty() || clippedOut_ || style.color.a <= 0.f || style.size <= 0.f) return;
+  Affine m = toPixels_ * transform;
+  float pixels = style.size * xy(m.applyLinear({0, 1, 0})).length();
+  if (pixels < 1.f) return;
+  TextRaster raster{textBucket(pixels), style.bold, style.outline, style.align};
+  const Texture* texture = texts_.get(text, raster);
+  if (!texture) return;
+  // Texture pixels to local units: the texture was drawn at raster.pixelSize for a font of style.size.
+  float unit = style.size / static_cast<float>(raster.pixelSize);
+  float w = static_cast<float>(texture->width()) * unit, h = static_cast<float>(texture->height()) * unit;
+  float left = style.align == HAlign::Left ? -box.x * 0.5f : style.align == HAlign::Center ? -w * 0.5f : box.x * 0.5f - w;
+  float top = style.valign == VAlign::Top ? box.y * 0.5f : style.valign == VAlign::Middle ? h * 0.5f : -box.y * 0.5f + h;
+  ++stats_.texts;
+  drawBox(texture, m, {left, top - h, left + w, top}, {}, style.color);
+}
+
+Vec2 Renderer::measureText(std::string_view text, const TextStyle& style) {
+  Vec2 px = measureTextPixels(fonts_, text, {kMeasurePixels, style.bold, style.outline, style.align});
+  return px * (style.size / static_cast<float>(kMeasurePixels));
+}
+
+void Renderer::pushClip(const Rect& rect) {
+  Vec2 a = xy(toPixels_.apply({rect.x, rect.y, 0})), b = xy(toPixels_.apply({rect.x + rect.w, rect.y + rect.h, 0}));
+  auto round = [](float v) { return static_cast<int>(std::floor(v + 0.5f)); };
+  int x0 = round(std::min(a.x, b.x)), x1 = round(std::max(a.x, b.x));
+  int y0 = round(std::min(a.y, b.y)), y1 = round(std::max(a.y, b.y));
+  if (!clips_.empty()) {
+    const PixelRect& outer = clips_.back();
+    x0 = std::max(x0, outer.x);
+    y0 = std::max(y0, outer.y);
+    x1 = std::min(x1, outer.x + outer.w);
+    y1 = std::min(y1, outer.y + outer.h);
+  }
+  clips_.push_back({x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)});
+  applyClip();
+}
+
+void Renderer::popClip() {
+  if (clips_.empty()) {
+    log::warning("popClip without a matching pushClip");
+    return;
+  }
+  clips_.pop_back();
+  applyClip();
+}
+
+// Back-ends are never handed an empty clip (SDL reads one as "no clipping"): drawing is skipped instead.
+void Renderer::applyClip() {
+  clippedOut_ = !clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0);
+  backend_->setClip(clips_.empty() || clippedOut_ ? nullptr : &clips_.back());
+}
+
+}  // namespace mopo

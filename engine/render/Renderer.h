@@ -1,0 +1,109 @@
+#pragma once
+// Draws a scene through a back-end: the frame drawer for windows and off-screen captures alike.
+//
+// Each frame: clear with the camera's background colour; the World pass through the camera (live
+// drawables by sorting order, then creation order); the full-screen passes of components that want
+// one; the Ui pass on the 1280x720 canvas fitted to the output; then the overlays. Pictures are
+// rasterised at the pixel size they are drawn at (bucketed) and kept as textures.
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/render/DrawContext.h"
+#include "engine/render/Fonts.h"
+#include "engine/render/FrameContents.h"
+#include "engine/render/PictureTextures.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/render/Screen.h"
+#include "engine/render/TextCache.h"
+
+namespace mopo {
+
+class PictureSource;
+
+struct RendererConfig {
+  PictureSource* pictures = nullptr;  // not owned; without one, pictures draw nothing
+  FontPaths fonts;
+  std::size_t textCacheSize = TextCache::kDefaultCapacity;
+};
+
+class Renderer final : public FrameDrawer, public DrawContext {
+ public:
+  explicit Renderer(std::unique_ptr<RenderBackend> backend, RendererConfig config = {});
+  ~Renderer() override;
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Draws the frame into the back-end's output; presenting is the window's business.
+  void draw(Scene& scene) override;
+
+  // Becomes the engine's drawer and hands components the Screen it keeps current.
+  void install(Engine& engine);
+  void uninstall(Engine& engine);
+  const Screen& screen() const { return screen_; }
+  RenderBackend& backend() { return *backend_; }
+
+  // Drawn on the canvas after the Ui pass (debug read-outs, the cursor).
+  using Overlay = std::function<void(DrawContext&)>;
+  void addOverlay(Overlay overlay) { overlays_.push_back(std::move(overlay)); }
+
+  struct FrameStats {
+    int pictures = 0;
+    int texts = 0;
+    int rects = 0;
+  };
+  const FrameStats& lastFrame() const { return stats_; }
+  const PictureTextures& pictureTextures() const { return pictures_; }
+  const TextCache& textCache() const { return texts_; }
+
+  // DrawContext.
+  DrawPass pass() const override { return pass_; }
+  PictureId picture(std::string_view name) override;
+  Vec2 pictureSize(PictureId id) const override;
+  void drawPicture(PictureId id, const Affine& transform, Vec2 size, Color tint, float fill = 1.f,
+                   bool flipX = false, bool flipY = false) override;
+  void fillRect(const Affine& transform, Vec2 size, Color color) override;
+  void drawText(std::string_view text, const Affine& transform, Vec2 box, const TextStyle& style) override;
+  Vec2 measureText(std::string_view text, const TextStyle& style) override;
+  void pushClip(const Rect& rect) override;
+  void popClip() override;
+
+ private:
+  class ScreenTarget;
+  // A box in a transform's local space (y up) and the part of the texture it shows.
+  struct Box {
+    float left, bottom, right, top;
+  };
+
+  void beginPass(DrawPass pass, const Affine& toPixels);
+  void endPass();
+  void drawBox(const Texture* texture, const Affine& toPixels, const Box& box, const TexCoords& uv, Color color);
+  void applyClip();
+
+  std::unique_ptr<RenderBackend> backend_;
+  PictureSource* source_;
+  Fonts fonts_;
+  PictureTextures pictures_;
+  TextCache texts_;
+  std::unique_ptr<ScreenTarget> target_;
+  Screen screen_;
+  FrameContents contents_;
+  std::vector<Overlay> overlays_;
+  std::set<std::string, std::less<>> warnedPictures_;
+
+  DrawPass pass_ = DrawPass::World;
+  Affine toPixels_;
+  std::vector<PixelRect> clips_;
+  bool clippedOut_ = false;
+  FrameStats stats_;
+};
+
+// Pass-to-pixel transforms: world units through a camera pose, canvas units through the fitted canvas.
+Affine worldToPixels(Vec2 eye, float orthographicSize, Screen screen);
+Affine canvasToPixels(const CanvasMapping& canvas);
+
+}  // namespace mopo

@@ -1,0 +1,22 @@
+#pragma once
+// Runs the engine in real time in a window: events first, then the engine's frame (which draws
+// through its drawer), then present, then a sleep to honour time().targetFrameRate when vsync
+// does not already hold the pace.
+#include <cstdint>
+#include <functional>
+
+namespace mopo {
+
+class Engine;
+class Window;
+
+struct RunOptions {
+  std::int64_t maxFrames = -1;  // stop after this many frames; negative runs until quit
+  // Called after each presented frame, with the frame's real duration in seconds.
+  std::function<void(float)> afterFrame;
+};
+
+// Returns the number of frames run. Closing the window asks the engine to quit.
+std::int64_t runRealtime(Engine& engine, Window& window, const RunOptions& options = {});
+
+}  // namespace mopo

@@ -1,0 +1,57 @@
+#pragma once
+// The CPU back-end: draws into an RGBA8 buffer in memory with bilinear filtering and anti-aliased
+// quad edges. Draw calls are recorded during the frame and carried out at endFrame() (or when the
+// pixels are read) in horizontal bands spread over a few threads.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/render/ParallelFor.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/SoftwareRaster.h"
+
+namespace mopo {
+
+class SoftwareBackend final : public RenderBackend {
+ public:
+  // `threads` 0 picks from the machine (at most 8).
+  SoftwareBackend(int width, int height, int threads = 0);
+
+  Screen size() const override { return {width_, height_}; }
+  std::unique_ptr<Texture> createTexture(const Image& image) override;
+  void clear(Color color) override;
+  void drawQuad(const Texture* texture, const QuadCorners& corners, const TexCoords& uv, Color color) override;
+  void fillScreen(Color color) override;
+  void setClip(const PixelRect* rect) override;
+  void endFrame() override { flush(); }
+
+  // Changes the output size; what was drawn is lost. Textures stay valid.
+  void resize(int width, int height);
+  // Carries out the recorded draw calls.
+  void flush();
+  // The pixels (RGBA8, rows width() apart) as they stand; call flush() first.
+  const std::uint32_t* data() const { return pixels_.data(); }
+  // The pixels as they stand after flushing.
+  Image snapshot();
+
+ private:
+  enum class Kind { Clear, FillRect, FillQuad, TextureQuad };
+  struct Command {
+    Kind kind;
+    std::uint32_t colour = 0;
+    PixelRect rect;
+    raster::QuadSetup quad{};
+    raster::Tint tint;
+    std::shared_ptr<const raster::TextureData> texture;  // kept alive until drawn
+  };
+  void drawBand(int band);
+
+  int width_, height_;
+  std::vector<std::uint32_t> pixels_;
+  PixelRect clip_;
+  std::vector<Command> commands_;
+  ParallelFor workers_;
+  int bands_;
+};
+
+}  // namespace mopo

@@ -1,0 +1,290 @@
+#include "engine/render/SoftwareRaster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace mopo::raster {
+namespace {
+
+constexpr std::uint32_t kLowMask = 0x00ff00ffu;
+
+inline std::uint32_t lerp(std::uint32_t a, std::uint32_t b, std::uint32_t f) {  // f in 0..256
+  std::uint32_t rb = (((a & kLowMask) * (256 - f) + (b & kLowMask) * f) >> 8) & kLowMask;
+  std::uint32_t ga = (((a >> 8) & kLowMask) * (256 - f) + ((b >> 8) & kLowMask) * f) & 0xff00ff00u;
+  return rb | ga;
+}
+
+inline std::uint32_t scale(std::uint32_t x, std::uint32_t k) {  // k in 0..256
+  return ((((x & kLowMask) * k) >> 8) & kLowMask) | ((((x >> 8) & kLowMask) * k) & 0xff00ff00u);
+}
+
+// Premultiplied source over an opaque destination.
+inline void blendOver(std::uint32_t& dst, std::uint32_t src) {
+  std::uint32_t sa = src >> 24;
+  if (sa == 255) {
+    dst = src;
+  } else if (sa != 0) {
+    dst = src + scale(dst, 256 - (sa + (sa >> 7)));
+  }
+}
+
+inline std::uint32_t tinted(std::uint32_t c, const Tint& t) {
+  std::uint32_t r = ((c & 0xff) * t.r) >> 8, g = (((c >> 8) & 0xff) * t.g) >> 8;
+  std::uint32_t b = (((c >> 16) & 0xff) * t.b) >> 8, a = ((c >> 24) * t.a) >> 8;
+  return r | (g << 8) | (b << 16) | (a << 24);
+}
+
+// Narrows [lo, hi] to the pixel centres x where c0 + cx * x stays within [min, max].
+void narrow(float c0, float cx, float min, float max, float& lo, float& hi) {
+  if (std::fabs(cx) < 1e-9f) {
+    if (c0 < min || c0 > max) lo = 1, hi = 0;
+    return;
+  }
+  float x0 = (min - c0) / cx, x1 = (max - c0) / cx;
+  if (x0 > x1) std::swap(x0, x1);
+  lo = std::max(lo, x0);
+  hi = std::min(hi, x1);
+}
+
+// The pixel columns [begin, end) of row y whose centres lie in the quad grown by the margins.
+bool rowSpan(const QuadSetup& q, int y, int& begin, int& end) {
+  float yc = static_cast<float>(y) + 0.5f;
+  float lo = static_cast<float>(q.x0) + 0.5f, hi = static_cast<float>(q.x1) - 0.5f;
+  narrow(q.a0 + q.ay * yc, q.ax, -q.marginA0, 1.f + q.marginA1, lo, hi);
+  narrow(q.b0 + q.by * yc, q.bx, -q.marginB0, 1.f + q.marginB1, lo, hi);
+  if (lo > hi) return false;
+  begin = std::max(q.x0, static_cast<int>(std::ceil(lo - 0.5f)));
+  end = std::min(q.x1, static_cast<int>(std::floor(hi - 0.5f)) + 1);
+  return begin < end;
+}
+
+// Limits, in shifted 16.16 texel coordinates, that keep bilinear taps inside [lo, hi] of the texture,
+// or inside its transparent border where [lo, hi] reaches the texture's edge.
+void samplingLimits(float lo, float hi, int size, std::int32_t& min, std::int32_t& max) {
+  float n = static_cast<float>(size);
+  min = lo <= 0.f ? -65536 : static_cast<std::int32_t>(std::ceil(lo * n - 0.5f)) * 65536;
+  max = hi >= 1.f ? size * 65536 - 1 : static_cast<std::int32_t>(std::floor(hi * n - 0.5f)) * 65536;
+  max = std::max(max, min);
+}
+
+std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+
+}  // namespace
+
+TextureData TextureData::fromImage(const Image& image) {
+  TextureData t;
+  t.width = image.width();
+  t.height = image.height();
+  t.stride = t.width + 2;
+  t.texels.assign(static_cast<std::size_t>(t.stride) * static_cast<std::size_t>(t.height + 2), 0u);
+  const std::uint8_t* src = image.data();
+  for (int y = 0; y < t.height; ++y) {
+    std::uint32_t* row = t.texels.data() + (y + 1) * t.stride + 1;
+    for (int x = 0; x < t.width; ++x, src += 4) {
+      std::uint32_t a = src[3];
+      std::uint32_t r = (src[0] * a + 127) / 255, g = (src[1] * a + 127) / 255, b = (src[2] * a + 127) / 255;
+      row[x] = r | (g << 8) | (b << 16) | (a << 24);
+    }
+  }
+  return t;
+}
+
+Tint Tint::of(Color c) {
+  Tint t;
+  float a = std::clamp(c.a, 0.f, 1.f);
+  auto k = [](float v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.f, 1.f) * 256.f)); };
+  t.r = k(c.r * a);
+  t.g = k(c.g * a);
+  t.b = k(c.b * a);
+  t.a = k(a);
+  t.identity = t.r == 256 && t.g == 256 && t.b == 256 && t.a == 256;
+  return t;
+}
+
+std::uint32_t premultiply(Color c) {
+  float a = std::clamp(c.a, 0.f, 1.f);
+  return static_cast<std::uint32_t>(toByte(c.r * a)) | (static_cast<std::uint32_t>(toByte(c.g * a)) << 8) |
+         (static_cast<std::uint32_t>(toByte(c.b * a)) << 16) | (static_cast<std::uint32_t>(toByte(a)) << 24);
+}
+
+bool setupQuad(const QuadCorners& c, const TexCoords& uv, int texWidth, int texHeight, const PixelRect& clip,
+               QuadSetup& q) {
+  Vec2 e1 = c.topRight - c.topLeft, e2 = c.bottomLeft - c.topLeft;
+  float det = e1.x * e2.y - e1.y * e2.x;
+  if (std::fabs(det) < 1e-6f) return false;
+  // Solving p = topLeft + a * e1 + b * e2 for a and b gives both as affine functions of p.
+  q.ax = e2.y / det;
+  q.ay = -e2.x / det;
+  q.a0 = -(c.topLeft.x * q.ax + c.topLeft.y * q.ay);
+  q.bx = -e1.y / det;
+  q.by = e1.x / det;
+  q.b0 = -(c.topLeft.x * q.bx + c.topLeft.y * q.by);
+  float su = (uv.u1 - uv.u0) * static_cast<float>(texWidth), tv = (uv.v1 - uv.v0) * static_cast<float>(texHeight);
+  float s00 = uv.u0 * static_cast<float>(texWidth), t00 = uv.v0 * static_cast<float>(texHeight);
+  q.s0 = s00 + su * q.a0;
+  q.sx = su * q.ax;
+  q.sy = su * q.ay;
+  q.t0 = t00 + tv * q.b0;
+  q.tx = tv * q.bx;
+  q.ty = tv * q.by;
+  q.lengthA = e1.length();
+  q.lengthB = e2.length();
+  // Edges of the texture fade out over half a pixel into its transparent border; an edge that cuts
+  // through the texture (a fill amount) stops sharp and never samples past the cut.
+  auto atBorder = [](float u) { return u <= 0.f || u >= 1.f; };
+  q.marginA0 = atBorder(uv.u0) ? 0.5f / q.lengthA : 0.f;
+  q.marginA1 = atBorder(uv.u1) ? 0.5f / q.lengthA : 0.f;
+  q.marginB0 = atBorder(uv.v0) ? 0.5f / q.lengthB : 0.f;
+  q.marginB1 = atBorder(uv.v1) ? 0.5f / q.lengthB : 0.f;
+  samplingLimits(std::min(uv.u0, uv.u1), std::max(uv.u0, uv.u1), texWidth, q.sMin, q.sMax);
+  samplingLimits(std::min(uv.v0, uv.v1), std::max(uv.v0, uv.v1), texHeight, q.tMin, q.tMax);
+
+  Vec2 corners[4] = {c.topLeft, c.topRight, c.bottomLeft, c.bottomRight()};
+  float minX = std::numeric_limits<float>::max(), minY = minX, maxX = -minX, maxY = -minX;
+  for (Vec2 p : corners) {
+    minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+  }
+  q.x0 = std::max(clip.x, static_cast<int>(std::floor(minX)) - 1);
+  q.y0 = std::max(clip.y, static_cast<int>(std::floor(minY)) - 1);
+  q.x1 = std::min(clip.x + clip.w, static_cast<int>(std::ceil(maxX)) + 1);
+  q.y1 = std::min(clip.y + clip.h, static_cast<int>(std::ceil(maxY)) + 1);
+  if (q.x0 >= q.x1 || q.y0 >= q.y1) return false;
+
+  // Upright at one texel a pixel: copy texels, snapped to whole pixels so text stays sharp.
+  q.blit = false;
+  if (texWidth > 0 && std::fabs(e1.y) < 1e-3f && std::fabs(e2.x) < 1e-3f && std::fabs(e1.x - su) < 1e-2f &&
+      std::fabs(e2.y - tv) < 1e-2f && su > 0 && tv > 0) {
+    q.blit = true;
+    q.blitDx = static_cast<int>(std::lround(c.topLeft.x - s00));
+    q.blitDy = static_cast<int>(std::lround(c.topLeft.y - t00));
+    int sx0 = static_cast<int>(std::lround(s00)), ty0 = static_cast<int>(std::lround(t00));
+    q.x0 = std::max(clip.x, sx0 + q.blitDx);
+    q.y0 = std::max(clip.y, ty0 + q.blitDy);
+    q.x1 = std::min(clip.x + clip.w, sx0 + static_cast<int>(std::lround(su)) + q.blitDx);
+    q.y1 = std::min(clip.y + clip.h, ty0 + static_cast<int>(std::lround(tv)) + q.blitDy);
+    if (q.x0 >= q.x1 || q.y0 >= q.y1) return false;
+  }
+  return true;
+}
+
+void clearRows(const Target& target, int rowBegin, int rowEnd, std::uint32_t opaque) {
+  for (int y = rowBegin; y < rowEnd; ++y) std::fill_n(target.pixels + y * target.width, target.width, opaque);
+}
+
+void fillRectRows(const Target& target, int rowBegin, int rowEnd, const PixelRect& rect, std::uint32_t colour) {
+  int y0 = std::max(rowBegin, rect.y), y1 = std::min(rowEnd, rect.y + rect.h);
+  int x0 = std::max(0, rect.x), x1 = std::min(target.width, rect.x + rect.w);
+  for (int y = y0; y < y1; ++y) {
+    std::uint32_t* row = target.pixels + y * target.width;
+    for (int x = x0; x < x1; ++x) blendOver(row[x], colour);
+  }
+}
+
+void fillQuadRows(const Target& target, int rowBegin, int rowEnd, const QuadSetup& q, std::uint32_t colour) {
+  int y0 = std::max(rowBegin, q.y0), y1 = std::min(rowEnd, q.y1);
+  for (int y = y0; y < y1; ++y) {
+    int begin, end;
+    if (!rowSpan(q, y, begin, end)) continue;
+    std::uint32_t* row = target.pixels + y * target.width;
+    float yc = static_cast<float>(y) + 0.5f;
+    for (int x = begin; x < end; ++x) {
+      float xc = static_cast<float>(x) + 0.5f;
+      float a = q.a0 + q.ax * xc + q.ay * yc, b = q.b0 + q.bx * xc + q.by * yc;
+      // Coverage from the distance, in pixels, to the nearest edge of each pair.
+      float ca = std::clamp(0.5f + std::min(a, 1.f - a) * q.lengthA, 0.f, 1.f);
+      float cb = std::clamp(0.5f + std::min(b, 1.f - b) * q.lengthB, 0.f, 1.f);
+      auto k = static_cast<std::uint32_t>(ca * cb * 256.f + 0.5f);
+      blendOver(row[x], k >= 256 ? colour : scale(colour, k));
+    }
+  }
+}
+
+namespace {
+
+void blitRows(const Target& target, int y0, int y1, const QuadSetup& q, const TextureData& tex, const Tint& tint) {
+  for (int y = y0; y < y1; ++y) {
+    std::uint32_t* row = target.pixels + y * target.width;
+    const std::uint32_t* src = tex.at(0, y - q.blitDy) - q.blitDx;
+    if (tint.identity) {
+      for (int x = q.x0; x < q.x1; ++x) blendOver(row[x], src[x]);
+    } else {
+      for (int x = q.x0; x < q.x1; ++x)
+        if (src[x]) blendOver(row[x], tinted(src[x], tint));
+    }
+  }
+}
+
+// The bilinear blend of the 2x2 texels at p (p[0], p[1] and the two below), with 7-bit weights.
+inline std::uint32_t sampleBilinear(const std::uint32_t* p, int stride, std::uint32_t fx, std::uint32_t fy) {
+#if defined(__SSE2__)
+  // Lanes of 16 bits, channels of the left and right texel side by side, so one multiply-add weighs both.
+  const __m128i zero = _mm_setzero_si128();
+  __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+  __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + stride)), zero);
+  top = _mm_unpacklo_epi16(top, _mm_srli_si128(top, 8));
+  bottom = _mm_unpacklo_epi16(bottom, _mm_srli_si128(bottom, 8));
+  auto w = [](std::uint32_t left, std::uint32_t right) {
+    return _mm_set1_epi32(static_cast<int>(left | (right << 16)));
+  };
+  __m128i sum = _mm_add_epi32(_mm_madd_epi16(top, w((128 - fx) * (128 - fy), fx * (128 - fy))),
+                              _mm_madd_epi16(bottom, w((128 - fx) * fy, fx * fy)));
+  sum = _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << 13)), 14);
+  sum = _mm_packs_epi32(sum, zero);
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, zero)));
+#else
+  return lerp(lerp(p[0], p[1], fx * 2), lerp(p[stride], p[stride + 1], fx * 2), fy * 2);
+#endif
+}
+
+template <bool kTinted>
+void bilinearRows(const Target& target, int y0, int y1, const QuadSetup& q, const TextureData& tex, const Tint& tint) {
+  constexpr float kOne = 65536.f;
+  const std::int32_t dsx = static_cast<std::int32_t>(std::lround(q.sx * kOne));
+  const std::int32_t dtx = static_cast<std::int32_t>(std::lround(q.tx * kOne));
+  const int stride = tex.stride;
+  const std::uint32_t* base = tex.at(0, 0);
+  for (int y = y0; y < y1; ++y) {
+    int begin, end;
+    if (!rowSpan(q, y, begin, end)) continue;
+    std::uint32_t* row = target.pixels + y * target.width;
+    float yc = static_cast<float>(y) + 0.5f, xc = static_cast<float>(begin) + 0.5f;
+    // Texel coordinates with texel centres at whole numbers, in 16.16 fixed point.
+    auto s = static_cast<std::int32_t>(std::lround((q.s0 + q.sx * xc + q.sy * yc - 0.5f) * kOne));
+    auto t = static_cast<std::int32_t>(std::lround((q.t0 + q.tx * xc + q.ty * yc - 0.5f) * kOne));
+    for (int x = begin; x < end; ++x, s += dsx, t += dtx) {
+      std::int32_t cs = std::clamp(s, q.sMin, q.sMax), ct = std::clamp(t, q.tMin, q.tMax);
+      const std::uint32_t* p = base + (ct >> 16) * stride + (cs >> 16);
+      std::uint32_t c = p[0];
+      // Flat areas (most of vector art) need no filtering, and clear ones no drawing.
+      if (c != p[1] || c != p[stride] || c != p[stride + 1])
+        c = sampleBilinear(p, stride, (static_cast<std::uint32_t>(cs) >> 9) & 0x7f,
+                           (static_cast<std::uint32_t>(ct) >> 9) & 0x7f);
+      else if (c == 0)
+        continue;
+      if constexpr (kTinted) c = tinted(c, tint);
+      blendOver(row[x], c);
+    }
+  }
+}
+
+}  // namespace
+
+void textureQuadRows(const Target& target, int rowBegin, int rowEnd, const QuadSetup& q, const TextureData& texture,
+                     const Tint& tint) {
+  int y0 = std::max(rowBegin, q.y0), y1 = std::min(rowEnd, q.y1);
+  if (y0 >= y1 || texture.width <= 0) return;
+  if (q.blit)
+    blitRows(target, y0, y1, q, texture, tint);
+  else if (tint.identity)
+    bilinearRows<false>(target, y0, y1, q, texture, tint);
+  else
+    bilinearRows<true>(target, y0, y1, q, texture, tint);
+}
+
+}  // namespace mopo::raster

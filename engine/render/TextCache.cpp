@@ -1,0 +1,43 @@
+#include "engine/render/TextCache.h"
+
+#include "engine/render/Fonts.h"
+
+namespace mopo {
+
+TextCache::TextCache(RenderBackend& backend, Fonts& fonts, std::size_t capacity)
+    : backend_(backend), fonts_(fonts), capacity_(capacity > 0 ? capacity : 1) {}
+
+// The style goes in a few leading bytes, then the text itself; one string compares and hashes all of it.
+void TextCache::makeKey(std::string& key, std::string_view text, const TextRaster& raster) {
+  key.clear();
+  key.push_back(static_cast<char>(raster.pixelSize & 0xff));
+  key.push_back(static_cast<char>((raster.pixelSize >> 8) & 0xff));
+  key.push_back(static_cast<char>((raster.bold ? 1 : 0) | (raster.outline ? 2 : 0) | (static_cast<int>(raster.align) << 2)));
+  key.append(text);
+}
+
+const Texture* TextCache::get(std::string_view text, const TextRaster& raster) {
+  TextRaster r = raster;
+  // Alignment only changes a block of several lines.
+  if (text.find('\n') == std::string_view::npos) r.align = HAlign::Left;
+  makeKey(scratch_, text, r);
+  if (auto it = index_.find(scratch_); it != index_.end()) {
+    entries_.splice(entries_.begin(), entries_, it->second);
+    return it->second->texture.get();
+  }
+  if (entries_.size() >= capacity_) {
+    Item& old = entries_.back();
+    index_.erase(old.key);
+    entries_.pop_back();
+  }
+  entries_.push_front(Item{scratch_, render(text, r)});
+  index_.emplace(std::string_view(entries_.front().key), entries_.begin());
+  return entries_.front().texture.get();
+}
+
+std::unique_ptr<Texture> TextCache::render(std::string_view text, const TextRaster& raster) {
+  ++renders_;
+  return backend_.createTexture(renderTextImage(fonts_, text, raster));
+}
+
+}  // namespace mopo

@@ -1,0 +1,118 @@
+#include "engine/render/TextImage.h"
+
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/render/Fonts.h"
+
+namespace mopo {
+namespace {
+
+std::vector<std::string> splitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t end = text.find('\n', start);
+    lines.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+int lineWidth(TTF_Font* font, const std::string& line) {
+  int w = 0, h = 0;
+  if (line.empty() || TTF_SizeUTF8(font, line.c_str(), &w, &h) != 0) return 0;
+  return w;
+}
+
+struct Layout {
+  std::vector<std::string> lines;
+  std::vector<int> widths;
+  int widest = 0;
+  int outline = 0;
+  int lineSkip = 0;
+  int width = 0, height = 0;
+};
+
+Layout layOut(TTF_Font* font, std::string_view text, const TextRaster& raster) {
+  Layout l;
+  l.lines = splitLines(text);
+  l.outline = raster.outline ? outlinePixels(raster.pixelSize) : 0;
+  l.lineSkip = TTF_FontLineSkip(font);
+  for (const auto& line : l.lines) {
+    l.widths.push_back(lineWidth(font, line));
+    l.widest = std::max(l.widest, l.widths.back());
+  }
+  l.width = l.widest + 2 * l.outline;
+  l.height = static_cast<int>(l.lines.size() - 1) * l.lineSkip + TTF_FontHeight(font) + 2 * l.outline;
+  return l;
+}
+
+// Straight-alpha "over" of a TTF surface onto the image, with the surface's top-left at (x, y).
+void compositeOver(Image& dst, SDL_Surface* src, int x, int y) {
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_RGBA32, 0);
+  if (!rgba) return;
+  SDL_LockSurface(rgba);
+  for (int sy = 0; sy < rgba->h; ++sy) {
+    const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + sy * rgba->pitch;
+    for (int sx = 0; sx < rgba->w; ++sx) {
+      const std::uint8_t* s = row + sx * 4;
+      if (s[3] == 0) continue;
+      Rgba8 d = dst.pixel(x + sx, y + sy);
+      float sa = s[3] / 255.f, da = d.a / 255.f;
+      float oa = sa + da * (1.f - sa);
+      auto mix = [&](std::uint8_t sc, std::uint8_t dc) {
+        return static_cast<std::uint8_t>(std::lround((sc * sa + dc * da * (1.f - sa)) / oa));
+      };
+      dst.setPixel(x + sx, y + sy,
+                   {mix(s[0], d.r), mix(s[1], d.g), mix(s[2], d.b), static_cast<std::uint8_t>(std::lround(oa * 255.f))});
+    }
+  }
+  SDL_UnlockSurface(rgba);
+  SDL_FreeSurface(rgba);
+}
+
+void drawLine(Image& image, TTF_Font* font, const std::string& line, SDL_Color color, int x, int y) {
+  if (line.empty()) return;
+  SDL_Surface* s = TTF_RenderUTF8_Blended(font, line.c_str(), color);
+  if (!s) return;
+  compositeOver(image, s, x, y);
+  SDL_FreeSurface(s);
+}
+
+}  // namespace
+
+int outlinePixels(int pixelSize) { return std::max(1, static_cast<int>(std::lround(pixelSize * 0.08f))); }
+
+Vec2 measureTextPixels(Fonts& fonts, std::string_view text, const TextRaster& raster) {
+  TTF_Font* font = fonts.font(raster.pixelSize, raster.bold);
+  if (!font) return {};
+  Layout l = layOut(font, text, raster);
+  return {static_cast<float>(l.widest > 0 ? l.width : 0), static_cast<float>(l.height)};
+}
+
+Image renderTextImage(Fonts& fonts, std::string_view text, const TextRaster& raster) {
+  fonts.trim();
+  TTF_Font* font = fonts.font(raster.pixelSize, raster.bold);
+  if (!font) return {};
+  Layout l = layOut(font, text, raster);
+  if (l.widest <= 0) return {};
+  TTF_Font* stroke = l.outline > 0 ? fonts.font(raster.pixelSize, raster.bold, l.outline) : nullptr;
+  Image image(l.width, l.height);
+  for (std::size_t i = 0; i < l.lines.size(); ++i) {
+    int slack = l.widest - l.widths[i];
+    int x = l.outline + (raster.align == HAlign::Left ? 0 : raster.align == HAlign::Center ? slack / 2 : slack);
+    int y = l.outline + static_cast<int>(i) * l.lineSkip;
+    // The stroked glyphs are larger by the outline on every side.
+    if (stroke) drawLine(image, stroke, l.lines[i], SDL_Color{0, 0, 0, 255}, x - l.outline, y - l.outline);
+    drawLine(image, font, l.lines[i], SDL_Color{255, 255, 255, 255}, x, y);
+  }
+  return image;
+}
+
+}  // namespace mopo

@@ -1,0 +1,59 @@
+#pragma once
+// The game window: SDL video, a resizable 1280x720 window titled "Mopo", a hardware renderer with
+// vsync where there is one (software otherwise), F11 for desktop fullscreen, and the event pump that
+// hands every SDL event to the input and UI layers.
+#include <SDL2/SDL.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace mopo {
+
+struct WindowConfig {
+  std::string title = "Mopo";
+  int width = 1280;
+  int height = 720;
+  bool vsync = true;
+  bool fullscreen = false;
+};
+
+class Window {
+ public:
+  explicit Window(WindowConfig config = {});
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // False when SDL could not open the window or any renderer (logged).
+  bool ok() const { return renderer_ != nullptr; }
+  SDL_Window* sdlWindow() const { return window_; }
+  SDL_Renderer* sdlRenderer() const { return renderer_; }
+  bool accelerated() const { return accelerated_; }
+  bool vsync() const { return vsync_; }
+
+  // A listener sees every event; returning true marks it handled (later listeners still see it).
+  using EventListener = std::function<bool(const SDL_Event&)>;
+  void addEventListener(EventListener listener) { listeners_.push_back(std::move(listener)); }
+
+  // Pumps all pending events to the listeners; false once the window was asked to close.
+  bool pollEvents();
+  bool closeRequested() const { return closeRequested_; }
+
+  void toggleFullscreen();
+  bool fullscreen() const;
+  void present();
+
+ private:
+  void dispatch(const SDL_Event& event);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  bool videoStarted_ = false;
+  bool accelerated_ = false;
+  bool vsync_ = false;
+  bool closeRequested_ = false;
+  std::vector<EventListener> listeners_;
+};
+
+}  // namespace mopo

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/render/Camera.h"
+#include "engine/render/FrameContents.h"
+#include "engine/render/Screen.h"
+
+namespace mopo {
+namespace {
+
+class CameraTest : public ::testing::Test {
+ protected:
+  CameraTest() {
+    engine.registerScene(0, "test", [](Scene&) {});
+    engine.loadSceneNow(0);
+  }
+  Camera& addCamera(const char* name, Vec3 position = {}, float size = 5) {
+    GameObject& o = engine.scene()->createObject(name);
+    o.setPosition(position);
+    Camera& c = o.addComponent<Camera>();
+    c.orthographicSize = size;
+    return c;
+  }
+  Engine engine;
+};
+
+TEST_F(CameraTest, ViewportCornersFollowPositionSizeAndAspect) {
+  struct Case {
+    Screen screen;
+    float aspect;
+  };
+  Camera& cam = addCamera("Main Camera", {3, -2, -10}, 4);
+  for (Case c : {Case{{1280, 720}, 16.f / 9.f}, Case{{1000, 500}, 2.f}, Case{{600, 800}, 0.75f}}) {
+    Screen screen = c.screen;
+    engine.services().provide<Screen>(&screen);
+    Vec2 centre = cam.viewportToWorld({0.5f, 0.5f});
+    Vec2 corner = cam.viewportToWorld({1, 1});
+    Vec2 origin = cam.viewportToWorld({0, 0});
+    EXPECT_FLOAT_EQ(centre.x, 3);
+    EXPECT_FLOAT_EQ(centre.y, -2);
+    EXPECT_NEAR(corner.x, 3 + 4 * c.aspect, 1e-4);
+    EXPECT_NEAR(corner.y, -2 + 4, 1e-4);
+    EXPECT_NEAR(origin.x, 3 - 4 * c.aspect, 1e-4);
+    Vec2 back = cam.worldToViewport({5, -1});
+    Vec2 again = cam.viewportToWorld(back);
+    EXPECT_NEAR(again.x, 5, 1e-4);
+    EXPECT_NEAR(again.y, -1, 1e-4);
+  }
+}
+
+TEST_F(CameraTest, ScreenPixelsHaveTheirOriginTopLeft) {
+  Camera& cam = addCamera("Main Camera", {1, 1, 0}, 5);  // 72 pixels a metre at the default screen
+  Vec2 topLeft = cam.screenToWorld({0, 0});
+  EXPECT_NEAR(topLeft.x, 1 - 5 * 16.f / 9.f, 1e-4);
+  EXPECT_NEAR(topLeft.y, 6, 1e-4);
+  Vec2 p = cam.worldToScreen({2, 0});
+  EXPECT_NEAR(p.x, 640 + 72, 1e-3);
+  EXPECT_NEAR(p.y, 360 + 72, 1e-3);
+}
+
+TEST_F(CameraTest, MainCameraIsPreferredWhileLive) {
+  Camera& other = addCamera("Overview");
+  Camera& main = addCamera("Main Camera");
+  EXPECT_EQ(findMainCamera(*engine.scene()), &main);
+  FrameContents contents;
+  contents.collect(*engine.scene());
+  EXPECT_EQ(contents.camera, &main);
+  main.enabled = false;
+  EXPECT_EQ(findMainCamera(*engine.scene()), &other);
+  other.gameObject().setActive(false);
+  EXPECT_EQ(findMainCamera(*engine.scene()), nullptr);
+}
+
+}  // namespace
+}  // namespace mopo

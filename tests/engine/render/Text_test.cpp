@@ -1,0 +1,111 @@
+// Text layout and the text texture cache, with the system DejaVu fonts.
+#include <gtest/gtest.h>
+
+#include "engine/render/Fonts.h"
+#include "engine/render/NullDrawContext.h"
+#include "engine/render/SoftwareBackend.h"
+#include "engine/render/TextCache.h"
+#include "engine/render/TextImage.h"
+
+namespace mopo {
+namespace {
+
+// The horizontal span of visible pixels of an image row band.
+struct Span {
+  int minX = 1 << 30, maxX = -1;
+};
+Span visibleSpan(const Image& image, int y0, int y1) {
+  Span s;
+  for (int y = y0; y < y1; ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y).a > 128) s.minX = std::min(s.minX, x), s.maxX = std::max(s.maxX, x);
+  return s;
+}
+
+TEST(TextImageTest, LinesStackAndAlignWithinTheBlock) {
+  Fonts fonts;
+  ASSERT_TRUE(fonts.available());
+  TextRaster raster{40, false, false, HAlign::Left};
+  Vec2 one = measureTextPixels(fonts, "Wide line here", raster);
+  Vec2 two = measureTextPixels(fonts, "Wide line here\nab", raster);
+  EXPECT_GT(one.x, 100);
+  EXPECT_FLOAT_EQ(two.x, one.x);
+  EXPECT_GT(two.y, one.y * 1.8f);
+
+  // The short second line sits at the left, centre or right of the block.
+  struct Case {
+    HAlign align;
+    float expectedCentre;  // as a fraction of the block width
+  };
+  for (Case c : {Case{HAlign::Left, 0.07f}, Case{HAlign::Center, 0.5f}, Case{HAlign::Right, 0.93f}}) {
+    raster.align = c.align;
+    Image image = renderTextImage(fonts, "Wide line here\nab", raster);
+    ASSERT_EQ(image.width(), static_cast<int>(two.x));
+    Span second = visibleSpan(image, image.height() / 2 + 4, image.height());
+    float centre = (second.minX + second.maxX) * 0.5f / static_cast<float>(image.width());
+    EXPECT_NEAR(centre, c.expectedCentre, 0.06f) << static_cast<int>(c.align);
+  }
+}
+
+TEST(TextImageTest, GlyphsAreWhiteAndTheOutlineDark) {
+  Fonts fonts;
+  Image plain = renderTextImage(fonts, "O", {48, true, false, HAlign::Left});
+  Image outlined = renderTextImage(fonts, "O", {48, true, true, HAlign::Left});
+  EXPECT_EQ(outlined.width(), plain.width() + 2 * outlinePixels(48));
+  bool white = false, dark = false;
+  for (int y = 0; y < outlined.height(); ++y)
+    for (int x = 0; x < outlined.width(); ++x) {
+      Rgba8 p = outlined.pixel(x, y);
+      if (p.a == 255 && p.r > 240) white = true;
+      if (p.a == 255 && p.r < 16) dark = true;
+    }
+  EXPECT_TRUE(white);
+  EXPECT_TRUE(dark);
+  EXPECT_TRUE(renderTextImage(fonts, "", {48}).empty());
+  EXPECT_TRUE(renderTextImage(fonts, "\n", {48}).empty());
+}
+
+class TextCacheTest : public ::testing::Test {
+ protected:
+  SoftwareBackend backend{64, 64, 1};
+  Fonts fonts;
+};
+
+TEST_F(TextCacheTest, HitsReuseAndTheLeastRecentlyUsedGoesFirst) {
+  TextCache cache(backend, fonts, 2);
+  TextRaster r{20};
+  EXPECT_NE(cache.get("one", r), nullptr);
+  cache.get("two", r);
+  cache.get("one", r);  // hit: "two" is now the oldest
+  EXPECT_EQ(cache.renders(), 2);
+  cache.get("three", r);
+  EXPECT_EQ(cache.size(), 2u);
+  cache.get("one", r);
+  EXPECT_EQ(cache.renders(), 3);
+  cache.get("two", r);
+  EXPECT_EQ(cache.renders(), 4);
+}
+
+TEST_F(TextCacheTest, SizeAndStyleAreSeparateEntries) {
+  TextCache cache(backend, fonts);
+  int smallWidth = cache.get("Go", {20})->width();
+  EXPECT_GT(cache.get("Go", {40})->width(), smallWidth * 1.7);
+  cache.get("Go", {20, true});
+  cache.get("Go", {20, false, true});
+  cache.get("Go", {20, false, false, HAlign::Right});  // alignment does not matter for one line
+  EXPECT_EQ(cache.renders(), 4);
+}
+
+TEST(NullDrawContextTest, CountsAndEstimates) {
+  NullDrawContext context(DrawPass::Ui);
+  context.drawPicture({}, {}, {1, 1}, {});
+  context.drawText("x", {}, {}, {});
+  context.pushClip({});
+  EXPECT_EQ(context.counts().pictures, 1);
+  EXPECT_EQ(context.counts().texts, 1);
+  EXPECT_EQ(context.counts().clipDepth, 1);
+  EXPECT_EQ(estimateTextSize("ab\nhé!", 10), (Vec2{18, 24}));
+}
+
+}  // namespace
+}  // namespace mopo
