@@ -65,6 +65,8 @@ class Engine {
   bool loadScene(std::string_view name);
   // Loads at once, for start-up and tests.
   bool loadSceneNow(int index);
+  // Discards the current scene and everything in it (shutting down).
+  void unloadScene() { scene_.reset(); }
   Scene* scene() { return scene_.get(); }
   int sceneLoads() const { return sceneLoads_; }
 

@@ -1,0 +1,84 @@
+#include "app/Options.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
+namespace mopo {
+namespace {
+
+template <class T>
+bool parseNumber(std::string_view s, T& out) {
+  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && ptr == s.data() + s.size();
+}
+
+}  // namespace
+
+const char* usageText() {
+  return "usage: mopo [options]\n"
+         "  --help                 show this help\n"
+         "  --headless             run without a window or sound\n"
+         "  --frames N             stop after N frames\n"
+         "  --script FILE          run a command script ('-' for standard input); implies --headless\n"
+         "  --screenshot FILE.png  render the last frame (see --frames) to a PNG and exit; needs no display\n"
+         "  --scene NAME|INDEX     start in this scene instead of the first one\n"
+         "  --profile PATH         profile store file (default: $MOPO_PROFILE or the user data folder)\n"
+         "  --log FILE             write the debug log to FILE instead of standard error\n"
+         "  --seed N               seed for the random generators (default: fixed when headless)\n"
+         "  --size WxH             window or screenshot size (default 1280x720)\n";
+}
+
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) {
+        error = std::string(a) + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--frames") {
+      long n = 0;
+      if (!value(v) || !parseNumber(std::string_view(v), n) || n < 0) return error = "--frames needs a whole number", std::nullopt;
+      o.frames = n;
+    } else if (a == "--script") {
+      if (!value(v)) return std::nullopt;
+      o.script = v;
+      o.headless = true;
+    } else if (a == "--screenshot") {
+      if (!value(v)) return std::nullopt;
+      o.screenshot = v;
+    } else if (a == "--scene") {
+      if (!value(o.scene)) return std::nullopt;
+    } else if (a == "--profile") {
+      if (!value(o.profilePath)) return std::nullopt;
+    } else if (a == "--log") {
+      if (!value(o.logFile)) return std::nullopt;
+    } else if (a == "--seed") {
+      unsigned long long s = 0;
+      if (!value(v) || !parseNumber(std::string_view(v), s)) return error = "--seed needs a whole number", std::nullopt;
+      o.seed = s;
+    } else if (a == "--size") {
+      if (!value(v)) return std::nullopt;
+      auto x = v.find('x');
+      if (x == std::string::npos || !parseNumber(std::string_view(v).substr(0, x), o.width) ||
+          !parseNumber(std::string_view(v).substr(x + 1), o.height) || o.width < 64 || o.height < 64)
+        return error = "--size needs WIDTHxHEIGHT, e.g. 1280x720", std::nullopt;
+    } else {
+      error = "unknown option " + std::string(a);
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+}  // namespace mopo

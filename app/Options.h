@@ -1,0 +1,26 @@
+#pragma once
+// The game's command-line flags and the environment variables that back some of them.
+#include <optional>
+#include <string>
+
+namespace mopo {
+
+struct Options {
+  bool help = false;
+  bool headless = false;
+  std::optional<long> frames;         // stop after this many frames
+  std::optional<std::string> script;  // "-" reads standard input
+  std::optional<std::string> screenshot;
+  std::string scene;                  // index or name; empty: the game's first scene
+  std::string profilePath;            // empty: the default location
+  std::string logFile;
+  std::optional<unsigned long long> seed;
+  int width = 1280;
+  int height = 720;
+};
+
+// Parses argv; on a bad flag returns nullopt and fills `error`.
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
+const char* usageText();
+
+}  // namespace mopo

@@ -1,0 +1,224 @@
+#include "engine/script/ScriptRunner.h"
+
+#include <charconv>
+#include <cmath>
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+
+namespace mopo {
+namespace {
+
+std::optional<double> parseNumber(const std::string& s) {
+  double v = 0;
+  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::optional<int> parseInt(const std::string& s) {
+  int v = 0;
+  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+nlohmann::json valueJson(const Value& v) {
+  return std::visit(
+      [](const auto& x) -> nlohmann::json {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, std::monostate>) return nullptr;
+        else if constexpr (std::is_same_v<T, Vec2>) return {x.x, x.y};
+        else if constexpr (std::is_same_v<T, Vec3>) return {x.x, x.y, x.z};
+        else if constexpr (std::is_same_v<T, Color>) return {x.r, x.g, x.b, x.a};
+        else return x;
+      },
+      v);
+}
+
+// Parses a script word into a value of the kind the field holds now.
+std::optional<Value> parseLike(const Value& current, const std::vector<std::string>& words) {
+  if (words.empty()) return std::nullopt;
+  const std::string& w = words[0];
+  if (std::holds_alternative<int>(current)) {
+    if (auto i = parseInt(w)) return Value{*i};
+  } else if (std::holds_alternative<float>(current)) {
+    if (auto d = parseNumber(w)) return Value{static_cast<float>(*d)};
+  } else if (std::holds_alternative<bool>(current)) {
+    if (w == "true" || w == "1") return Value{true};
+    if (w == "false" || w == "0") return Value{false};
+  } else if (std::holds_alternative<std::string>(current)) {
+    std::string joined;
+    for (std::size_t i = 0; i < words.size(); ++i) joined += (i ? " " : "") + words[i];
+    return Value{joined};
+  } else if (std::holds_alternative<Vec3>(current) && words.size() == 3) {
+    auto x = parseNumber(words[0]), y = parseNumber(words[1]), z = parseNumber(words[2]);
+    if (x && y && z) return Value{Vec3{float(*x), float(*y), float(*z)}};
+  } else if (std::holds_alternative<Vec2>(current) && words.size() == 2) {
+    auto x = parseNumber(words[0]), y = parseNumber(words[1]);
+    if (x && y) return Value{Vec2{float(*x), float(*y)}};
+  }
+  return std::nullopt;
+}
+
+GameObject* findIn(const std::vector<std::unique_ptr<GameObject>>& list, Name name) {
+  for (const auto& o : list) {
+    if (o->removed()) continue;
+    if (o->nameId() == name) return o.get();
+    if (GameObject* hit = findIn(o->children(), name)) return hit;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+nlohmann::json toJson(const Vec3& v) { return {v.x, v.y, v.z}; }
+
+ScriptRunner::ScriptRunner(Engine& engine, std::ostream& out) : engine_(engine), out_(out) { addBuiltins(); }
+
+void ScriptRunner::addCommand(std::string name, Command command) { commands_[std::move(name)] = std::move(command); }
+
+void ScriptRunner::print(const nlohmann::json& j) { out_ << j.dump() << '\n' << std::flush; }
+
+void ScriptRunner::error(const std::string& message) { print({{"error", message}}); }
+
+std::vector<std::string> ScriptRunner::split(const std::string& line) {
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  std::string w;
+  while (in >> w) words.push_back(w);
+  return words;
+}
+
+void ScriptRunner::run(std::istream& in) {
+  std::string line;
+  while (!stop_ && !engine_.quitRequested() && std::getline(in, line))
+    if (!runLine(line)) break;
+}
+
+bool ScriptRunner::runLine(const std::string& line) {
+  std::vector<std::string> words = split(line);
+  if (words.empty() || words[0][0] == '#') return true;
+  auto it = commands_.find(words[0]);
+  if (it == commands_.end()) {
+    error("unknown command: " + words[0]);
+    return true;
+  }
+  std::vector<std::string> args(words.begin() + 1, words.end());
+  it->second(*this, args);
+  return !stop_;
+}
+
+void ScriptRunner::advanceFrames(int count, float dt) {
+  for (int i = 0; i < count && !engine_.quitRequested(); ++i) engine_.frame(dt);
+}
+
+GameObject* ScriptRunner::findObject(const std::string& name) const {
+  Scene* scene = const_cast<Engine&>(engine_).scene();
+  if (!scene) return nullptr;
+  if (GameObject* active = scene->find(Name(name))) return active;
+  return findIn(scene->roots(), Name(name));
+}
+
+void ScriptRunner::addBuiltins() {
+  addCommand("quit", [](ScriptRunner& r, const auto&) { r.stop_ = true; });
+
+  addCommand("load", [](ScriptRunner& r, const std::vector<std::string>& a) {
+    if (a.size() != 1) return r.error("usage: load SCENE");
+    bool ok = false;
+    if (auto index = parseInt(a[0]))
+      ok = r.engine_.loadSceneNow(*index);
+    else if (auto byName = r.engine_.sceneIndex(a[0]))
+      ok = r.engine_.loadSceneNow(*byName);
+    if (!ok) r.error("unknown scene: " + a[0]);
+  });
+
+  addCommand("frames", [](ScriptRunner& r, const std::vector<std::string>& a) {
+    auto n = a.empty() ? std::nullopt : parseInt(a[0]);
+    auto dt = a.size() > 1 ? parseNumber(a[1]) : std::optional<double>(1.0 / 60.0);
+    if (!n || *n < 0 || !dt || *dt < 0) return r.error("usage: frames N [DT]");
+    r.advanceFrames(*n, static_cast<float>(*dt));
+  });
+
+  addCommand("seconds", [](ScriptRunner& r, const std::vector<std::string>& a) {
+    auto s = a.size() == 1 ? parseNumber(a[0]) : std::nullopt;
+    if (!s || *s < 0) return r.error("usage: seconds S");
+    r.advanceFrames(static_cast<int>(std::lround(*s * 60.0)), 1.f / 60.f);
+  });
+
+  addCommand("timescale", [](ScriptRunner& r, const std::vector<std::string>& a) {
+    auto s = a.size() == 1 ? parseNumber(a[0]) : std::nullopt;
+    if (!s || *s < 0) return r.error("usage: timescale S");
+    r.engine_.time().timeScale = static_cast<float>(*s);
+  });
+
+  addCommand("object", [](ScriptRunner& r, const std::vector<std::string>& a) {
+    if (a.size() != 1) return r.error("usage: object NAME");
+    GameObject* o = r.findObject(a[0]);
+    if (!o) return r.error("no object " + a[0]);
+    r.print({{"object", a[0]},
+             {"position", toJson(o->position())},
+             {"localPosition", toJson(o->localPosition())},
+             {"rotation", toJson(o->localEulerAngles())},
+             {"active", o->activeSelf()},
+             {"activeInHierarchy", o->activeInHierarchy()},
+             {"tag", o->tag()},
+             {"children", o->childCount()}});
+  });
+
+  // OBJECT.COMPONENT.FIELD; the object name may itself hold dots, so the last two parts are split off.
+  auto resolve = [](ScriptRunner& r, const std::string& path, Component*& comp, const Field*& field) {
+    auto last = path.rfind('.');
+    auto mid = last == std::string::npos ? std::string::npos : path.rfind('.', last - 1);
+    if (mid == std::string::npos) return r.error("expected OBJECT.COMPONENT.FIELD: " + path), false;
+    std::string objName = path.substr(0, mid);
+    std::string compName = path.substr(mid + 1, last - mid - 1);
+    std::string fieldName = path.substr(last + 1);
+    GameObject* o = r.findObject(objName);
+    if (!o) return r.error("no object " + objName), false;
+    comp = o->getComponent(Name(compName));
+    if (!comp) return r.error("no component " + compName + " on " + objName), false;
+    field = comp->type().findField(Name(fieldName));
+    if (!field) return r.error("no field " + fieldName + " on " + compName), false;
+    return true;
+  };
+
+  addCommand("get", [resolve](ScriptRunner& r, const std::vector<std::string>& a) {
+    if (a.size() != 1) return r.error("usage: get OBJECT.COMPONENT.FIELD");
+    Component* c = nullptr;
+    const Field* f = nullptr;
+    if (!resolve(r, a[0], c, f)) return;
+    r.print({{"get", a[0]}, {"value", valueJson(f->get(*c))}});
+  });
+
+  addCommand("set", [resolve](ScriptRunner& r, const std::vector<std::string>& a) {
+    if (a.size() < 2) return r.error("usage: set OBJECT.COMPONENT.FIELD VALUE");
+    Component* c = nullptr;
+    const Field* f = nullptr;
+    if (!resolve(r, a[0], c, f)) return;
+    std::optional<Value> v = parseLike(f->get(*c), {a.begin() + 1, a.end()});
+    if (!v || !f->set(*c, *v)) r.error("cannot set " + a[0] + " to " + a[1]);
+  });
+
+  addCommand("send", [](ScriptRunner& r, const std::vector<std::string>& a) {
+    if (a.size() != 2 && a.size() < 4) return r.error("usage: send OBJECT OPERATION [int|float|text VALUE]");
+    GameObject* o = r.findObject(a[0]);
+    if (!o) return r.error("no object " + a[0]);
+    Arg arg;
+    if (a.size() >= 4) {
+      if (a[2] == "int" && parseInt(a[3])) arg = *parseInt(a[3]);
+      else if (a[2] == "float" && parseNumber(a[3])) arg = static_cast<float>(*parseNumber(a[3]));
+      else if (a[2] == "text") {
+        std::string t;
+        for (std::size_t i = 3; i < a.size(); ++i) t += (i > 3 ? " " : "") + a[i];
+        arg = t;
+      } else return r.error("bad argument for send");
+    }
+    if (!o->send(Name(a[1]), arg)) r.error("no operation " + a[1] + " on " + a[0]);
+  });
+}
+
+}  // namespace mopo

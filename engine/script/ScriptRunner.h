@@ -1,0 +1,62 @@
+#pragma once
+// Scripted headless runs: one command a line, one JSON object printed per line for each read or error.
+//
+//   load SCENE            scene by index or name
+//   frames N [DT]         advance N frames of DT seconds each (default 1/60)
+//   seconds S             advance S seconds of frames
+//   get OBJECT.COMPONENT.FIELD
+//   set OBJECT.COMPONENT.FIELD VALUE
+//   send OBJECT OPERATION [int|float|text VALUE]
+//   object NAME           position, rotation, active state
+//   timescale S           set the time scale
+//   quit
+// Other layers add their own commands (UI presses, keys, the profile, screenshots) with addCommand.
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace mopo {
+
+class Engine;
+class GameObject;
+class Scene;
+
+class ScriptRunner {
+ public:
+  // A command gets its words after the command name and prints through the runner.
+  using Command = std::function<void(ScriptRunner&, const std::vector<std::string>& args)>;
+
+  ScriptRunner(Engine& engine, std::ostream& out);
+
+  void addCommand(std::string name, Command command);
+  // Runs every line of the stream; stops early on "quit" or when the engine asks to quit.
+  void run(std::istream& in);
+  bool runLine(const std::string& line);  // false once the script should stop
+
+  Engine& engine() { return engine_; }
+  void print(const nlohmann::json& j);
+  void error(const std::string& message);
+  void advanceFrames(int count, float dt);
+
+  // Any object by name, inactive ones included (scripts inspect hidden panels too).
+  GameObject* findObject(const std::string& name) const;
+
+  static std::vector<std::string> split(const std::string& line);
+
+ private:
+  void addBuiltins();
+
+  Engine& engine_;
+  std::ostream& out_;
+  std::map<std::string, Command> commands_;
+  bool stop_ = false;
+};
+
+// A field value as JSON.
+nlohmann::json toJson(const struct Vec3& v);
+
+}  // namespace mopo

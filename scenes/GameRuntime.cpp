@@ -1,0 +1,55 @@
+#include "scenes/GameRuntime.h"
+
+#include <charconv>
+
+#include "engine/core/Log.h"
+#include "scenes/Scenes.h"
+
+namespace mopo {
+
+GameRuntime::GameRuntime(RuntimeConfig config)
+    : profile_(config.profilePath.empty() ? ProfileStore::openInMemory() : ProfileStore::open(config.profilePath)),
+      audio_(audio::createAudioDevice(config.headless ? audio::AudioBackend::Headless : audio::AudioBackend::Default)),
+      clips_(std::make_unique<audio::ClipLibrary>(config.backgroundMusic ? audio::MusicSynthesis::Background
+                                                                        : audio::MusicSynthesis::OnFirstUse)),
+      engine_(EngineConfig{config.seed}) {
+  art_.loadFolder(vector::PictureLibrary::defaultFolder());
+  pictureSource_ = std::make_unique<ArtPictures>(art_);
+
+  Services& s = engine_.services();
+  s.provide(profile_.get());
+  s.provide(audio_.get());
+  s.provide(clips_.get());
+  s.provide(pictureSource_.get());
+  input_ = std::make_unique<Input>();
+  input_->attach(engine_);
+  uiInput_ = std::make_unique<ui::UiInput>(engine_);
+
+  // Sounds follow game time; the profile is made durable once a frame.
+  engine_.addEndOfFrameHook([this] {
+    audio_->update(engine_.time().time);
+    profile_->commitFrame();
+  });
+  registerScenes(engine_);
+}
+
+GameRuntime::~GameRuntime() {
+  // The scene's sources and handlers go before the services they use.
+  engine_.unloadScene();
+  profile_->save();
+}
+
+bool GameRuntime::loadScene(const std::string& indexOrName) {
+  if (auto index = engine_.sceneIndex(indexOrName)) return engine_.loadSceneNow(*index);
+  int n = 0;
+  auto [p, ec] = std::from_chars(indexOrName.data(), indexOrName.data() + indexOrName.size(), n);
+  if (ec == std::errc() && p == indexOrName.data() + indexOrName.size()) return engine_.loadSceneNow(n);
+  log::error("no scene " + indexOrName);
+  return false;
+}
+
+void GameRuntime::frames(int count, float dt) {
+  for (int i = 0; i < count && !engine_.quitRequested(); ++i) engine_.frame(dt);
+}
+
+}  // namespace mopo

@@ -1,0 +1,59 @@
+#pragma once
+// Everything a running game is made of, wired once: the engine, the profile store, the art, the sounds,
+// keyboard and pointer input, and the scenes. The app and the tests build the game through this, so
+// tests run the same pieces a player does.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/ClipLibrary.h"
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/render/ArtPictures.h"
+#include "engine/render/vector/PictureLibrary.h"
+#include "engine/ui/UiInput.h"
+#include "game/profile/ProfileStore.h"
+
+namespace mopo {
+
+struct RuntimeConfig {
+  bool headless = true;           // null audio; no window is opened by the runtime itself
+  std::string profilePath;        // empty: an in-memory store (tests); the app passes a real path
+  std::uint64_t seed = 1;
+  bool backgroundMusic = false;   // synthesise the tunes on a worker thread at start
+};
+
+class GameRuntime {
+ public:
+  explicit GameRuntime(RuntimeConfig config = {});
+  ~GameRuntime();
+  GameRuntime(const GameRuntime&) = delete;
+  GameRuntime& operator=(const GameRuntime&) = delete;
+
+  Engine& engine() { return engine_; }
+  ProfileStore& profile() { return *profile_; }
+  audio::AudioDevice& audio() { return *audio_; }
+  audio::ClipLibrary& clips() { return *clips_; }
+  Input& input() { return *input_; }
+  ui::UiInput& uiInput() { return *uiInput_; }
+  PictureSource& pictures() { return *pictureSource_; }
+  vector::PictureLibrary& art() { return art_; }
+
+  // Loads a scene by index or name at once; false (and an error line) when there is none.
+  bool loadScene(const std::string& indexOrName);
+  // Runs frames of a fixed duration (headless and scripted runs).
+  void frames(int count, float dt = 1.f / 60.f);
+
+ private:
+  std::unique_ptr<ProfileStore> profile_;
+  vector::PictureLibrary art_;
+  std::unique_ptr<PictureSource> pictureSource_;
+  std::unique_ptr<audio::AudioDevice> audio_;
+  std::unique_ptr<audio::ClipLibrary> clips_;
+  Engine engine_;
+  std::unique_ptr<Input> input_;
+  std::unique_ptr<ui::UiInput> uiInput_;
+};
+
+}  // namespace mopo
