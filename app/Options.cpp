@@ -19,7 +19,7 @@ const char* usageText() {
   return "usage: mopo [options]\n"
          "  --help                 show this help\n"
          "  --headless             run without a window or sound\n"
-         "  --frames N             stop after N frames\n"
+         "  --frames N             stop after N frames (headless default: 600; screenshot default: 1)\n"
          "  --script FILE          run a command script ('-' for standard input); implies --headless\n"
          "  --screenshot FILE.png  render the last frame (see --frames) to a PNG and exit; needs no display\n"
          "  --scene NAME|INDEX     start in this scene instead of the first one\n"

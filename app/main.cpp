@@ -1,5 +1,7 @@
-// The game: parses flags, wires the services into the engine, and runs the frame loop (real time in a
-// window, or headless with fixed frames, optionally driven by a script).
+// The game: parses flags, builds the runtime, and runs the frame loop: in real time in a window, or
+// headless with fixed frames, optionally driven by a script or ending in a screenshot.
+#include <SDL2/SDL.h>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -9,43 +11,86 @@
 #include "app/Options.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/input/InputCommands.h"
+#include "engine/render/OffscreenRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/RunLoop.h"
+#include "engine/render/SdlBackend.h"
+#include "engine/render/Window.h"
 #include "engine/script/ScriptRunner.h"
+#include "engine/ui/UiCommands.h"
 #include "game/profile/ProfileCommands.h"
 #include "game/profile/ProfileStore.h"
-#include "scenes/Scenes.h"
+#include "scenes/GameRuntime.h"
 
 namespace {
 
-std::uint64_t chooseSeed(const mopo::Options& o) {
+using mopo::GameRuntime;
+using mopo::Options;
+
+std::uint64_t chooseSeed(const Options& o) {
   if (o.seed) return *o.seed;
   // Headless runs repeat exactly; a player's runs differ from launch to launch.
   if (o.headless || o.script || o.screenshot) return 1;
   return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
-bool loadFirstScene(mopo::Engine& engine, const std::string& scene) {
-  if (scene.empty()) return engine.loadSceneNow(0);
-  if (auto index = engine.sceneIndex(scene)) return engine.loadSceneNow(*index);
-  char* end = nullptr;
-  long n = std::strtol(scene.c_str(), &end, 10);
-  if (end && *end == '\0') return engine.loadSceneNow(static_cast<int>(n));
-  mopo::log::error("no scene " + scene);
-  return false;
+bool windowless(const Options& o) { return o.headless || o.script || o.screenshot; }
+
+void addScreenshotCommand(mopo::ScriptRunner& runner, const Options& o) {
+  runner.addCommand("screenshot", [&o](mopo::ScriptRunner& r, const std::vector<std::string>& args) {
+    if (args.size() != 1) return r.error("usage: screenshot FILE.png");
+    if (!mopo::renderScreenshot(r.engine(), args[0], o.width, o.height))
+      return r.error("cannot write screenshot " + args[0]);
+    r.print({{"screenshot", args[0]}});
+  });
 }
 
-int runScript(mopo::Engine& engine, mopo::ProfileStore& profile, const std::string& path) {
-  mopo::ScriptRunner runner(engine, std::cout);
-  mopo::addProfileCommands(runner, profile);
-  if (path == "-") {
+int runScript(GameRuntime& game, const Options& o) {
+  mopo::ScriptRunner runner(game.engine(), std::cout);
+  mopo::addProfileCommands(runner, game.profile());
+  mopo::ui::addUiCommands(runner, game.uiInput());
+  mopo::addInputCommands(runner, game.input());
+  addScreenshotCommand(runner, o);
+  if (*o.script == "-") {
     runner.run(std::cin);
     return 0;
   }
-  std::ifstream file(path);
+  std::ifstream file(*o.script);
   if (!file) {
-    mopo::log::error("cannot read script " + path);
+    mopo::log::error("cannot read script " + *o.script);
     return 1;
   }
   runner.run(file);
+  return 0;
+}
+
+// Fixed 1/60 s frames with no window: repeatable, and as fast as the machine goes.
+void runHeadless(GameRuntime& game, long frames) {
+  for (long i = 0; (frames < 0 || i < frames) && !game.engine().quitRequested(); ++i) game.engine().frame(1.f / 60.f);
+}
+
+int runScreenshot(GameRuntime& game, const Options& o) {
+  runHeadless(game, o.frames.value_or(1));
+  return mopo::renderScreenshot(game.engine(), *o.screenshot, o.width, o.height) ? 0 : 1;
+}
+
+int runWindow(GameRuntime& game, const Options& o) {
+  mopo::Window window(mopo::WindowConfig{"Mopo", o.width, o.height});
+  if (!window.ok()) return 1;
+  mopo::RendererConfig config;
+  config.pictures = &game.pictures();
+  mopo::Renderer renderer(std::make_unique<mopo::SdlBackend>(window.sdlRenderer()), config);
+  renderer.install(game.engine());
+  window.addEventListener([&game](const SDL_Event& e) {
+    game.uiInput().handleSdlEvent(e);
+    return game.input().handleSdlEvent(e);
+  });
+  mopo::RunOptions run;
+  run.maxFrames = o.frames.value_or(-1);
+  mopo::runRealtime(game.engine(), window, run);
+  game.engine().unloadScene();  // the scene's drawables go while the renderer is still there
+  renderer.uninstall(game.engine());
   return 0;
 }
 
@@ -53,36 +98,36 @@ int runScript(mopo::Engine& engine, mopo::ProfileStore& profile, const std::stri
 
 int main(int argc, char** argv) {
   std::string error;
-  std::optional<mopo::Options> options = mopo::parseOptions(argc, argv, error);
+  std::optional<Options> options = mopo::parseOptions(argc, argv, error);
   if (!options) {
     std::fprintf(stderr, "mopo: %s\n%s", error.c_str(), mopo::usageText());
     return 2;
   }
-  if (options->help) {
+  const Options& o = *options;
+  if (o.help) {
     std::fputs(mopo::usageText(), stdout);
     return 0;
   }
-  if (!options->logFile.empty() && !mopo::log::toFile(options->logFile)) {
-    std::fprintf(stderr, "mopo: cannot write the log to %s\n", options->logFile.c_str());
+  if (!o.logFile.empty() && !mopo::log::toFile(o.logFile)) {
+    std::fprintf(stderr, "mopo: cannot write the log to %s\n", o.logFile.c_str());
     return 2;
   }
+  // Screenshots and scripts need no display at all.
+  if (windowless(o)) SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
 
-  std::unique_ptr<mopo::ProfileStore> profile =
-      mopo::ProfileStore::open(options->profilePath.empty() ? mopo::defaultProfilePath() : options->profilePath);
+  mopo::RuntimeConfig config;
+  config.headless = windowless(o);
+  config.profilePath = o.profilePath.empty() ? mopo::defaultProfilePath() : o.profilePath;
+  config.seed = chooseSeed(o);
+  config.backgroundMusic = !config.headless;
+  GameRuntime game(config);
+  if (!game.loadScene(o.scene.empty() ? "0" : o.scene)) return 1;
 
-  mopo::Engine engine(mopo::EngineConfig{chooseSeed(*options)});
-  engine.services().provide(profile.get());
-  engine.addEndOfFrameHook([&] { profile->commitFrame(); });
-  mopo::registerScenes(engine);
-  if (!loadFirstScene(engine, options->scene)) return 1;
-
-  int status = 0;
-  if (options->script) {
-    status = runScript(engine, *profile, *options->script);
-  } else {
-    long frames = options->frames.value_or(options->headless ? 600 : -1);
-    for (long i = 0; (frames < 0 || i < frames) && !engine.quitRequested(); ++i) engine.frame(1.f / 60.f);
+  if (o.script) return runScript(game, o);
+  if (o.screenshot) return runScreenshot(game, o);
+  if (o.headless) {
+    runHeadless(game, o.frames.value_or(600));
+    return 0;
   }
-  profile->save();
-  return status;
+  return runWindow(game, o);
 }
