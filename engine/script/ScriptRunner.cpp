@@ -1,5 +1,7 @@
 #include "engine/script/ScriptRunner.h"
 
+#include <cctype>
+
 #include <charconv>
 #include <cmath>
 #include <istream>
@@ -85,11 +87,25 @@ void ScriptRunner::print(const nlohmann::json& j) { out_ << j.dump() << '\n' << 
 
 void ScriptRunner::error(const std::string& message) { print({{"error", message}}); }
 
+// Words split at spaces; "double quotes" keep a name with spaces ("Main Camera") as one word.
 std::vector<std::string> ScriptRunner::split(const std::string& line) {
   std::vector<std::string> words;
-  std::istringstream in(line);
-  std::string w;
-  while (in >> w) words.push_back(w);
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (std::isspace(static_cast<unsigned char>(line[i]))) {
+      ++i;
+      continue;
+    }
+    std::string w;
+    bool quoted = false;
+    for (; i < line.size() && (quoted || !std::isspace(static_cast<unsigned char>(line[i]))); ++i) {
+      if (line[i] == '"')
+        quoted = !quoted;
+      else
+        w += line[i];
+    }
+    words.push_back(std::move(w));
+  }
   return words;
 }
 

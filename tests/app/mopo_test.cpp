@@ -1,0 +1,79 @@
+// The game executable as a player, a track maker or CI runs it: flags, headless runs, scripts that
+// persist to the profile file, and screenshots with no display.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "engine/render/Image.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+};
+
+// Runs the game with the arguments (shell words) and standard input; collects standard output.
+Outcome mopo(const std::string& args, const std::string& input = "") {
+  fs::path in = fs::temp_directory_path() / ("mopo-in-" + std::to_string(::getpid()));
+  { std::FILE* f = std::fopen(in.c_str(), "w"); std::fputs(input.c_str(), f); std::fclose(f); }
+  std::string cmd = std::string(MOPO_BINARY) + " " + args + " < " + in.string() + " 2>/dev/null";
+  Outcome r;
+  std::FILE* p = ::popen(cmd.c_str(), "r");
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
+  int raw = ::pclose(p);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  fs::remove(in);
+  return r;
+}
+
+class MopoBinary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("mopo-app-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string profileFlag() const { return "--profile " + (dir / "profile.db").string(); }
+  fs::path dir;
+};
+
+TEST_F(MopoBinary, HelpAndBadFlags) {
+  Outcome help = mopo("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--headless"), std::string::npos);
+  EXPECT_NE(help.out.find("--script"), std::string::npos);
+  EXPECT_EQ(mopo("--frames lots").status, 2);
+  EXPECT_EQ(mopo("--no-such-flag").status, 2);
+  EXPECT_NE(mopo("--headless --frames 2 --scene nowhere " + profileFlag()).status, 0);
+}
+
+TEST_F(MopoBinary, HeadlessRunStopsAfterItsFrames) {
+  EXPECT_EQ(mopo("--headless --frames 3 " + profileFlag()).status, 0);
+}
+
+TEST_F(MopoBinary, ScriptWritesLastInTheProfileFileAndErrorsDoNotStopIt) {
+  Outcome first = mopo("--script - " + profileFlag(), "set-profile coins int 42\nbogus\nframes 2\nquit\n");
+  EXPECT_EQ(first.status, 0);
+  EXPECT_NE(first.out.find("\"error\""), std::string::npos);
+  Outcome second = mopo("--script - " + profileFlag(), "get-profile coins\n");
+  EXPECT_NE(second.out.find("{\"get-profile\":\"coins\",\"value\":42}"), std::string::npos) << second.out;
+}
+
+TEST_F(MopoBinary, ScreenshotNeedsNoDisplayAndHasTheChosenSize) {
+  fs::path png = dir / "shot.png";
+  ASSERT_EQ(mopo("--screenshot " + png.string() + " --size 320x180 " + profileFlag()).status, 0);
+  std::optional<mopo::Image> image = mopo::Image::loadPng(png.string());
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width(), 320);
+  EXPECT_EQ(image->height(), 180);
+}
+
+}  // namespace

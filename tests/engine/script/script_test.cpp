@@ -1,0 +1,119 @@
+// Scripted runs: what each command prints, and that mistakes print an error and the run goes on.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/script/ScriptRunner.h"
+
+namespace mopo {
+namespace {
+
+class Gauge : public Component {
+  MOPO_COMPONENT(Gauge)
+ public:
+  float level = 2.5f;
+  int bumps = 0;
+  std::string label = "idle";
+  void bump() { ++bumps; }
+  void fill(float v) { level += v; }
+};
+
+const TypeInfo& Gauge::staticType() {
+  static const TypeInfo t = TypeBuilder<Gauge>("Gauge")
+                                .op("bump", &Gauge::bump)
+                                .op("fill", &Gauge::fill)
+                                .field("level", &Gauge::level)
+                                .field("bumps", &Gauge::bumps)
+                                .field("label", &Gauge::label)
+                                .build();
+  return t;
+}
+
+class ScriptTest : public ::testing::Test {
+ protected:
+  ScriptTest() {
+    engine.registerScene(0, "first", [](Scene& s) {
+      GameObject& g = s.createObject("Main Camera");
+      g.setPosition({1, 2, 0});
+      g.addComponent<Gauge>();
+      s.createObject("hidden").setActive(false);
+    });
+    engine.registerScene(3, "other", [](Scene& s) { s.createObject("elsewhere"); });
+    engine.loadSceneNow(0);
+  }
+
+  // Runs the script and returns each printed line as JSON.
+  std::vector<nlohmann::json> run(const std::string& script) {
+    std::ostringstream out;
+    ScriptRunner runner(engine, out);
+    std::istringstream in(script);
+    runner.run(in);
+    std::vector<nlohmann::json> lines;
+    std::istringstream printed(out.str());
+    for (std::string line; std::getline(printed, line);) lines.push_back(nlohmann::json::parse(line));
+    return lines;
+  }
+
+  Engine engine;
+};
+
+TEST_F(ScriptTest, ReadsWritesAndOperationsReachTheComponent) {
+  auto out = run(
+      "get \"Main Camera.Gauge.level\"\n"
+      "set \"Main Camera.Gauge.label\" full\n"
+      "send \"Main Camera\" bump\n"
+      "send \"Main Camera\" fill float 1.5\n"
+      "get \"Main Camera.Gauge.bumps\"\n"
+      "get \"Main Camera.Gauge.level\"\n"
+      "get \"Main Camera.Gauge.label\"\n");
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(out[0]["value"], 2.5);
+  EXPECT_EQ(out[1]["value"], 1);
+  EXPECT_EQ(out[2]["value"], 4.0);
+  EXPECT_EQ(out[3]["value"], "full");
+  EXPECT_EQ(out[0]["get"], "Main Camera.Gauge.level");
+}
+
+TEST_F(ScriptTest, ObjectShowsPlacementAndInactiveObjectsToo) {
+  auto out = run("object \"Main Camera\"\nobject hidden\n");
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0]["position"][0], 1.0);
+  EXPECT_EQ(out[0]["position"][1], 2.0);
+  EXPECT_EQ(out[1]["active"], false);
+}
+
+TEST_F(ScriptTest, FramesAndSecondsAdvanceGameTimeAndLoadSwitchesScene) {
+  auto out = run("frames 30\nseconds 0.5\nload other\nframes 1\nobject elsewhere\n");
+  EXPECT_NEAR(engine.time().time, 1.0 + 1.0 / 60.0, 1e-4);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0]["object"], "elsewhere");
+}
+
+TEST_F(ScriptTest, MistakesPrintAnErrorAndTheRunGoesOn) {
+  const char* mistakes[] = {"fly away",
+                            "get nobody.Gauge.level",
+                            "get \"Main Camera.Nothing.level\"",
+                            "get \"Main Camera.Gauge.nothing\"",
+                            "set \"Main Camera.Gauge.level\" lots",
+                            "object nobody",
+                            "frames many",
+                            "load nowhere"};
+  for (const char* line : mistakes) {
+    auto out = run(std::string(line) + "\nget \"Main Camera.Gauge.bumps\"\n");
+    ASSERT_EQ(out.size(), 2u) << line;
+    EXPECT_TRUE(out[0].contains("error")) << line;
+    EXPECT_EQ(out[1]["value"], 0) << line;
+  }
+}
+
+TEST_F(ScriptTest, QuitStopsTheScript) {
+  auto out = run("quit\nget \"Main Camera.Gauge.bumps\"\n");
+  EXPECT_TRUE(out.empty());
+}
+
+}  // namespace
+}  // namespace mopo
