@@ -80,6 +80,10 @@ void AudioSourceComponent::stop() {
 
 bool AudioSourceComponent::isPlaying() const { return source_ && source_->isPlaying(); }
 
+bool AudioSourceComponent::isPlayingOneShot() const { return source_ && source_->isPlayingOneShot(); }
+
+double AudioSourceComponent::playbackTime() const { return source_ ? source_->time() : 0.0; }
+
 const TypeInfo& AudioListener::staticType() {
   static const TypeInfo t = TypeBuilder<AudioListener>("AudioListener").field("listening", &AudioListener::listening_).build();
   return t;

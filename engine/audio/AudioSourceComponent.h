@@ -28,6 +28,10 @@ class AudioSourceComponent : public Component {
   void playOneShot(const audio::AudioClip& clip, float volumeScale = 1.f);
   void stop();
   bool isPlaying() const;
+  // True while a clip started with playOneShot is still sounding (isPlaying covers only the main clip).
+  bool isPlayingOneShot() const;
+  // Seconds into the main clip; 0 when it is not playing.
+  double playbackTime() const;
 
   bool playOnStart = false;
 

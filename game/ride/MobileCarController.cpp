@@ -1,0 +1,675 @@
+#include "game/ride/MobileCarController.h"
+
+// Sections: type table | start-up | physics step | frame step | pedal input | ride events.
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSourceComponent.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/fx/Animation.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Collision2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/physics/WheelJoint2D.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/profile/ProfileKeys.h"
+#include "game/profile/ProfileStore.h"
+#include "game/ride/NumberFormat.h"
+#include "game/ride/kaasupolin.h"
+#include "game/ride/kolikko.h"
+#include "game/ride/nappikuva.h"
+#include "game/ride/rengaskoskee.h"
+#include "game/ride/sound1.h"
+#include "game/tracks/CameraMove.h"
+#include "game/tracks/porttiosa2.h"
+#include "game/tracks/seuraamopoa.h"
+#include "game/tracks/takatausta.h"
+
+namespace mopo {
+
+namespace {
+
+constexpr int kRidingScene = 1;
+constexpr int kDeliveryTrack = 997;
+constexpr int kDailyTrack = 998;
+constexpr int kOnlineTrack = 9999;
+constexpr int kLastMedalTrack = 299;
+
+// Tags and names, interned once.
+const Name kCoinTag("coin");
+const Name kFinishTag("maali");
+const Name kGateTag("porttiosa2");
+const Name kPoliceTag("police");
+const Name kPoliceType("police");
+const Name kPoliceThrottle("kaasu");
+const Name kDeliveryStart("otakohdemaahan");
+
+const char* const kNewRecordLabel = "coinlappunewrecord";
+const char* const kFlipLabel = "coinlappuflip";
+
+// Scripts see a reference as the name of the object it points at (empty when unset or gone).
+template <class T>
+Value nameOf(const Ref<T>& ref) {
+  if (!ref) return std::string();
+  if constexpr (std::is_same_v<T, GameObject>)
+    return ref->name();
+  else
+    return ref->gameObject().name();
+}
+
+Value clipName(const audio::AudioClip* clip) { return Value(clip ? clip->name : std::string()); }
+
+// The wheelie label's prefix loses letters as the wheelie grows.
+const char* wheeliePrefix(float mytime) {
+  if (mytime < 15) return "Wheelie\n+";
+  if (mytime < 17) return "Wheeli...\n+";
+  if (mytime < 19) return "Wheel...\n+";
+  if (mytime < 21) return "Whee...\n+";
+  if (mytime < 23) return "Whe...\n+";
+  if (mytime < 25) return "Wh...\n+";
+  if (mytime < 27) return "W...\n+";
+  return "\n+";
+}
+
+template <class T>
+T* componentOn(GameObject* object) {
+  return object ? object->getComponent<T>() : nullptr;
+}
+
+}  // namespace
+
+// ---- type table -----------------------------------------------------------------------------------
+
+const TypeInfo& MobileCarController::staticType() {
+  using M = MobileCarController;
+  static const TypeInfo t =
+      TypeBuilder<M>("MobileCarController")
+          .field("_speed", &M::_speed)
+          .field("_rotationSpeed", &M::_rotationSpeed)
+          .field("_fuel", &M::_fuel)
+          .field("_fuelConsumption", &M::_fuelConsumption)
+          .readonly("_engineSound", [](const M& c) { return clipName(c._engineSound); })
+          .readonly("_impactSound", [](const M& c) { return clipName(c._impactSound); })
+          .readonly("_srcEngine", [](const M& c) { return nameOf(c._srcEngine); })
+          .readonly("_srcImpact", [](const M& c) { return nameOf(c._srcImpact); })
+          .readonly("_fuelImage", [](const M& c) { return nameOf(c._fuelImage); })
+          .readonly("_lowFuelText", [](const M& c) { return nameOf(c._lowFuelText); })
+          .readonly("_warningFlipText", [](const M& c) { return nameOf(c._warningFlipText); })
+          .readonly("_impact", [](const M& c) { return nameOf(c._impact); })
+          .readonly("rays", [](const M& c) { return nameOf(c.rays); })
+          .readonly("raysobject", [](const M& c) { return nameOf(c.raysobject); })
+          .readonly("eturengas", [](const M& c) { return nameOf(c.eturengas); })
+          .readonly("takarengas", [](const M& c) { return nameOf(c.takarengas); })
+          .readonly("_rig", [](const M& c) { return nameOf(c._rig); })
+          .readonly("_wheels", [](const M& c) { return Value(static_cast<int>(c._wheels.size())); })
+          .field("_input", &M::_input)
+          .field("antaakaasua", &M::antaakaasua)
+          .field("kaasulaskuri", &M::kaasulaskuri)
+          .field("kaasulaskuri2", &M::kaasulaskuri2)
+          .field("_isFliped", &M::_isFliped)
+          .field("mass", &M::mass)
+          .field("myspeed", &M::myspeed)
+          .field("kaasuarvo", &M::kaasuarvo)
+          .field("lentaa", &M::lentaa)
+          .field("topspeed", &M::topspeed)
+          .readonly("takatausta1", [](const M& c) { return nameOf(c.takatausta1); })
+          .readonly("takatausta2", [](const M& c) { return nameOf(c.takatausta2); })
+          .readonly("etutausta1", [](const M& c) { return nameOf(c.etutausta1); })
+          .readonly("etutausta2", [](const M& c) { return nameOf(c.etutausta2); })
+          .readonly("coinstext", [](const M& c) { return nameOf(c.coinstext); })
+          .field("coins", &M::coins)
+          .readonly("coinanimparent", [](const M& c) { return nameOf(c.coinanimparent); })
+          .field("mytime", &M::mytime)
+          .field("eturengasoliylhaal", &M::eturengasoliylhaal)
+          .field("mytimescore", &M::mytimescore)
+          .field("target1", &M::target1)
+          .field("target2", &M::target2)
+          .field("target3", &M::target3)
+          .field("tomahdykset", &M::tomahdykset)
+          .field("mitalikuva2", &M::mitalikuva2)
+          .field("mitalikuva3", &M::mitalikuva3)
+          .readonly("mitalikuvakohde", [](const M& c) { return nameOf(c.mitalikuvakohde); })
+          .field("targetnumber", &M::targetnumber)
+          .field("record", &M::record)
+          .field("recordbike", &M::recordbike)
+          .field("moponumero", &M::moponumero)
+          .field("nayttirecordin", &M::nayttirecordin)
+          .field("odometer", &M::odometer)
+          .field("ilmalaskuri", &M::ilmalaskuri)
+          .field("kaviilmassa", &M::kaviilmassa)
+          .readonly("sound1", [](const M& c) { return nameOf(c.sound1); })
+          .field("maa", &M::maa)
+          .field("moottoriuppi", &M::moottoriuppi)
+          .field("keulintaarvo", &M::keulintaarvo)
+          .field("eturenkaanmassa", &M::eturenkaanmassa)
+          .field("eturenkaanmassaalas", &M::eturenkaanmassaalas)
+          .field("tekivoltin", &M::tekivoltin)
+          .field("elossa", &M::elossa)
+          .field("mydailyrecord", &M::mydailyrecord)
+          .field("mychaserecord", &M::mychaserecord)
+          .field("mypacketrecord", &M::mypacketrecord)
+          .readonly("pakettiparent", [](const M& c) { return nameOf(c.pakettiparent); })
+          .field("ready", &M::ready)
+          .field("tippuijuuri", &M::tippuijuuri)
+          .field("tippuijuurilaskuri", &M::tippuijuurilaskuri)
+          .field("ismultiplayer", &M::ismultiplayer)
+          .field("selectedpart0", &M::selectedpart0)
+          .field("selectedpart1", &M::selectedpart1)
+          .field("selectedpart2", &M::selectedpart2)
+          .field("selectedpart3", &M::selectedpart3)
+          .field("selectedpart4", &M::selectedpart4)
+          .readonly("verkkoView", [](const M& c) { return nameOf(c.verkkoView); })
+          .field("roomrecord", &M::roomrecord)
+          .readonly("mylippu", [](const M& c) { return nameOf(c.mylippu); })
+          .readonly("mynametext", [](const M& c) { return nameOf(c.mynametext); })
+          .readonly("respawns", [](const M& c) { return Value(static_cast<int>(c.respawns.size())); })
+          .field("takataustapaikka1", &M::takataustapaikka1)
+          .field("takataustapaikka2", &M::takataustapaikka2)
+          .field("etutaustapaikka1", &M::etutaustapaikka1)
+          .field("etutaustapaikka2", &M::etutaustapaikka2)
+          .field("mykingix", &M::mykingix)
+          .field("vastuskingix", &M::vastuskingix)
+          .field("oonkokingi", &M::oonkokingi)
+          .field("kultainenpotta", &M::kultainenpotta)
+          .field("normipotta", &M::normipotta)
+          .field("myname", &M::myname)
+          .field("restarttas", &M::restarttas)
+          .field("restarttimer", &M::restarttimer)
+          .op("SetVerticalInput", &M::SetVerticalInput)
+          .op("SetHorizontalInput", &M::SetHorizontalInput)
+          .op("AddFuel", &M::AddFuel)
+          .routine("soitakunkkuu", &M::soitakunkkuu)
+          .build();
+  return t;
+}
+
+// ---- start-up -------------------------------------------------------------------------------------
+
+void MobileCarController::start() {
+  profile_ = engine().services().get<ProfileStore>();
+  if (!profile_) log::warning("MobileCarController on " + gameObject().name() + " has no profile store");
+  auto readInt = [this](std::string_view key) { return profile_ ? profile_->getInt(key) : 0; };
+
+  // The wheels' contact watchers and the front wheel's body are read every step.
+  frontWatch_ = componentOn<rengaskoskee>(eturengas.get());
+  rearWatch_ = componentOn<rengaskoskee>(takarengas.get());
+  frontBody_ = componentOn<Rigidbody2D>(eturengas.get());
+  if (!frontWatch_ || !rearWatch_)
+    log::warning("bike " + gameObject().name() + " lacks a wheel contact watcher on eturengas or takarengas");
+  recordBikeKey_ = keys::record(moponumero);
+
+  // 1-3: name, running time, part stages.
+  myname = profile_ ? profile_->getString(keys::myname) : std::string();
+  engine().time().timeScale = 1;
+  int* const slots[5] = {&selectedpart0, &selectedpart1, &selectedpart2, &selectedpart3, &selectedpart4};
+  for (int s = 0; s < 5; ++s) *slots[s] = readInt(keys::partInUse(s, moponumero));
+
+  // 4: the local riding scene.
+  if (scene().index() == kRidingScene) {
+    driveSetUp();
+    displaySetUp();
+    raysSetUp();
+    odometer = profile_ ? profile_->getFloat(keys::odometer(moponumero)) : 0.f;
+    if (maa == kDeliveryTrack) gameObject().send(kDeliveryStart);
+    return;
+  }
+
+  // 5: the online riding scene. Its start (own bike or a copy, flags, repeating checks) comes with the
+  // room networking; until then an online bike only knows it is online.
+  ismultiplayer = 1;
+}
+
+void MobileCarController::driveSetUp() {
+  auto readInt = [this](std::string_view key) { return profile_ ? profile_->getInt(key) : 0; };
+
+  moottoriuppi = readInt(keys::partInUse(1, moponumero));
+  _speed = _speed + static_cast<float>(50 * moottoriuppi);
+  maa = readInt(keys::maa);
+  kaviilmassa = 1;
+
+  _rig = gameObject().getComponent<Rigidbody2D>();
+  _wheels.clear();
+  for (WheelJoint2D* w : gameObject().getComponents<WheelJoint2D>()) _wheels.emplace_back(w);
+
+  if (_srcEngine && _engineSound) _srcEngine->playOneShot(*_engineSound);
+
+  mass = Vec2(0, -1);
+  if (_rig) _rig->setCentreOfMass(mass);
+
+  // The four scenery movers follow this bike.
+  auto arm = [this](const char* name) -> GameObject* {
+    GameObject* mover = scene().find(name);
+    if (auto* t = componentOn<takatausta>(mover)) {
+      t->mopo = &gameObject();
+      t->ready = 1;
+    } else {
+      log::warning(std::string("no scenery mover ") + name);
+    }
+    return mover;
+  };
+  takatausta1 = arm("takaliikkuja");
+  takatausta2 = arm("takaliikkuja2");
+  etutausta1 = arm("etuliikkuja");
+  etutausta2 = arm("etuliikkuja2");
+}
+
+void MobileCarController::displaySetUp() {
+  auto need = [this](const char* name) {
+    GameObject* o = scene().find(name);
+    if (!o) log::warning(std::string("riding scene has no ") + name);
+    return o;
+  };
+
+  // 1. Coin counter, medal picture, coin pulse.
+  coinstext = componentOn<ui::Text>(need("coins"));
+  mitalikuvakohde = need("mitalikuva");
+  medalImage_ = componentOn<ui::Image>(mitalikuvakohde.get());
+  medalAnim_ = componentOn<Animation>(mitalikuvakohde.get());
+  coinanimparent = componentOn<Animation>(need("coinsparent"));
+  canvas_ = need("Canvas");
+
+  // 2. The coin balance.
+  coins = profile_ ? profile_->getInt(keys::coins) : 0;
+  if (coinstext) coinstext->text = std::to_string(coins);
+
+  // 3. Event sounds and the progress and wheelie labels.
+  sound1 = need("sound1");
+  sound_ = componentOn<::mopo::sound1>(sound1.get());
+  _fuelImage = componentOn<ui::Image>(need("Fuel"));
+  _lowFuelText = componentOn<ui::Text>(need("FuelText"));
+  _warningFlipText = componentOn<ui::Text>(need("Warning"));
+
+  // 4. The pedals drive this bike.
+  GameObject* accelerator = need("Accelerator");
+  if (auto* pedal = componentOn<nappikuva>(accelerator)) pedal->mopo = &gameObject();
+  if (auto* holder = componentOn<kaasupolin>(accelerator)) holder->mopoa = &gameObject();
+  if (auto* pedal = componentOn<nappikuva>(need("FlipLeft"))) pedal->mopo = &gameObject();
+
+  // 5. The camera follows it.
+  if (auto* follow = componentOn<CameraMove>(need("Main Camera"))) follow->player = &gameObject();
+
+  // 6. Records.
+  if (profile_) {
+    record = profile_->getFloat(keys::bestRecord);
+    mydailyrecord = profile_->getFloat(keys::dailyrecord);
+    mychaserecord = profile_->getFloat(keys::mychaserecord);
+    mypacketrecord = profile_->getFloat(keys::mypacketrecord);
+    recordbike = profile_->getFloat(recordBikeKey_);
+  }
+}
+
+void MobileCarController::raysSetUp() {
+  raysobject = scene().find("Rays");
+  if (!raysobject) log::warning("riding scene has no Rays");
+  rays = componentOn<ParticleSystem>(raysobject.get());
+  if (auto* follow = componentOn<seuraamopoa>(raysobject.get())) {
+    follow->mopo = &gameObject();
+    follow->ready = 1;
+  }
+}
+
+// ---- physics step ---------------------------------------------------------------------------------
+
+int MobileCarController::front() const { return frontWatch_ ? frontWatch_->koskee : 0; }
+int MobileCarController::rear() const { return rearWatch_ ? rearWatch_->koskee : 0; }
+
+bool MobileCarController::ownedHere() const {
+  // Every bike is this device's own until bikes are shared through a room; a copy of another rider's
+  // bike will answer false here.
+  return true;
+}
+
+void MobileCarController::fixedUpdate() {
+  const float x = _input.x;
+
+  // 1. A copy of another rider's bike is moved by its owner, not here.
+  if (ismultiplayer == 1 && !ownedHere()) return;
+
+  // 2. Packet-loss cool-down.
+  if (tippuijuuri == 1) {
+    tippuijuurilaskuri += 1;
+    if (tippuijuurilaskuri == 51) {
+      tippuijuuri = 0;
+      tippuijuurilaskuri = 0;
+    }
+  }
+
+  // 3. Air time: the rays and the wind once per flight, after a long spell with no wheel down.
+  if (front() != 0 || rear() != 0) {
+    ilmalaskuri = 0;
+  } else {
+    ilmalaskuri += 1;
+    if (ilmalaskuri > 30 && kaviilmassa == 0) {
+      kaviilmassa = 1;
+      if (rays) rays->play();
+      if (sound_) sound_->soitatuuli();
+      ilmalaskuri = 0;
+    }
+  }
+
+  // 4. Scenery drift and odometer.
+  const Vec3 drift(myspeed * -0.0003f, 0, 0);
+  if (takatausta1) takatausta1->translate(drift, Space::Self);
+  if (takatausta2) takatausta2->translate(drift, Space::Self);
+  odometer = odometer + myspeed * 0.005f / 360.f;
+
+  // 5. Wheelie: grows on the rear wheel alone, banked when the front comes down on a whole bike.
+  if (front() == 0 && rear() == 1) {
+    eturengasoliylhaal = 1;
+    mytime = mytime + myspeed * 0.001f;
+    ilmalaskuri = 0;
+    if (_warningFlipText) _warningFlipText->text = wheeliePrefix(mytime) + formatWhole(mytime);
+  } else if (front() == 1 && eturengasoliylhaal == 1 && !_isFliped) {
+    eturengasoliylhaal = 0;
+    if (mytime > 1) {
+      if (mytime > record) {
+        record = mytime;
+        if (profile_) profile_->setFloat(keys::bestRecord, mytime);
+        showLabel(kNewRecordLabel);
+      }
+      if (mytime > recordbike) {
+        recordbike = mytime;
+        if (profile_) profile_->setFloat(recordBikeKey_, recordbike);
+        showLabel(kNewRecordLabel);
+      }
+    }
+    if (maa == kDailyTrack && mytime > 10) dailyResult();
+    if (maa == kOnlineTrack && mytime > 10 && elossa == 1) {
+      // The online attempt end (room record, return to the start, victory test) joins with the king
+      // race; the wheelie is banked below like any other until then.
+    }
+    mytimescore = mytimescore + mytime;
+    mytime = 0;
+    if (_warningFlipText) _warningFlipText->text.clear();
+  }
+
+  // 6. Ramps.
+  if (x == 1.f) {
+    if (kaasulaskuri < 1) kaasulaskuri += 0.01f;
+    if (kaasulaskuri2 < 1) kaasulaskuri2 += 0.02f;
+  } else if (x == -1.f) {
+    if (kaasulaskuri > -0.1f) kaasulaskuri -= 0.05f;
+    if (kaasulaskuri2 > -0.1f) kaasulaskuri2 -= 0.05f;
+  } else {
+    if (kaasulaskuri > 0) kaasulaskuri -= 0.03f;
+    if (kaasulaskuri2 > 0.1f) kaasulaskuri2 -= 0.005f;
+  }
+
+  // 7. Wheel motors and engine pitch; an empty tank leaves the motors as they are.
+  if (_fuel > 0) {
+    const float dt = time().fixedDeltaTime;
+    for (const Ref<WheelJoint2D>& wheel : _wheels) {
+      WheelJoint2D* joint = wheel.get();
+      if (!joint) continue;
+      JointMotor2D motor = joint->motor();
+      if (x > 0) {
+        motor.motorSpeed = -(x * _speed * kaasulaskuri2);
+        joint->setMotor(motor);
+      } else if (x < -0.1f) {
+        if (motor.motorSpeed < 0) {
+          motor.motorSpeed = kaasulaskuri2 * _speed * -0.5f;
+          joint->setMotor(motor);
+        }
+      } else {
+        motor.motorSpeed = -(kaasulaskuri2 * _speed);
+        joint->setMotor(motor);
+      }
+
+      const float j = joint->jointSpeed() * x;
+      float target, lowest, highest, rate;
+      if (moponumero >= 10) {
+        target = std::fabs(j * 0.0015f), lowest = 0.55f, highest = 1.1f, rate = 0.2f;
+      } else if (moponumero == 7) {
+        target = std::fabs(j * 0.0025f), lowest = 1.25f, highest = 2.3f, rate = 0.6f;
+      } else {
+        target = std::fabs(j * 0.0015f), lowest = 0.95f, highest = 1.7f, rate = 0.4f;
+      }
+      target = std::clamp(target, lowest, highest);
+      if (_srcEngine) _srcEngine->setPitch(moveTowards(_srcEngine->pitch(), target, rate * dt));
+    }
+  }
+
+  // 8. Lifting torque and the front wheel's weight.
+  auto frontMass = [this](float kg) {
+    if (frontBody_ && frontBody_->mass() != kg) frontBody_->setMass(kg);
+  };
+  if (x == 1.f) {
+    if (kaasulaskuri > 0.2f) {
+      if (_rig) _rig->addTorque(keulintaarvo * (kaasulaskuri * (_rotationSpeed * 15)));
+      frontMass(eturenkaanmassa);
+    }
+  } else if (x == -1.f) {
+    if (_rig) _rig->addTorque(_rotationSpeed * -5);
+    frontMass(5);
+  } else {
+    frontMass(eturenkaanmassaalas);
+  }
+
+  // Respawn marker of the online restart: counts itself out after 100 steps.
+  if (restarttas == 1) {
+    restarttimer += 1;
+    if (restarttimer > 100) {
+      restarttas = 0;
+      restarttimer = 0;
+    }
+  }
+}
+
+// ---- frame step -----------------------------------------------------------------------------------
+
+void MobileCarController::update() {
+  const float x = _input.x;
+  const float dt = time().deltaTime;
+
+  // 1. Online: a copy does nothing here; the own bike's engine pitch goes to its state stream once the
+  // stream exists.
+  if (ismultiplayer == 1 && !ownedHere()) return;
+
+  // 2. Flip reward, once per flight.
+  if (lentaa == 1 && tekivoltin == 0) {
+    const float angle = gameObject().localEulerAngles().z;
+    if (angle > 190 && angle < 230) {
+      tekivoltin = 1;
+      showLabel(kFlipLabel);
+      coins += 100;
+      if (coinanimparent) coinanimparent->play();
+    }
+  }
+
+  // 3. Medal progress.
+  medalProgress();
+
+  // 4. Wheelie label and coin counter.
+  if (front() == 0 && mytime > 0.9f) {
+    if (_warningFlipText) {
+      Color& c = _warningFlipText->color;
+      c = Color{1, 1, 1, moveTowards(c.a, 1, dt)};
+    }
+    // Kept playing for as long as the wheelie shows, not restarted every frame.
+    if (coinanimparent && !coinanimparent->isPlaying()) coinanimparent->play();
+    if (coinstext) coinstext->text = formatWhole(mytime * 3 + static_cast<float>(coins) + mytimescore * 3);
+  } else {
+    if (_warningFlipText) {
+      Color& c = _warningFlipText->color;
+      c = Color{1, 1, 1, moveTowards(c.a, 0, dt)};
+    }
+    if (coinanimparent) coinanimparent->stop();
+  }
+
+  // 5. Contact: spin is damped hard in the air unless a pedal is held.
+  if (front() != 0 || rear() != 0) {
+    if (_rig) _rig->setAngularDrag(155);
+    lentaa = 0;
+    ilmalaskuri = 0;
+    kaviilmassa = 0;
+    tekivoltin = 0;
+  } else {
+    if (_rig) _rig->setAngularDrag(x == 0 ? 300.f : 155.f);
+    lentaa = 1;
+  }
+
+  // 6. Centre of mass and speed.
+  if (_rig) {
+    if (_rig->centreOfMass() != mass) _rig->setCentreOfMass(mass);
+    myspeed = 10 * _rig->velocity().length();
+  }
+
+  // 7. Crash.
+  if (_isFliped && elossa == 1) {
+    if (maa == kOnlineTrack) {
+      // The online crash (back to the start after a second) joins with the king race.
+    } else {
+      crashRun();
+    }
+  }
+
+  // 8. Brake: the motors let go; the next physics step's motor write switches them on again.
+  if (x < -0.1f)
+    for (const Ref<WheelJoint2D>& wheel : _wheels)
+      if (wheel) wheel->setUseMotor(false);
+}
+
+void MobileCarController::medalProgress() {
+  const float t = total();
+  auto label = [this](const std::string& text) {
+    if (_lowFuelText) _lowFuelText->text = text;
+  };
+  auto bar = [this](float fill) {
+    if (_fuelImage) _fuelImage->setFillAmount(fill);
+  };
+  auto firstRow = [&] {
+    label(t < 1 ? "0/" + std::to_string(target1) : formatWhole(t) + "/" + std::to_string(target1));
+    bar(t / static_cast<float>(target1));
+  };
+
+  if (maa == kOnlineTrack) {
+    firstRow();
+    return;
+  }
+  if (maa > kLastMedalTrack) return;
+
+  // Each change is made only from the stage before it, so a jump over a target skips its medal.
+  if (t > static_cast<float>(target3)) {
+    label(std::to_string(target3) + "/" + std::to_string(target3));
+    bar(1);
+    if (targetnumber == 2) {
+      medalChange(mitalikuva3, 3);
+      startRoutine(soitakunkkuu());
+    }
+  } else if (t > static_cast<float>(target2)) {
+    label(formatWhole(t) + "/" + std::to_string(target3));
+    bar(t / static_cast<float>(target3));
+    if (targetnumber == 1) {
+      medalChange(mitalikuva3, 2);
+      if (sound_) sound_->soitamitalinvaihto();
+    }
+  } else if (t > static_cast<float>(target1)) {
+    label(formatWhole(t) + "/" + std::to_string(target2));
+    bar(t / static_cast<float>(target2));
+    if (targetnumber == 0) {
+      medalChange(mitalikuva2, 1);
+      if (sound_) sound_->soitamitalinvaihto();
+    }
+  } else {
+    firstRow();
+  }
+}
+
+void MobileCarController::medalChange(const std::string& picture, int stage) {
+  if (medalImage_) medalImage_->setPicture(picture);
+  if (medalAnim_) medalAnim_->play();
+  targetnumber = stage;
+}
+
+void MobileCarController::showLabel(const char* templatePath) {
+  GameObject* label = scene().instantiate(templatePath, {}, {}, canvas_.get());
+  if (label) label->setLocalPosition({0, 0, 0});
+}
+
+Routine MobileCarController::soitakunkkuu() {
+  if (sound_) sound_->soitamitalinvaihto();
+  co_await wait(0.5f);
+  if (sound_) sound_->soitamitalinvaihto();
+  co_await wait(0.5f);
+  if (sound_) sound_->soitamitalinvaihto();
+}
+
+// ---- pedal input ----------------------------------------------------------------------------------
+
+void MobileCarController::SetVerticalInput(int _value) {
+  _input.x = static_cast<float>(_value);
+
+  // A dust puff when pulling away.
+  if (_value == 1 && rear() == 1 && kaasulaskuri2 < 0.5f && _impact) {
+    if (takarengas) _impact->gameObject().setPosition(takarengas->position() + Vec3(0, -0.3f, 0));
+    _impact->play();
+  }
+  // Bike 12's turbo blows off when the throttle is let go on boost.
+  if (moponumero == 12 && _input.x == 0 && kaasulaskuri > 0.1f && sound_) sound_->soitaturbo();
+}
+
+void MobileCarController::SetHorizontalInput(int _value) { _input.y = static_cast<float>(_value); }
+
+// ---- ride events ----------------------------------------------------------------------------------
+
+void MobileCarController::onTriggerEnter(Collider2D& other) {
+  GameObject& o = other.gameObject();
+  if (o.compareTag(kCoinTag)) {
+    // A coin pays once: a collected coin flying off must not pay again on another touch.
+    kolikko* coin = o.getComponent<kolikko>();
+    if (!coin || coin->otti != 0) return;
+    coin->koski();
+    coins += coin->myarvo == 100 ? 5 : 10;
+    if (coinanimparent) coinanimparent->play();
+  } else if (o.compareTag(kFinishTag)) {
+    if (elossa == 1) finishRun();
+  } else if (o.compareTag(kGateTag)) {
+    if (auto* piece = o.getComponent<porttiosa2>()) piece->koskee();
+    if (_impact) {
+      _impact->gameObject().setPosition(o.position());
+      _impact->play();
+    }
+    if (_rig) {
+      _rig->setVelocity({0, 0});
+      _rig->setAngularVelocity(0);
+    }
+  }
+}
+
+void MobileCarController::onCollisionEnter(const Collision2D& collision) {
+  GameObject* other = collision.gameObject;
+  if (!other) return;
+  auto dustAtRearWheel = [this] {
+    if (!_impact) return;
+    if (takarengas) _impact->gameObject().setPosition(takarengas->position() + Vec3(0, -0.3f, 0));
+    _impact->play();
+  };
+
+  if (other->compareTag(kGateTag)) {
+    if (auto* piece = other->getComponent<porttiosa2>()) piece->koskee();
+    dustAtRearWheel();
+  }
+  if (other->compareTag(kPoliceTag)) {
+    // The chase car lives with the tracks; its throttle is reached through its published field.
+    for (GameObject* o = other; o; o = o->parent()) {
+      if (Component* police = o->getComponent(kPoliceType)) {
+        if (const Field* f = police->type().findField(kPoliceThrottle)) f->set(*police, Value(0.f));
+        break;
+      }
+    }
+    dustAtRearWheel();
+    _isFliped = true;
+  }
+}
+
+void MobileCarController::AddFuel(float fuelCount) { _fuel = std::clamp(_fuel + fuelCount, 0.f, 100.f); }
+
+}  // namespace mopo

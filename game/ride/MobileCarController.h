@@ -1,0 +1,170 @@
+#pragma once
+// The rider's bike: drive ramps and wheel motors, wheelie, air-time and flip counters, the run's coins,
+// medal targets and progress, the player's records, and handles to the scene objects it drives.
+//
+// Sections of the .cpp: type table, start-up, physics step, frame step, pedal input, ride events.
+// The end of a run lives in MobileCarControllerRunEnd.cpp.
+//
+// Fields are public and named as the game's data: templates and other components write them directly
+// (bike->_speed = 900.f; the crash sensor sets _isFliped; the riding set-up sets target1..target3).
+//
+// The riding scene (index 1) must hold, by name: "Canvas" (parent of reward labels), "coins" (ui::Text),
+// "coinsparent" (Animation), "mitalikuva" (ui::Image and Animation), "Fuel" (ui::Image), "FuelText" and
+// "Warning" (ui::Text), "sound1" (sound1), "Accelerator" (nappikuva and kaasupolin), "FlipLeft"
+// (nappikuva), "Main Camera" (CameraMove), "Rays" (ParticleSystem and seuraamopoa), and the movers
+// "takaliikkuja", "takaliikkuja2", "etuliikkuja", "etuliikkuja2" (takatausta). The bike's own object
+// carries the body and the wheel joints; eturengas and takarengas each carry a rengaskoskee and a body.
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+
+namespace mopo {
+
+namespace audio {
+struct AudioClip;
+}
+namespace ui {
+class Image;
+class Text;
+}
+class Animation;
+class AudioSourceComponent;
+class ParticleSystem;
+class ProfileStore;
+class Rigidbody2D;
+class WheelJoint2D;
+class rengaskoskee;
+class sound1;
+
+class MobileCarController : public Component {
+  MOPO_COMPONENT(MobileCarController)
+ public:
+  // ---- data, in the game's declaration order ----
+  float _speed = 0;            // scene value: motor speed scale; start adds 50 x engine stage
+  float _rotationSpeed = 0;    // scene value: scale of the lifting torque
+  float _fuel = 0;             // scene value: motors run only while above 0; AddFuel keeps it in 0..100
+  float _fuelConsumption = 0;  // scene value, read by nothing
+  const audio::AudioClip* _engineSound = nullptr;  // scene value: played once at start
+  const audio::AudioClip* _impactSound = nullptr;  // scene value, read by nothing
+  Ref<AudioSourceComponent> _srcEngine;            // scene value: its pitch follows the wheels
+  Ref<AudioSourceComponent> _srcImpact;            // scene value, read by nothing
+  Ref<ui::Image> _fuelImage;                       // "Fuel": total / next target
+  Ref<ui::Text> _lowFuelText;                      // "FuelText": total "/" next target
+  Ref<ui::Text> _warningFlipText;                  // "Warning": the wheelie label
+  Ref<ParticleSystem> _impact;                     // scene value: dust puff
+  Ref<ParticleSystem> rays;                        // the effect of "Rays"
+  Ref<GameObject> raysobject;                      // "Rays"
+  Ref<GameObject> eturengas;                       // scene value: front wheel (with a rengaskoskee)
+  Ref<GameObject> takarengas;                      // scene value: rear wheel (with a rengaskoskee)
+  Ref<Rigidbody2D> _rig;                           // the bike's body
+  std::vector<Ref<WheelJoint2D>> _wheels;          // wheel joints of the body's object, in order
+  Vec2 _input;                 // x: pedal input (1 throttle, -1 brake, 0 none); y: stored only
+  int antaakaasua = 0;         // read by nothing
+  float kaasulaskuri = 0;      // throttle ramp: scales the lifting torque
+  float kaasulaskuri2 = 0;     // motor ramp: scales the wheel motor speed
+  bool _isFliped = false;      // crashed: the frame step ends the run on it
+  Vec2 mass;                   // centre of mass, re-applied every frame; (0, -1) from start
+  float myspeed = 0;           // 10 x body speed, refreshed every frame
+  int kaasuarvo = 0;           // read by nothing
+  int lentaa = 0;              // 1 while neither wheel touches
+  int topspeed = 70;           // read by nothing
+  Ref<GameObject> takatausta1, takatausta2, etutausta1, etutausta2;  // the four scenery movers
+  Ref<ui::Text> coinstext;     // "coins"
+  int coins = 0;               // the run's coin balance (profile "coins" at start)
+  Ref<Animation> coinanimparent;  // pulse of "coinsparent"
+  float mytime = 0;            // the wheelie in progress
+  int eturengasoliylhaal = 0;  // 1 while a wheelie runs
+  float mytimescore = 0;       // sum of this run's finished wheelies
+  int target1 = 500, target2 = 600, target3 = 700;  // medal targets of the wheelie total
+  int tomahdykset = 0;         // packets lost (delivery track)
+  std::string mitalikuva2, mitalikuva3;  // scene values: medal pictures
+  Ref<GameObject> mitalikuvakohde;       // "mitalikuva" (an Image and an Animation)
+  int targetnumber = 0;        // medal stage of this run, 0..3, only grows
+  float record = 0;            // best single wheelie on any bike
+  float recordbike = 0;        // best single wheelie on this bike
+  int moponumero = 0;          // scene value: the bike number
+  int nayttirecordin = 0;      // read by nothing
+  float odometer = 0;          // this bike's odometer
+  float ilmalaskuri = 0;       // physics steps since a wheel last touched
+  int kaviilmassa = 0;         // air-effect latch; 1 from start
+  Ref<GameObject> sound1;      // the event-sound object "sound1"
+  int maa = 0;                 // track number
+  int moottoriuppi = 0;        // engine stage (slot 1)
+  float keulintaarvo = 1;      // factor of the lifting torque
+  float eturenkaanmassa = 1;   // front wheel mass while throttling
+  float eturenkaanmassaalas = 3;  // front wheel mass with no pedal
+  int tekivoltin = 0;          // 1 once this jump's flip is paid
+  int elossa = 1;              // 1 while the run can still end
+  float mydailyrecord = 0, mychaserecord = 0, mypacketrecord = 0;
+  Ref<GameObject> pakettiparent;  // packet stack (delivery track)
+  int ready = 0;                  // packet mode armed
+  int tippuijuuri = 0;            // packet-loss cool-down running
+  int tippuijuurilaskuri = 0;     // packet-loss cool-down counter
+  int ismultiplayer = 0;          // 1 in the online riding scene
+  int selectedpart0 = 0, selectedpart1 = 0, selectedpart2 = 0, selectedpart3 = 0, selectedpart4 = 0;
+  Ref<Component> verkkoView;      // networked view of this bike (online)
+  float roomrecord = 0;           // best single wheelie in the room (online)
+  Ref<GameObject> mylippu;        // own record flag (online)
+  Ref<GameObject> mynametext;     // read by nothing
+  std::vector<Ref<GameObject>> respawns;  // riders found by tag (online)
+  Vec3 takataustapaikka1, takataustapaikka2, etutaustapaikka1, etutaustapaikka2;  // movers' start places
+  float mykingix = 0, vastuskingix = 0;  // king race
+  int oonkokingi = 0;                    // king race
+  std::string kultainenpotta, normipotta;  // scene values: helmet pictures
+  std::string myname;             // the player's display name
+  int restarttas = 0;             // respawn marker; nothing depends on it
+  float restarttimer = 0;         // see restarttas
+
+  // ---- operations ----
+  void start() override;
+  void fixedUpdate() override;  // the physics step
+  void update() override;       // the frame step
+  void onTriggerEnter(Collider2D& other) override;
+  void onCollisionEnter(const Collision2D& collision) override;
+
+  void SetVerticalInput(int _value);
+  void SetHorizontalInput(int _value);
+  void AddFuel(float fuelCount);
+  // The crown fanfare: the medal-change sound at once, 0.5 s and 1 s later.
+  Routine soitakunkkuu();
+
+  // The wheelie total: banked wheelies plus the one in progress.
+  float total() const { return mytime + mytimescore; }
+
+ private:
+  // Start-up pieces, in the order the start runs them.
+  void driveSetUp();
+  void displaySetUp();
+  void raysSetUp();
+
+  // Pieces of the frame step.
+  void medalProgress();
+  void medalChange(const std::string& picture, int stage);
+  void showLabel(const char* templatePath);
+
+  // Contact flags of the wheel watchers, read afresh at each test.
+  int front() const;
+  int rear() const;
+  // False for a copy of another rider's bike in an online race.
+  bool ownedHere() const;
+
+  // The end of a run (MobileCarControllerRunEnd.cpp).
+  void finishRun();    // the finish trigger, while elossa is 1
+  void crashRun();     // the frame step sees _isFliped while elossa is 1
+  void dailyResult();  // a wheelie above 10 ends on the daily track
+
+  ProfileStore* profile_ = nullptr;
+  std::string recordBikeKey_;  // "record" + (moponumero + 1)
+  Ref<rengaskoskee> frontWatch_, rearWatch_;
+  Ref<Rigidbody2D> frontBody_;
+  Ref<::mopo::sound1> sound_;
+  Ref<GameObject> canvas_;
+  Ref<ui::Image> medalImage_;
+  Ref<Animation> medalAnim_;
+};
+
+}  // namespace mopo

@@ -1,0 +1,121 @@
+#include "game/ride/kolikko.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/audio/AudioSourceComponent.h"
+#include "game/ride/RideTestScene.h"
+
+namespace mopo {
+namespace {
+
+class CoinTest : public ::testing::Test {
+ protected:
+  kolikko& coin(Vec3 at, float scale = 0.5f) {
+    GameObject& o = world.object("coin", at);
+    o.setTag("coin");
+    o.setLocalScale({scale, scale, scale});
+    o.addComponent<CircleCollider2D>(0.5f).setTrigger(true);
+    auto& src = o.addComponent<AudioSourceComponent>();
+    src.setClip(&world.clip(audio::ClipId::Coin1));
+    auto& k = o.addComponent<kolikko>();
+    k.coinsound2 = &world.clip(audio::ClipId::Coin2);
+    k.coinsound3 = &world.clip(audio::ClipId::Coin3);
+    return k;
+  }
+  float bob() {
+    const float t = static_cast<float>(world.runtime.engine().time().time);
+    return pingPong(t * -0.5f, 1.1f);
+  }
+
+  test::RideTestScene world;
+};
+
+TEST_F(CoinTest, WaitingCoinBobsAboveItsRestingHeightOnGameTime) {
+  kolikko& k = coin({4, 2, 0});
+  for (int n : {1, 37, 60, 111}) {
+    world.steps(n);
+    SCOPED_TRACE(world.engine().time().time);
+    EXPECT_FLOAT_EQ(k.yarvo, 2.f);
+    EXPECT_NEAR(k.gameObject().localPosition().y, 2.f + bob(), 1e-5f);
+    EXPECT_FLOAT_EQ(k.gameObject().localPosition().x, 4.f);
+  }
+  EXPECT_EQ(k.otti, 0);
+  EXPECT_FLOAT_EQ(k.mytimer, 0.f);
+}
+
+// Collected: it stops bobbing, flies (-0.1, 0.2) a step, shrinks 0.01 a step down to 0.1 and is gone
+// in the 201st step.
+TEST_F(CoinTest, CollectedCoinFliesShrinksAndGoesInThe201stStep) {
+  kolikko& k = coin({4, 2, 0}, 0.5f);
+  world.steps(1);
+  GameObject& o = k.gameObject();
+  const Vec3 from = o.localPosition();
+  Ref<GameObject> alive(&o);
+  ASSERT_TRUE(o.send("koski"));
+  EXPECT_EQ(k.otti, 1);
+
+  world.steps(20);
+  EXPECT_FLOAT_EQ(k.mytimer, 20.f);
+  EXPECT_NEAR(o.localPosition().x, from.x - 2.f, 1e-4f);
+  EXPECT_NEAR(o.localPosition().y, from.y + 4.f, 1e-4f);
+  EXPECT_NEAR(o.localScale().x, 0.3f, 1e-5f);
+
+  world.steps(60);
+  const float x = o.localScale().x;
+  EXPECT_LE(x, 0.1f);
+  EXPECT_GT(x, 0.089f);
+  world.steps(40);
+  EXPECT_FLOAT_EQ(o.localScale().x, x) << "shrinking stops at 0.1";
+
+  world.steps(80);  // 200 steps since collection
+  ASSERT_TRUE(alive);
+  world.steps(1);
+  EXPECT_FALSE(alive);
+}
+
+// Each collection plays exactly one of the three sounds: the coin's own clip or one of the two others
+// once; over a dozen coins all kinds turn up.
+TEST_F(CoinTest, CollectionPlaysOneOfThreeSounds) {
+  std::vector<kolikko*> coins;
+  for (int i = 0; i < 12; ++i) coins.push_back(&coin({static_cast<float>(i), 2, 0}));
+  world.steps(1);
+  int own = 0, others = 0;
+  for (kolikko* k : coins) {
+    k->koski();
+    auto* src = k->gameObject().getComponent<AudioSourceComponent>();
+    EXPECT_NE(src->isPlaying(), src->isPlayingOneShot());
+    own += src->isPlaying();
+    others += src->isPlayingOneShot();
+  }
+  EXPECT_GT(own, 0);
+  EXPECT_GT(others, 0);
+  EXPECT_EQ(own + others, 12);
+}
+
+// The bike's trigger handler pays by the coin's value class and only for a coin still waiting. The
+// controller is idle (its start-up needs the whole riding scene), so its hook is called by hand.
+TEST_F(CoinTest, BikePaysFiveOrTenOncePerCoin) {
+  MobileCarController& car = world.idleBike();
+  struct Case {
+    int myarvo, pays;
+  };
+  float x = 0;
+  for (Case c : {Case{100, 5}, Case{250, 10}, Case{0, 10}}) {
+    SCOPED_TRACE(c.myarvo);
+    kolikko& k = coin({x += 2, 2, 0});
+    k.myarvo = c.myarvo;
+    world.steps(1);
+    car.coins = 7;
+    auto* trigger = k.gameObject().getComponent<Collider2D>();
+    car.onTriggerEnter(*trigger);
+    EXPECT_EQ(k.otti, 1);
+    EXPECT_EQ(car.coins, 7 + c.pays);
+    car.onTriggerEnter(*trigger);
+    EXPECT_EQ(car.coins, 7 + c.pays) << "a collected coin pays once";
+  }
+}
+
+}  // namespace
+}  // namespace mopo
