@@ -60,6 +60,7 @@ void GameObject::setParent(GameObject* parent, bool keepWorldPosition) {
     parent->children_.push_back(std::move(self));
   else
     scene_->roots_.push_back(std::move(self));
+  ++scene_->hierarchyVersion_;
   if (keepWorldPosition) {
     Affine local = parent ? parent->worldToLocal() * world : world;
     localPosition_ = local.t;

@@ -50,6 +50,8 @@ class Scene {
   void removeDestroyed();
 
   std::size_t componentCount() const { return components_.size(); }
+  // Counts reparentings, so per-step code can tell in O(1) that the hierarchy has not changed.
+  std::uint32_t hierarchyVersion() const { return hierarchyVersion_; }
   // Every component in creation order; entries are null for ones removed this frame.
   const std::vector<Component*>& components() const { return components_; }
 
@@ -72,6 +74,7 @@ class Scene {
   std::vector<Ref<GameObject>> removeObjects_;
   std::vector<Ref<Component>> removeComponents_;
   bool destroying_ = false;
+  std::uint32_t hierarchyVersion_ = 0;
 };
 
 }  // namespace mopo

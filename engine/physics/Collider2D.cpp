@@ -32,6 +32,7 @@ void Collider2D::attach() {
   pendingAttach_ = false;
   GameObject& o = gameObject();
   rigidbody_ = o.getComponentInParent<Rigidbody2D>();
+  hierarchySeen_ = o.scene().hierarchyVersion();
   if (rigidbody_) {
     body_ = rigidbody_->body();
     ownBody_ = false;
@@ -134,11 +135,15 @@ void Collider2D::addConvex(std::vector<Vec2> bodyPoints) {
 
 void Collider2D::transformSet() {
   if (!body_) return;
-  // Moved under another body (or out from under one)?
-  if (gameObject().getComponentInParent<Rigidbody2D>() != rigidbody_) {
-    release();  // keeps the watch: we are being called from it
-    attach();
-    return;
+  // Moved under another body (or out from under one)? Only a reparenting can do that (bodies coming
+  // and going are handled by the world), so the search up the hierarchy runs only after one.
+  if (scene().hierarchyVersion() != hierarchySeen_) {
+    hierarchySeen_ = scene().hierarchyVersion();
+    if (gameObject().getComponentInParent<Rigidbody2D>() != rigidbody_) {
+      release();  // keeps the watch: we are being called from it
+      attach();
+      return;
+    }
   }
   if (ownBody_) {
     GameObject& o = gameObject();

@@ -7,6 +7,7 @@
 // Shape setters rebuild the collider at once, which ends its current contacts and lets them begin
 // again on the next step. A collider whose object is inactive or whose component is disabled collides
 // with nothing and is skipped by line casts.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -85,6 +86,7 @@ class Collider2D : public Component {
   b2Body* body_ = nullptr;
   bool ownBody_ = false;
   bool pendingAttach_ = false;
+  std::uint32_t hierarchySeen_ = 0;  // the scene's hierarchy version rigidbody_ was found under
   std::vector<b2Fixture*> fixtures_;
   Frame2D frame_;
   bool trigger_ = false;

@@ -24,19 +24,39 @@ void forLiveComponents(GameObject& o, Fn&& fn) {
 void ContactDelivery::deliver(ContactRecorder& recorder, b2World& world) {
   recorder.take(begins_, ends_);
   for (const ContactEvent& e : begins_)
-    if (e.a && e.b) deliverPair(e.snapshot, Phase::Begin);
+    if (pairBegins(e.snapshot) && e.a && e.b) deliverPair(e.snapshot, Phase::Begin);
   collectStays(world);
   for (const ContactSnapshot& s : stays_) deliverPair(s, Phase::Stay);
+  // Ends of colliders already gone still count down, so a new collider at the same address starts clean.
   for (const ContactEvent& e : ends_)
-    if (e.a && e.b) deliverPair(e.snapshot, Phase::End);
+    if (pairEnds(e.snapshot) && e.a && e.b) deliverPair(e.snapshot, Phase::End);
+}
+
+ContactDelivery::PairKey ContactDelivery::keyOf(const ContactSnapshot& s) {
+  const void* a = s.a;
+  const void* b = s.b;
+  return a < b ? PairKey{a, b} : PairKey{b, a};
+}
+
+bool ContactDelivery::pairBegins(const ContactSnapshot& s) { return ++touching_[keyOf(s)] == 1; }
+
+bool ContactDelivery::pairEnds(const ContactSnapshot& s) {
+  auto it = touching_.find(keyOf(s));
+  if (it == touching_.end()) return false;
+  if (--it->second > 0) return false;
+  touching_.erase(it);
+  return true;
 }
 
 void ContactDelivery::collectStays(b2World& world) {
   // Read every pair before any callback runs: callbacks may rebuild fixtures and so the contact list.
   stays_.clear();
+  std::map<PairKey, std::size_t> seen;  // one stay per collider pair, from its first touching contact
   for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
     if (!c->IsTouching() || c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor()) continue;
-    stays_.push_back(snapshotOf(*c, true));
+    ContactSnapshot s = snapshotOf(*c, true);
+    if (!seen.emplace(keyOf(s), stays_.size()).second) continue;
+    stays_.push_back(s);
   }
 }
 

@@ -73,6 +73,11 @@ class DrawContext {
   virtual void drawPicture(PictureId id, const Affine& transform, Vec2 size, Color tint, float fill = 1.f,
                            bool flipX = false, bool flipY = false) = 0;
   virtual void fillRect(const Affine& transform, Vec2 size, Color color) = 0;
+  // A box of `size` with corners rounded by `radius`, in one piece with smooth corners. False when the
+  // context cannot draw one itself; the caller then builds it from rectangles.
+  virtual bool fillRoundedRect(const Affine& /*transform*/, Vec2 /*size*/, float /*radius*/, Color /*color*/) {
+    return false;
+  }
   // Text laid out inside a box of `box` centred on the transform's origin; "\n" breaks lines.
   virtual void drawText(std::string_view text, const Affine& transform, Vec2 box, const TextStyle& style) = 0;
   virtual Vec2 measureText(std::string_view text, const TextStyle& style) = 0;

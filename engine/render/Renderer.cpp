@@ -12,6 +12,26 @@
 namespace mopo {
 namespace {
 
+// Rounded boxes kept before the cache starts over (an animated bar makes a new size every frame).
+constexpr std::size_t kMaxRoundedBoxes = 256;
+
+// A white box of w x h pixels with corners of radius r, its alpha the coverage of each pixel.
+Image roundedBoxImage(int w, int h, float r) {
+  Image image(w, h);
+  const float hx = static_cast<float>(w) * 0.5f, hy = static_cast<float>(h) * 0.5f;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      // Signed distance from the pixel centre to the rounded outline, negative inside.
+      float qx = std::fabs(static_cast<float>(x) + 0.5f - hx) - (hx - r);
+      float qy = std::fabs(static_cast<float>(y) + 0.5f - hy) - (hy - r);
+      float outside = std::hypot(std::max(qx, 0.f), std::max(qy, 0.f));
+      float d = outside + std::min(std::max(qx, qy), 0.f) - r;
+      float coverage = std::clamp(0.5f - d, 0.f, 1.f);
+      image.setPixel(x, y, {255, 255, 255, static_cast<std::uint8_t>(std::lround(coverage * 255.f))});
+    }
+  return image;
+}
+
 // The size text is measured at; measuring is then independent of the window size.
 constexpr int kMeasurePixels = 64;
 constexpr int kMaxTextPixels = 512;
@@ -82,6 +102,8 @@ void Renderer::uninstall(Engine& engine) {
 
 void Renderer::draw(Scene& scene) {
   stats_ = {};
+  // Between frames, so no texture goes while a back-end may still be drawing with it.
+  if (roundedBoxes_.size() > kMaxRoundedBoxes) roundedBoxes_.clear();
   screen_ = backend_->size();
   contents_.collect(scene);
   const Camera* camera = contents_.camera;
@@ -139,9 +161,11 @@ void Renderer::drawPicture(PictureId id, const Affine& transform, Vec2 size, Col
   // The raster keeps the design's aspect; make it large enough for both drawn sides.
   float longer = design.x >= design.y ? std::max(pxW, pxH * design.x / design.y) : std::max(pxH, pxW * design.y / design.x);
   if (longer < 0.5f || pxW < 0.01f || pxH < 0.01f) return;
+  Box box{-size.x * 0.5f, -size.y * 0.5f, -size.x * 0.5f + size.x * fill, size.y * 0.5f};
+  // Off-screen pictures are not drawn, and so never rasterised: a long track holds many.
+  if (outsideOutput(m, box)) return;
   const Texture* texture = pictures_.get(id, longer).texture.get();
   if (!texture) return;
-  Box box{-size.x * 0.5f, -size.y * 0.5f, -size.x * 0.5f + size.x * fill, size.y * 0.5f};
   TexCoords uv{0, 0, fill, 1};
   if (flipX) uv.u0 = 1.f, uv.u1 = 1.f - fill;
   if (flipY) std::swap(uv.v0, uv.v1);
@@ -149,10 +173,42 @@ void Renderer::drawPicture(PictureId id, const Affine& transform, Vec2 size, Col
   drawBox(texture, m, box, uv, tint);
 }
 
+bool Renderer::outsideOutput(const Affine& toPixels, const Box& box) const {
+  const Vec3 corners[4] = {toPixels.apply({box.left, box.bottom, 0}), toPixels.apply({box.right, box.bottom, 0}),
+                           toPixels.apply({box.right, box.top, 0}), toPixels.apply({box.left, box.top, 0})};
+  float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+  for (const Vec3& c : corners) {
+    x0 = std::min(x0, c.x), x1 = std::max(x1, c.x);
+    y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
+  }
+  const Screen out = backend_->size();
+  return x1 < 0.f || y1 < 0.f || x0 > static_cast<float>(out.width) || y0 > static_cast<float>(out.height);
+}
+
 void Renderer::fillRect(const Affine& transform, Vec2 size, Color color) {
   if (clippedOut_ || color.a <= 0.f) return;
   ++stats_.rects;
   drawBox(nullptr, toPixels_ * transform, {-size.x * 0.5f, -size.y * 0.5f, size.x * 0.5f, size.y * 0.5f}, {}, color);
+}
+
+bool Renderer::fillRoundedRect(const Affine& transform, Vec2 size, float radius, Color color) {
+  if (clippedOut_ || color.a <= 0.f || size.x <= 0.f || size.y <= 0.f) return true;
+  Affine m = toPixels_ * transform;
+  float pxW = xy(m.applyLinear({size.x, 0, 0})).length();
+  float pxH = xy(m.applyLinear({0, size.y, 0})).length();
+  if (pxW < 0.5f || pxH < 0.5f) return true;
+  // Whole pixels for the texture; the quad stretches it by less than a pixel to the exact box.
+  int w = std::max(1, static_cast<int>(std::ceil(pxW - 0.01f)));
+  int h = std::max(1, static_cast<int>(std::ceil(pxH - 0.01f)));
+  float unitsToPixels = std::min(pxW / size.x, pxH / size.y);
+  float r = std::min({radius * unitsToPixels, static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.5f});
+  int rKey = std::max(0, static_cast<int>(std::lround(r * 4.f)));  // quarter pixels
+  std::unique_ptr<Texture>& texture = roundedBoxes_[{w, h, rKey}];
+  if (!texture) texture = backend_->createTexture(roundedBoxImage(w, h, static_cast<float>(rKey) * 0.25f));
+  if (!texture) return true;
+  ++stats_.rects;
+  drawBox(texture.get(), m, {-size.x * 0.5f, -size.y * 0.5f, size.x * 0.5f, size.y * 0.5f}, {}, color);
+  return true;
 }
 
 void Renderer::drawBox(const Texture* texture, const Affine& m, const Box& b, const TexCoords& uv, Color color) {

@@ -5,7 +5,9 @@
 // drawables by sorting order, then creation order); the full-screen passes of components that want
 // one; the Ui pass on the 1280x720 canvas fitted to the output; then the overlays. Pictures are
 // rasterised at the pixel size they are drawn at (bucketed) and kept as textures.
+#include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -67,6 +69,7 @@ class Renderer final : public FrameDrawer, public DrawContext {
   void drawPicture(PictureId id, const Affine& transform, Vec2 size, Color tint, float fill = 1.f,
                    bool flipX = false, bool flipY = false) override;
   void fillRect(const Affine& transform, Vec2 size, Color color) override;
+  bool fillRoundedRect(const Affine& transform, Vec2 size, float radius, Color color) override;
   void drawText(std::string_view text, const Affine& transform, Vec2 box, const TextStyle& style) override;
   Vec2 measureText(std::string_view text, const TextStyle& style) override;
   void pushClip(const Rect& rect) override;
@@ -83,6 +86,8 @@ class Renderer final : public FrameDrawer, public DrawContext {
   void endPass();
   void drawBox(const Texture* texture, const Affine& toPixels, const Box& box, const TexCoords& uv, Color color);
   void applyClip();
+  // True when the box, taken to pixels, lies wholly outside the output.
+  bool outsideOutput(const Affine& toPixels, const Box& box) const;
 
   std::unique_ptr<RenderBackend> backend_;
   PictureSource* source_;
@@ -94,6 +99,8 @@ class Renderer final : public FrameDrawer, public DrawContext {
   FrameContents contents_;
   std::vector<Overlay> overlays_;
   std::set<std::string, std::less<>> warnedPictures_;
+  // White rounded boxes by pixel width, height and radius, tinted when drawn.
+  std::map<std::array<int, 3>, std::unique_ptr<Texture>> roundedBoxes_;
 
   DrawPass pass_ = DrawPass::World;
   Affine toPixels_;

@@ -23,13 +23,14 @@ inline std::uint32_t scale(std::uint32_t x, std::uint32_t k) {  // k in 0..256
   return ((((x & kLowMask) * k) >> 8) & kLowMask) | ((((x >> 8) & kLowMask) * k) & 0xff00ff00u);
 }
 
-// Premultiplied source over an opaque destination.
+// Premultiplied source over an opaque destination, which stays opaque (the rounding of the scaled
+// destination would otherwise leave alpha at 254 and screenshots faintly see-through).
 inline void blendOver(std::uint32_t& dst, std::uint32_t src) {
   std::uint32_t sa = src >> 24;
   if (sa == 255) {
     dst = src;
   } else if (sa != 0) {
-    dst = src + scale(dst, 256 - (sa + (sa >> 7)));
+    dst = (src + scale(dst, 256 - (sa + (sa >> 7)))) | 0xff000000u;
   }
 }
 

@@ -6,13 +6,14 @@
 #include <string_view>
 
 #include "engine/core/Component.h"
+#include "engine/fx/Tintable.h"
 #include "engine/render/DrawContext.h"
 
 namespace mopo {
 
 class PictureSource;
 
-class SpriteRenderer : public Component, public Drawable {
+class SpriteRenderer : public Component, public Drawable, public Tintable {
   MOPO_COMPONENT(SpriteRenderer)
  public:
   // World units per design unit when no size is given: a 100-unit-wide picture is 1 m wide.
@@ -42,6 +43,10 @@ class SpriteRenderer : public Component, public Drawable {
   DrawPass drawPass() const override { return DrawPass::World; }
   int sortingOrder() const override { return order; }
   void draw(DrawContext& context) override;
+
+  // Fades and tints go through the sprite's colour.
+  Color tint() const override { return color; }
+  void setTint(Color multiplier) override { color = multiplier; }
 
  private:
   enum class Resolve { Pending, Done };

@@ -3,11 +3,12 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/fx/Tintable.h"
 #include "engine/render/DrawContext.h"
 
 namespace mopo {
 
-class TextMesh : public Component, public Drawable {
+class TextMesh : public Component, public Drawable, public Tintable {
   MOPO_COMPONENT(TextMesh)
  public:
   TextMesh() = default;
@@ -25,6 +26,10 @@ class TextMesh : public Component, public Drawable {
   DrawPass drawPass() const override { return DrawPass::World; }
   int sortingOrder() const override { return order; }
   void draw(DrawContext& context) override;
+
+  // Fades and tints go through the text's colour.
+  Color tint() const override { return color; }
+  void setTint(Color multiplier) override { color = multiplier; }
 
  private:
   void setTextOp(const std::string& value) { text = value; }

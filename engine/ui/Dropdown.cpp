@@ -104,12 +104,18 @@ void Dropdown::open() {
   });
 
   GameObject& panel = makePanel(list, "Items", {width + 2 * pad, listHeight}, {centre.x, y, 0});
+  // A plain opaque box: what lies below must not show through the options.
+  if (auto* back = panel.getComponent<Image>()) {
+    back->setPicture("");
+    back->color = Color::rgb(0x14213D);
+    back->cornerRadius = look::kPanelRadius * 0.6f;
+  }
   for (int i = 0; i < count; ++i) {
     float itemY = listHeight * 0.5f - pad - rowHeight * (static_cast<float>(i) + 0.5f);
     GameObject& item = makeButton(panel, "Item" + std::to_string(i), options_[static_cast<std::size_t>(i)],
                                   {width, rowHeight}, {0, itemY, 0});
     if (auto* face = item.findChild("Image")->getComponent<Image>()) {
-      face->picture.clear();
+      face->setPicture("");  // the highlight is a plain shape, not the button picture
       face->lip = {0, 0, 0, 0};
       face->cornerRadius = 10.f;
       face->color = i == value_ ? look::kHighlight : Color{1, 1, 1, 0};

@@ -14,6 +14,7 @@ Affine offset(const Affine& transform, Vec2 by) {
 void fillRoundedRect(DrawContext& context, const Affine& transform, Vec2 size, float radius, Color color) {
   if (size.x <= 0 || size.y <= 0 || color.a <= 0) return;
   float r = std::min({radius, size.x * 0.5f, size.y * 0.5f});
+  if (r >= 1.f && context.fillRoundedRect(transform, size, r, color)) return;
   if (r < 1.f) {
     context.fillRect(transform, size, color);
     return;

@@ -27,8 +27,8 @@ inline constexpr float kButtonLipDepth = 6.f;
 inline constexpr const char* kPanelPicture = "panel";
 inline constexpr const char* kButtonPicture = "button";
 
-// A box of `size` centred on the transform's origin with corners rounded by `radius`, built from strips
-// that never overlap so translucent colours stay even.
+// A box of `size` centred on the transform's origin with corners rounded by `radius`: drawn in one piece
+// where the context can, else built from strips that never overlap so translucent colours stay even.
 void fillRoundedRect(DrawContext& context, const Affine& transform, Vec2 size, float radius, Color color);
 
 // The transform moved by an offset in its own space.

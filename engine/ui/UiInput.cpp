@@ -6,7 +6,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/Screen.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/KeyShortcut.h"
 
 namespace mopo::ui {
 namespace {
@@ -138,6 +140,7 @@ void UiInput::handleSdlEvent(const SDL_Event& e) {
 void UiInput::process() {
   // A field that was hidden or removed while focused stops taking text.
   if (textInputOn_ && (!focused_ || !focused_->isLive())) setFocus(nullptr);
+  runShortcuts();
   if (queue_.empty()) return;
   std::vector<Event> events;
   events.swap(queue_);
@@ -289,6 +292,32 @@ void UiInput::setFocus(UiElement* element) {
 UiElement* UiInput::helperTarget(GameObject& element) const {
   if (UiElement* own = liveElementOn(element, &UiElement::handlesPress)) return own;
   return findUp(liveElementOn(element, nullptr), &UiElement::handlesPress);
+}
+
+void UiInput::addShortcut(KeyShortcut& shortcut) { shortcuts_.emplace_back(&shortcut); }
+
+void UiInput::removeShortcut(KeyShortcut& shortcut) {
+  std::erase_if(shortcuts_, [&](const Ref<KeyShortcut>& s) { return !s || s.get() == &shortcut; });
+}
+
+void UiInput::runShortcuts() {
+  if (shortcuts_.empty()) return;
+  Input* input = engine_.services().get<Input>();
+  if (!input) return;
+  std::erase_if(shortcuts_, [](const Ref<KeyShortcut>& s) { return !s; });
+  // Follows the held state rather than the frame's key edges, so the order of the input hooks does
+  // not matter and a press is never lost.
+  for (const Ref<KeyShortcut>& s : std::vector<Ref<KeyShortcut>>(shortcuts_)) {
+    if (!s) continue;
+    GameObject& element = s->gameObject();
+    const bool held = input->held(s->action);
+    if (!held && s->holding_) {
+      releaseElement(element);
+      s->holding_ = false;
+    } else if (held && !s->holding_ && element.activeInHierarchy()) {
+      s->holding_ = pressElement(element);
+    }
+  }
 }
 
 bool UiInput::pressElement(GameObject& element) {

@@ -27,6 +27,8 @@ class Scene;
 
 namespace mopo::ui {
 
+class KeyShortcut;
+
 class UiInput {
  public:
   // Handles its queue in the engine's input hooks and offers itself in engine.services(). It may go
@@ -62,6 +64,11 @@ class UiInput {
   bool releaseElement(GameObject& element);
   // Press and release; true when the element got the click.
   bool clickElement(GameObject& element);
+
+  // Keyboard shortcuts hold their element through a helper finger; they are run in process(), after
+  // the keyboard state of the frame is known.
+  void addShortcut(KeyShortcut& shortcut);
+  void removeShortcut(KeyShortcut& shortcut);
 
   // The topmost element taking a hit at a canvas point, across the scene's canvases.
   UiElement* elementAt(Vec2 canvasPoint) const;
@@ -108,6 +115,7 @@ class UiInput {
   Vec2 screenPixels() const;
   std::optional<bool> liftHelper(GameObject& element);  // empty when no helper finger holds it
   Scene* scene() const;
+  void runShortcuts();
 
   Engine& engine_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
@@ -115,6 +123,7 @@ class UiInput {
   int width_ = 1280, height_ = 720;
   std::vector<Event> queue_;
   std::vector<Finger> fingers_;
+  std::vector<Ref<KeyShortcut>> shortcuts_;
   Ref<UiElement> focused_;
   bool textInputOn_ = false;
   Vec2 mouse_;

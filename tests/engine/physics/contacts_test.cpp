@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
+#include "engine/physics/EdgeCollider2D.h"
 #include "engine/physics/Collision2D.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -147,6 +148,29 @@ TEST_F(ContactsTest, StayArrivesEveryStepWhileTouchingAndStopsAfterExit) {
   frames(30);
   EXPECT_EQ(probe->stays, stays);
   EXPECT_EQ(probe->exits, 1);
+}
+
+// A wheel rolling along a ground of many short edges touches one collider the whole way: crossing
+// from one edge to the next is neither an exit nor a new enter, and it hears one stay per step.
+TEST_F(ContactsTest, RollingAcrossChainEdgesIsOneUnbrokenContact) {
+  ContactProbe* probe = nullptr;
+  GameObject* b = nullptr;
+  load([&](Scene& s) {
+    std::vector<Vec2> chain;
+    for (float x = 40; x >= -5; x -= 0.5f) chain.push_back({x, 0});
+    s.createObject("ground").addComponent<EdgeCollider2D>(std::move(chain));
+    b = &ball(s, {0, 0.5f});
+    probe = &b->addComponent<ContactProbe>();
+  });
+  frames(10);
+  b->getComponent<Rigidbody2D>()->setVelocity({8, 0});
+  const std::int64_t from = engine.time().stepCount;
+  const int stays = probe->stays;
+  frames(120);
+  EXPECT_GT(b->position().x, 10.f) << "it rolled across many edges";
+  EXPECT_EQ(probe->enters, 1);
+  EXPECT_EQ(probe->exits, 0);
+  EXPECT_EQ(probe->stays - stays, engine.time().stepCount - from);
 }
 
 // Layer 8 holds other riders' bikes: they pass through each other but not through the ground.

@@ -1,0 +1,26 @@
+#pragma once
+// A keyboard shortcut for a UI element: while the action's keys are held, the element is held down as
+// if a finger were on it (press on key down, release and click on key up). So the keyboard drives
+// the same button events as touch, and two shortcuts can hold two buttons at once.
+#include "engine/core/Component.h"
+#include "engine/input/Input.h"
+
+namespace mopo::ui {
+
+class KeyShortcut : public Component {
+  MOPO_COMPONENT(KeyShortcut)
+ public:
+  KeyShortcut() = default;
+  explicit KeyShortcut(Action a) : action(a) {}
+
+  Action action = Action::Throttle;
+
+  void start() override;
+  void onDestroy() override;
+
+ private:
+  friend class UiInput;
+  bool holding_ = false;  // the helper finger is down on the element
+};
+
+}  // namespace mopo::ui
