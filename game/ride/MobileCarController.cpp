@@ -52,7 +52,6 @@ const Name kPoliceType("police");
 const Name kPoliceThrottle("kaasu");
 const Name kDeliveryStart("otakohdemaahan");
 
-const char* const kNewRecordLabel = "coinlappunewrecord";
 const char* const kFlipLabel = "coinlappuflip";
 
 // Scripts see a reference as the name of the object it points at (empty when unset or gone).
@@ -187,6 +186,19 @@ const TypeInfo& MobileCarController::staticType() {
           .op("SetHorizontalInput", &M::SetHorizontalInput)
           .op("AddFuel", &M::AddFuel)
           .routine("soitakunkkuu", &M::soitakunkkuu)
+          .op("tallennarahat", &M::tallennarahat)
+          .op("leaderboardiinjutut", &M::leaderboardiinjutut)
+          .op("leaderboardiinjutut2", &M::leaderboardiinjutut2)
+          .op("leaderboardiinjututB", &M::leaderboardiinjututB)
+          .op("leaderboardiinjutut2B", &M::leaderboardiinjutut2B)
+          .op("leaderboardiinjututBc", &M::leaderboardiinjututBc)
+          .op("leaderboardiinjutut2Bc", &M::leaderboardiinjutut2Bc)
+          .op("restarttia", &M::restarttia)
+          .routine("soitastomppii", &M::soitastomppii)
+          .routine("poistasulut", &M::poistasulut)
+          .routine("otakohdemaahan", &M::otakohdemaahan)
+          .op("koskeenytrengas", &M::koskeenytrengas)
+          .routine("pakettikuolee", &M::pakettikuolee)
           .build();
   return t;
 }
@@ -369,18 +381,7 @@ void MobileCarController::fixedUpdate() {
     if (_warningFlipText) _warningFlipText->text = wheeliePrefix(mytime) + formatWhole(mytime);
   } else if (front() == 1 && eturengasoliylhaal == 1 && !_isFliped) {
     eturengasoliylhaal = 0;
-    if (mytime > 1) {
-      if (mytime > record) {
-        record = mytime;
-        if (profile_) profile_->setFloat(keys::bestRecord, mytime);
-        showLabel(kNewRecordLabel);
-      }
-      if (mytime > recordbike) {
-        recordbike = mytime;
-        if (profile_) profile_->setFloat(recordBikeKey_, recordbike);
-        showLabel(kNewRecordLabel);
-      }
-    }
+    if (mytime > 1) recordsOfWheelieInProgress();
     if (maa == kDailyTrack && mytime > 10) dailyResult();
     if (maa == kOnlineTrack && mytime > 10 && elossa == 1) {
       // The online attempt end (room record, return to the start, victory test) joins with the king

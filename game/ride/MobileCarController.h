@@ -132,6 +132,23 @@ class MobileCarController : public Component {
   // The crown fanfare: the medal-change sound at once, 0.5 s and 1 s later.
   Routine soitakunkkuu();
 
+  // The end of a run (MobileCarControllerRunEnd.cpp).
+  void tallennarahat();  // bank coins and odometer into the profile store
+  void leaderboardiinjutut();
+  void leaderboardiinjutut2();
+  void leaderboardiinjututB();
+  void leaderboardiinjutut2B();
+  void leaderboardiinjututBc();
+  void leaderboardiinjutut2Bc();
+  void restarttia();        // online restart at the start place
+  Routine soitastomppii();  // the stomp sound 2.5 s later
+  Routine poistasulut();    // a second after a restart the body moves again
+
+  // The delivery track (MobileCarControllerDelivery.cpp).
+  Routine otakohdemaahan();  // arms the packet mode 1.2 s into the run
+  void koskeenytrengas();    // a hard front landing throws one packet out
+  Routine pakettikuolee();   // the crash 1 s after the fourth loss
+
   // The wheelie total: banked wheelies plus the one in progress.
   float total() const { return mytime + mytimescore; }
 
@@ -156,6 +173,15 @@ class MobileCarController : public Component {
   void finishRun();    // the finish trigger, while elossa is 1
   void crashRun();     // the frame step sees _isFliped while elossa is 1
   void dailyResult();  // a wheelie above 10 ends on the daily track
+  void recordsOfWheelieInProgress();
+  void modeRecordOnCrash();
+  void showResultPanel();
+  void freeze();
+  void handToLeaderboard(Name clientOperation);
+  void showModeRecordLabel(const std::string& text);
+  struct ResultObjects;
+  ResultObjects resultObjects();
+  void awardStars(float total, const ResultObjects& r);
 
   ProfileStore* profile_ = nullptr;
   std::string recordBikeKey_;  // "record" + (moponumero + 1)

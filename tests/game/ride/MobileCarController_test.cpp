@@ -403,8 +403,9 @@ TEST(Wheelie, ACrashedBikeDoesNotBankItsWheelie) {
   car._isFliped = true;
   world.touch(1, 1);
   world.steps(3);
-  EXPECT_FLOAT_EQ(car.mytime, 4.f) << "the run end counts it";
+  // The wheelie in progress is not banked by the step; the run end pays it once, 3 coins a unit.
   EXPECT_EQ(car.mytimescore, 0.f);
+  EXPECT_EQ(world.profile().getInt("coins"), 12);
 }
 
 TEST(AirTime, RaysPlayOnceAfterMoreThan30StepsAirborne) {

@@ -1,0 +1,264 @@
+// The end of a run through the compact riding scene: the finish (stars, medal, advance, unlock, texts),
+// the crash with mode records, the daily result, and banking coins and odometer.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "game/tracks/trackmanager.h"
+#include "tests/game/ride/RidingTestScene.h"
+
+namespace mopo::test {
+namespace {
+
+// The result panel and the set-up's medal pictures, added to the compact scene after it loads.
+struct ResultPanel {
+  explicit ResultPanel(RidingTestScene& w) {
+    Scene& s = w.scene();
+    GameObject& canvas = *w.canvas;
+    panel = &ui::makePanel(canvas, "voittopanel", {600, 400});
+    panel->setLocalPosition({9990, 9990, 0});
+    back = &ui::makePanel(*panel, "voittobackimage", {600, 400});
+    back->getComponent<ui::Image>()->pictureOptional = true;
+    back->addComponent<Animation>().addClip(AnimationClip::scalePulse("Pulse", 0.3f, 1.1f));
+    for (int i = 0; i < 4; ++i) {
+      GameObject& c = ui::makeLabel(*back, "back" + std::to_string(i), "", {300, 40});
+      c.setActive(false);
+    }
+    medal = &ui::makePanel(*panel, "victoryimage", {120, 120});
+    medal->getComponent<ui::Image>()->pictureOptional = true;
+    medal->addComponent<Animation>().addClip(AnimationClip::scalePulse("Pulse", 0.3f, 1.1f));
+    text = ui::makeLabel(*panel, "victorytext", "", {500, 200}).getComponent<ui::Text>();
+    next = ui::makeLabel(*panel, "nextlevelbuttontext", "Next", {200, 50}).getComponent<ui::Text>();
+    // Only its medal pictures are used here; its own set-up stays off.
+    auto& tm = s.createObject("trackmanager").addComponent<trackmanager>();
+    tm.enabled = false;
+    tm.ruskee = "medal_bronze";
+    tm.hopee = "medal_silver";
+    tm.kulta = "medal_gold";
+  }
+  std::string medalPicture() const { return medal->getComponent<ui::Image>()->picture; }
+  bool shown() const { return panel->localPosition() == Vec3{0, 0, 0}; }
+
+  GameObject* panel;
+  GameObject* back;
+  GameObject* medal;
+  ui::Text* text;
+  ui::Text* next;
+};
+
+class RunEnd : public ::testing::Test {
+ protected:
+  void start(int track, float total) {
+    world.profile().setInt(keys::maa, track);
+    world.load();
+    world.steps(1);
+    result.emplace(world);
+    world.car->target1 = 480;
+    world.car->target2 = 515;
+    world.car->target3 = 530;
+    world.car->mytimescore = total;
+  }
+  // A finish trigger over the bike: the next step enters it.
+  void finish() {
+    GameObject& line = world.scene().createObject("maali");
+    line.setTag("maali");
+    line.setPosition(world.bike->position());
+    line.addComponent<BoxCollider2D>(Vec2{4, 4}).setTrigger(true);
+    world.steps(2);
+  }
+  void crash() {
+    world.car->_isFliped = true;
+    world.steps(1);
+  }
+  ProfileStore& profile() { return world.profile(); }
+
+  RidingTestScene world;
+  std::optional<ResultPanel> result;
+};
+
+TEST_F(RunEnd, PassedFinishStoresAdvanceStarUnlockAndShowsTheBronze) {
+  start(0, 512);
+  finish();
+  EXPECT_EQ(world.car->elossa, 0);
+  EXPECT_EQ(profile().getInt("maa"), 1);
+  EXPECT_EQ(profile().getInt("level0stars"), 1);
+  EXPECT_EQ(profile().getInt("unlocked1"), 1);
+  EXPECT_EQ(result->text->text, "Level 1 Complete\nTotal Wheelie: 512");
+  EXPECT_EQ(result->medalPicture(), "medal_bronze");
+  EXPECT_TRUE(result->shown());
+  EXPECT_EQ(world.body->constraints().freezeX && world.body->constraints().freezeY &&
+                world.body->constraints().freezeRotation,
+            true);
+  // Banked: 512 x 3 coins.
+  EXPECT_EQ(profile().getInt("coins"), 1536);
+  EXPECT_EQ(world.car->mytimescore, 0);
+}
+
+struct StarCase {
+  float total;
+  bool nextUnlocked;
+  int stars;
+  const char* picture;
+  int coins2;
+};
+
+class FinishStars : public RunEnd, public ::testing::WithParamInterface<StarCase> {};
+
+TEST_P(FinishStars, ThresholdsAreInclusiveAndTheFirstGoldPaysTheSecondCurrency) {
+  const StarCase c = GetParam();
+  profile().setInt("unlocked6", c.nextUnlocked ? 1 : 0);
+  start(5, c.total);
+  finish();
+  EXPECT_EQ(profile().getInt("level5stars"), c.stars);
+  EXPECT_EQ(result->medalPicture(), c.picture);
+  EXPECT_EQ(profile().getInt("coins2"), c.coins2);
+  EXPECT_EQ(result->back->child(2)->activeSelf(), c.coins2 == 1);
+  EXPECT_EQ(result->back->child(3)->activeSelf(), c.coins2 == 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Totals, FinishStars,
+                         ::testing::Values(StarCase{480.5f, false, 1, "medal_bronze", 0},
+                                           StarCase{515, false, 2, "medal_silver", 0},
+                                           StarCase{529.9f, false, 2, "medal_silver", 0},
+                                           StarCase{530, false, 3, "medal_gold", 1},
+                                           StarCase{530, true, 3, "medal_gold", 0}));
+
+TEST_F(RunEnd, TotalEqualToTheFirstTargetFails) {
+  start(3, 480);
+  finish();
+  EXPECT_EQ(result->text->text, "Level Failed\n\nWheelie: 480/480");
+  EXPECT_EQ(result->next->text, "Retry");
+  EXPECT_EQ(profile().getInt("maa"), 3);
+  EXPECT_FALSE(profile().hasKey("level3stars"));
+  EXPECT_TRUE(result->shown());
+}
+
+TEST_F(RunEnd, AdvanceStopsAfterTrack189AndOpensTheChase) {
+  for (int track : {189, 190}) {
+    RidingTestScene w;
+    w.profile().setInt(keys::maa, track);
+    w.load();
+    w.steps(1);
+    ResultPanel panel(w);
+    w.car->mytimescore = 800;
+    GameObject& line = w.scene().createObject("maali");
+    line.setTag("maali");
+    line.setPosition(w.bike->position());
+    line.addComponent<BoxCollider2D>(Vec2{4, 4}).setTrigger(true);
+    w.steps(2);
+    EXPECT_EQ(w.profile().getInt("maa"), track == 189 ? 190 : 999) << track;
+    EXPECT_EQ(w.profile().getInt("unlocked999"), track == 189 ? 0 : 1) << track;
+  }
+}
+
+TEST_F(RunEnd, FinishRunsOnceAndTheStompFollows) {
+  start(0, 600);
+  finish();
+  const int coinsAfter = profile().getInt("coins");
+  world.car->mytimescore = 50;  // even if something scored afterwards, a second touch ends nothing
+  GameObject& again = world.scene().createObject("maali");
+  again.setTag("maali");
+  again.setPosition(world.bike->position());
+  again.addComponent<BoxCollider2D>(Vec2{4, 4}).setTrigger(true);
+  world.steps(2);
+  EXPECT_EQ(profile().getInt("coins"), coinsAfter);
+}
+
+TEST_F(RunEnd, CrashOnAnOrdinaryTrackShowsTheCrashAndBanksButNoModeRecord) {
+  start(12, 100.4f);
+  crash();
+  EXPECT_EQ(result->text->text, "Crashed\n\nWheelie: 100");
+  EXPECT_EQ(result->next->text, "Retry");
+  EXPECT_TRUE(result->shown());
+  EXPECT_EQ(profile().getInt("coins"), 301);
+  EXPECT_FALSE(profile().hasKey("mychaserecord"));
+  EXPECT_FALSE(profile().hasKey("mypacketrecord"));
+  EXPECT_FALSE(result->back->child(2)->activeSelf());
+}
+
+struct ModeCase {
+  int track;
+  float stored;
+  float total;
+  const char* key;
+  float expected;
+  const char* label;
+};
+
+class CrashModeRecord : public RunEnd, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(CrashModeRecord, StrictlyBetterTotalReplacesTheRecordAndTheLabelShowsIt) {
+  const ModeCase c = GetParam();
+  profile().setFloat(c.key, c.stored);
+  start(c.track, c.total);
+  const int warningsBefore = log::warningCount();
+  crash();
+  EXPECT_FLOAT_EQ(profile().getFloat(c.key), c.expected);
+  GameObject* label = result->back->child(2);
+  EXPECT_TRUE(label->activeSelf());
+  EXPECT_EQ(label->getComponent<ui::Text>()->text, c.label);
+  EXPECT_EQ(label->getComponent<ui::Text>()->fontSize, 10.f);
+  // No leaderboard client in this scene: one warning, and the run still ends cleanly.
+  EXPECT_EQ(log::warningCount() - warningsBefore, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, CrashModeRecord,
+    ::testing::Values(ModeCase{999, 200, 250, "mychaserecord", 250, "My chase record: 250"},
+                      ModeCase{999, 250, 250, "mychaserecord", 250, "My chase record: 250"},
+                      ModeCase{997, 300, 120, "mypacketrecord", 300, "My packet record: 300"},
+                      ModeCase{997, 0, 42, "mypacketrecord", 42, "My packet record: 42"}));
+
+TEST_F(RunEnd, BankingRoundsHalvesToEvenAndStoresTheOdometer) {
+  struct Case {
+    int coins;
+    float score, time;
+    int expected;
+  };
+  for (Case c : {Case{120, 40.5f, 0, 242}, Case{1, 0.5f, 0, 2}, Case{2, 0, 0.5f, 4}, Case{0, 0, 0, 0}}) {
+    RidingTestScene w;
+    w.load();
+    w.steps(1);
+    w.car->coins = c.coins;
+    w.car->mytimescore = c.score;
+    w.car->mytime = c.time;
+    w.car->odometer = 12.25f;
+    w.car->tallennarahat();
+    EXPECT_EQ(w.profile().getInt("coins"), c.expected) << c.coins << " " << c.score;
+    EXPECT_EQ(w.car->coins, c.expected);
+    EXPECT_FLOAT_EQ(w.profile().getFloat("odometer0"), 12.25f);
+    // Banking again stores the same balance.
+    w.car->tallennarahat();
+    EXPECT_EQ(w.profile().getInt("coins"), c.expected);
+  }
+}
+
+TEST_F(RunEnd, DailyWheelieAboveTenEndsWithTheDailyRecordAndBanks) {
+  struct Case {
+    float stored, wheelie, expected;
+    const char* label;
+  };
+  for (Case c : {Case{30, 20, 30, "My daily record: 30"}, Case{10, 20, 20, "My daily record: 20"}}) {
+    RidingTestScene w;
+    w.profile().setInt(keys::maa, 998);
+    w.profile().setFloat("dailyrecord", c.stored);
+    w.load();
+    w.steps(1);
+    ResultPanel panel(w);
+    // A wheelie of 20 comes down on the flat: both wheels touch while it is in progress.
+    w.car->eturengasoliylhaal = 1;
+    w.car->mytime = c.wheelie;
+    w.steps(1);
+    EXPECT_FLOAT_EQ(w.profile().getFloat("dailyrecord"), c.expected);
+    EXPECT_TRUE(panel.shown());
+    EXPECT_EQ(panel.back->child(2)->getComponent<ui::Text>()->text, c.label);
+    EXPECT_EQ(w.profile().getInt("coins"), 60);
+    // The daily result does not end the run.
+    EXPECT_EQ(w.car->elossa, 1);
+  }
+}
+
+}  // namespace
+}  // namespace mopo::test
