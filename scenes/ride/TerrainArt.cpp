@@ -1,0 +1,148 @@
+#include "scenes/ride/TerrainArt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/EdgeCollider2D.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/vector/PictureLibrary.h"
+
+namespace mopo {
+namespace {
+
+constexpr float kUnits = 100.f;  // design units per metre, the sprites' default scale
+
+// Height of the surface at x, by straight lines between its points.
+float heightAt(const std::vector<Vec2>& s, float x) {
+  if (x <= s.front().x) return s.front().y;
+  if (x >= s.back().x) return s.back().y;
+  auto it = std::lower_bound(s.begin(), s.end(), x, [](const Vec2& p, float v) { return p.x < v; });
+  const Vec2 b = *it;
+  const Vec2 a = *(it - 1);
+  const float t = b.x == a.x ? 0.f : (x - a.x) / (b.x - a.x);
+  return a.y + (b.y - a.y) * t;
+}
+
+std::string num(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", v);
+  return buf;
+}
+
+std::string pointList(const std::vector<Vec2>& pts) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    if (i) out += ",";
+    out += "[" + num(pts[i].x) + "," + num(pts[i].y) + "]";
+  }
+  return out + "]";
+}
+
+// A small repeatable hash for where the pebbles go.
+float hash01(int i) {
+  unsigned h = static_cast<unsigned>(i) * 2654435761u;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  h ^= h >> 15;
+  return static_cast<float>(h & 0xffffu) / 65535.f;
+}
+
+}  // namespace
+
+std::string terrainPicturesJson(const std::string& prefix, const std::vector<Vec2>& surface, const TerrainLook& look,
+                                std::vector<std::pair<std::string, Vec2>>* placements) {
+  std::ostringstream js;
+  js << "{\"comment\": \"generated ground of " << prefix << "\", \"pictures\": {";
+  const float x0 = surface.front().x;
+  const float x1 = surface.back().x;
+  // One gradient for the whole ground, in world heights, so neighbouring pictures match at their seams.
+  float worldTop = surface.front().y, worldBottom = surface.front().y;
+  for (const Vec2& p : surface) worldTop = std::max(worldTop, p.y), worldBottom = std::min(worldBottom, p.y);
+  worldBottom -= look.depth;
+  const int chunks = std::max(1, static_cast<int>(std::ceil((x1 - x0) / look.chunkWidth)));
+  for (int c = 0; c < chunks; ++c) {
+    const float a = x0 + c * look.chunkWidth;
+    const float b = std::min(x1, a + look.chunkWidth);
+    // The surface inside the chunk, a hair wider so neighbours overlap instead of leaving a seam.
+    std::vector<Vec2> top;
+    const float ea = a - 0.03f, eb = b + 0.03f;
+    top.push_back({ea, heightAt(surface, ea)});
+    for (const Vec2& p : surface)
+      if (p.x > ea && p.x < eb) top.push_back(p);
+    top.push_back({eb, heightAt(surface, eb)});
+    float hi = top.front().y, lo = top.front().y;
+    for (const Vec2& p : top) hi = std::max(hi, p.y), lo = std::min(lo, p.y);
+    const float bottom = lo - look.depth;
+    const float roof = hi + 0.4f;  // room for the grass blades above the line
+    const Vec2 centre{(ea + eb) * 0.5f, (roof + bottom) * 0.5f};
+    const Vec2 size{(eb - ea) * kUnits, (roof - bottom) * kUnits};
+    auto toUnits = [&](Vec2 p) { return Vec2{(p.x - centre.x) * kUnits, -(p.y - centre.y) * kUnits}; };
+
+    std::vector<Vec2> line;
+    for (const Vec2& p : top) line.push_back(toUnits(p));
+    std::vector<Vec2> fill = line;
+    fill.push_back(toUnits({eb, bottom - 0.1f}));
+    fill.push_back(toUnits({ea, bottom - 0.1f}));
+    std::vector<Vec2> stratum;
+    for (const Vec2& p : top) stratum.push_back(toUnits({p.x, p.y - 0.75f}));
+
+    const float topY = toUnits({0, worldTop}).y, botY = toUnits({0, worldBottom}).y;
+    const std::string name = prefix + "_" + std::to_string(c);
+    if (c) js << ",";
+    js << "\"" << name << "\": {\"size\": [" << num(size.x) << "," << num(size.y) << "], \"layers\": [";
+    js << "{\"type\": \"polygon\", \"name\": \"dirt\", \"points\": " << pointList(fill)
+       << ", \"fill\": {\"linear\": [0," << num(topY) << ",0," << num(botY)
+       << "], \"stops\": [[0, \"dirt_light\"], [0.35, \"dirt\"], [1, \"dirt_dark\"]]}},";
+    js << "{\"type\": \"polyline\", \"name\": \"stratum\", \"points\": " << pointList(stratum)
+       << ", \"stroke\": {\"color\": \"dirt_dark@0.35\", \"width\": 22, \"join\": \"round\", \"cap\": \"round\"}},";
+    // Pebbles scattered through the dirt.
+    for (int k = 0; k < 7; ++k) {
+      const float px = ea + (eb - ea) * hash01(c * 31 + k);
+      const float py = heightAt(surface, px) - 1.2f - (look.depth - 2.f) * hash01(c * 57 + k * 3 + 1);
+      const Vec2 u = toUnits({px, py});
+      const float r = 10.f + 16.f * hash01(c * 13 + k * 7 + 2);
+      js << "{\"type\": \"ellipse\", \"center\": [" << num(u.x) << "," << num(u.y) << "], \"rx\": " << num(r * 1.4f)
+         << ", \"ry\": " << num(r) << ", \"fill\": \"dirt_dark@0.45\"},";
+    }
+    js << "{\"type\": \"polyline\", \"name\": \"grass edge\", \"points\": " << pointList(line)
+       << ", \"stroke\": {\"color\": \"ink\", \"width\": 40, \"join\": \"round\", \"cap\": \"round\"}},";
+    js << "{\"type\": \"polyline\", \"name\": \"grass\", \"points\": " << pointList(line)
+       << ", \"stroke\": {\"color\": \"green\", \"width\": 30, \"join\": \"round\", \"cap\": \"round\"}},";
+    std::vector<Vec2> shine;
+    for (const Vec2& p : top) shine.push_back(toUnits({p.x, p.y + 0.07f}));
+    js << "{\"type\": \"polyline\", \"name\": \"grass shine\", \"points\": " << pointList(shine)
+       << ", \"stroke\": {\"color\": \"green_light\", \"width\": 9, \"join\": \"round\", \"cap\": \"round\"}}";
+    js << "]}";
+    if (placements) placements->push_back({name, centre});
+  }
+  js << "}}";
+  return js.str();
+}
+
+GameObject& buildTerrain(Scene& scene, const std::string& name, const std::vector<Vec2>& surface,
+                         const TerrainLook& look) {
+  GameObject& ground = scene.createObject(name);
+  ground.setTag(Name("Ground"));
+  // Right to left: the solid side of an edge chain is to the right of its direction.
+  std::vector<Vec2> chain(surface.rbegin(), surface.rend());
+  auto& edge = ground.addComponent<EdgeCollider2D>(std::move(chain));
+  edge.setFriction(1.f);
+
+  std::vector<std::pair<std::string, Vec2>> placements;
+  const std::string prefix = "terrain_" + name;
+  const std::string json = terrainPicturesJson(prefix, surface, look, &placements);
+  if (auto* art = scene.engine().services().get<vector::PictureLibrary>(); art && !art->find(placements.front().first))
+    if (!art->loadText(json, prefix + ".json")) log::error("ground pictures of " + name + " did not load");
+  for (const auto& [picture, centre] : placements) {
+    GameObject& piece = scene.createObject(picture, &ground);
+    piece.setLocalPosition({centre.x, centre.y, 0});
+    piece.addComponent<SpriteRenderer>(picture).order = look.order;
+  }
+  return ground;
+}
+
+}  // namespace mopo
