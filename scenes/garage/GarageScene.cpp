@@ -1,0 +1,614 @@
+#include "scenes/garage/GarageScene.h"
+
+// Sections: helpers / the workshop (world) / hub / track pages / bikes and parts / shop, name,
+// leaderboards / daily bonus / first-start overlay / the scene.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioSourceComponent.h"
+#include "engine/audio/ClipLibrary.h"
+#include "engine/core/Engine.h"
+#include "engine/fx/Animation.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Widgets.h"
+#include "game/ads/mainosalku.h"
+#include "game/ads/mainosnayta.h"
+#include "game/garage/Clock.h"
+#include "game/garage/FPSDisplay.h"
+#include "game/garage/IgnoreUiRaycastWhenInactive.h"
+#include "game/garage/Panels.h"
+#include "game/garage/ScreenSize.h"
+#include "game/garage/buyparts.h"
+#include "game/garage/dailybonus.h"
+#include "game/garage/dailybonusbutton.h"
+#include "game/garage/daystounlock.h"
+#include "game/garage/garagemenu.h"
+#include "game/garage/levelbutton.h"
+#include "game/garage/musat.h"
+#include "game/garage/mutesound.h"
+#include "game/garage/selectbike.h"
+#include "game/garage/trackselectia.h"
+#include "game/garage/unlocklevelia.h"
+#include "game/profile/ProfileKeys.h"
+#include "game/profile/ProfileStore.h"
+#include "game/ride/sound1.h"
+#include "game/tracks/bikelogic.h"
+#include "game/tracks/tutorial.h"
+#include "scenes/ride/BikeDefs.h"
+#include "scenes/SceneKit.h"
+
+namespace mopo {
+namespace {
+
+using kit::clipOf;
+using kit::object;
+using kit::sprite;
+
+// ---- helpers ---------------------------------------------------------------------------------------
+
+constexpr Color kInk = Color::rgb(0x2D2A4A);
+constexpr Color kCard = Color::rgb(0x1B2150, 0.94f);
+constexpr Color kCardEdge = Color::rgb(0x3A4183);
+constexpr Color kDim = Color::rgb(0x0E1130, 0.86f);
+constexpr Color kGreen = Color::rgb(0x5FC23E);
+constexpr Color kGreenLip = Color::rgb(0x2F8F3D);
+constexpr Color kOrange = Color::rgb(0xFF8D3A);
+constexpr Color kOrangeLip = Color::rgb(0xD9621C);
+constexpr Color kBlue = Color::rgb(0x3F8CFF);
+constexpr Color kBlueLip = Color::rgb(0x2A5BC4);
+constexpr Color kRed = Color::rgb(0xF0504F);
+constexpr Color kRedLip = Color::rgb(0xB93343);
+constexpr Color kGold = Color::rgb(0xFFC531);
+constexpr Color kGoldLip = Color::rgb(0xC4700F);
+constexpr Color kSlot = Color::rgb(0xE9F3FF);
+constexpr Color kSlotLip = Color::rgb(0x8E9BB0);
+constexpr Color kCoinText = Color::rgb(0xFFE27A);
+
+// Drawing order of the workshop (the preview bike draws at 20..40).
+constexpr int kOrderWall = -100;
+constexpr int kOrderWallProps = -90;
+constexpr int kOrderFloor = -80;
+constexpr int kOrderStand = -70;
+constexpr int kOrderHands = -85;
+
+ui::Image& box(GameObject& o, Vec2 size, Color color, float radius, bool takesHits = false) {
+  auto& image = o.addComponent<ui::Image>();
+  image.size = size;
+  image.color = color;
+  image.cornerRadius = radius;
+  image.raycastTarget = takesHits;
+  return image;
+}
+
+ui::Image& picture(GameObject& parent, std::string name, const std::string& pic, Vec2 size, Vec3 at) {
+  GameObject& o = object(parent.scene(), std::move(name), at, &parent);
+  auto& image = o.addComponent<ui::Image>(pic);
+  image.size = size;
+  image.preserveAspect = true;
+  image.raycastTarget = false;
+  return image;
+}
+
+ui::Text& label(GameObject& parent, std::string name, std::string text, Vec2 size, float fontSize, Vec3 at,
+                Color color = {1, 1, 1, 1}, bool bold = true) {
+  GameObject& o = object(parent.scene(), std::move(name), at, &parent);
+  auto& t = o.addComponent<ui::Text>(std::move(text), fontSize);
+  t.size = size;
+  t.color = color;
+  t.bold = bold;
+  t.outline = bold;
+  t.raycastTarget = false;
+  return t;
+}
+
+// A pressable face: the Button and its face on one object, so the face takes the button's tints
+// (and a preview refresh can colour it). Children are up to the caller.
+GameObject& faceButton(GameObject& parent, std::string name, Vec2 size, Vec3 at, Color face, Color lip,
+                       float radius = 18.f) {
+  GameObject& o = object(parent.scene(), std::move(name), at, &parent);
+  auto& button = o.addComponent<ui::Button>();
+  button.size = size;
+  auto& image = box(o, size, face, radius);
+  image.lip = lip;
+  image.lipDepth = 6.f;
+  return o;
+}
+
+// A face button with a bold caption, bound to an operation on `target`.
+GameObject& actionButton(GameObject& parent, std::string name, std::string caption, Vec2 size, Vec3 at, Color face,
+                         Color lip, GameObject& target, const char* operation, float fontSize = 0) {
+  GameObject& o = faceButton(parent, std::move(name), size, at, face, lip);
+  label(o, "Text", std::move(caption), size, fontSize > 0 ? fontSize : std::min(size.y * 0.42f, 40.f), {0, 2, 0});
+  o.getComponent<ui::Button>()->onClick.bind(target, Name(operation));
+  return o;
+}
+
+// A full-screen panel root, hidden; `dim` lays a dark veil over what is below and takes its taps.
+GameObject& panelRoot(GameObject& canvas, const char* name, bool dim) {
+  GameObject& p = object(canvas.scene(), name, kPanelHidden, &canvas);
+  if (dim) box(p, {1400, 800}, kDim, 0, true);
+  return p;
+}
+
+// A rounded card with a lighter rim and a title.
+GameObject& card(GameObject& parent, std::string name, Vec2 size, Vec3 at, const std::string& title) {
+  GameObject& rim = object(parent.scene(), name + "rim", at, &parent);
+  box(rim, {size.x + 8, size.y + 8}, kCardEdge, 30, true);
+  GameObject& c = object(parent.scene(), std::move(name), {}, &rim);
+  box(c, size, kCard, 26);
+  if (!title.empty()) label(c, "title", title, {size.x - 40, 60}, 40, {0, size.y / 2 - 42, 0}, kGold);
+  return c;
+}
+
+// Marks the chosen one of a row of face buttons.
+void highlight(const std::vector<Ref<ui::Image>>& faces, int chosen) {
+  for (std::size_t i = 0; i < faces.size(); ++i)
+    if (faces[i]) faces[i]->color = static_cast<int>(i) == chosen ? kGold : kSlot;
+}
+
+// ---- the workshop ----------------------------------------------------------------------------------
+
+// The world behind the menus: back wall, window, tool board, shelf, wall clock, floor and the stand
+// with "renderplace" where the preview bike is built; the wall clock's hands go to `clock`.
+void buildWorkshop(Scene& scene, Clock& clock) {
+  GameObject& room = object(scene, "workshop", {});
+  sprite(object(scene, "wall", {0, 0.6f, 0}, &room), "garage_wall", {15.f, 7.6f}, kOrderWall);
+  sprite(object(scene, "window", {3.9f, 1.55f, 0}, &room), "garage_window", {3.0f, 2.1f}, kOrderWallProps);
+  sprite(object(scene, "toolboard", {-4.0f, 1.2f, 0}, &room), "garage_toolboard", {2.8f, 1.9f}, kOrderWallProps);
+  sprite(object(scene, "shelf", {5.6f, -1.0f, 0}, &room), "garage_tyres", {1.6f, 2.0f}, kOrderWallProps);
+  sprite(object(scene, "toolbox", {-5.7f, -1.35f, 0}, &room), "garage_toolbox", {1.5f, 1.3f}, kOrderWallProps);
+  sprite(object(scene, "floor", {0, -2.85f, 0}, &room), "garage_floor", {15.f, 2.0f}, kOrderFloor);
+  sprite(object(scene, "stand", {-0.2f, -2.12f, 0}, &room), "garage_stand", {5.2f, 0.7f}, kOrderStand);
+
+  // No collider under the preview: its wheels hang on their springs just above the stand, and the
+  // dirt spray, which fires over any ground close below the rear wheel, stays quiet.
+  object(scene, "renderplace", {-0.45f, 0.1f, 0}, &room);
+
+  // The wall clock. Its hands turn the clock's way in a mirrored dial (positive angles turn left).
+  GameObject& face = object(scene, "wallclock", {2.1f, 2.15f, 0}, &room);
+  sprite(face, "clock_face", {1.1f, 1.1f}, kOrderWallProps);
+  GameObject& dial = object(scene, "dial", {}, &face);
+  dial.setLocalScale({-1, 1, 1});
+  auto hand = [&](const char* name, const char* pic, Vec2 size, int order) {
+    GameObject& pivot = object(scene, name, {}, &dial);
+    sprite(object(scene, "hand", {0, size.y * 0.38f, 0}, &pivot), pic, size, order);
+    return &pivot;
+  };
+  clock.pointerHours = hand("hours", "clock_hand_hour", {0.12f, 0.36f}, kOrderHands);
+  clock.pointerMinutes = hand("minutes", "clock_hand_minute", {0.09f, 0.5f}, kOrderHands + 1);
+  clock.pointerSeconds = hand("seconds", "clock_hand_second", {0.05f, 0.52f}, kOrderHands + 2);
+}
+
+// ---- hub -------------------------------------------------------------------------------------------
+
+GameObject& coinPill(GameObject& parent, const char* name, const char* icon, Vec3 at, float width) {
+  Scene& s = parent.scene();
+  GameObject& pill = object(s, std::string(name) + "bar", at, &parent);
+  box(pill, {width, 64}, Color::rgb(0x14213D, 0.78f), 32);
+  picture(pill, "icon", icon, {66, 66}, {-width / 2 + 30, 2, 0});
+  GameObject& value = object(s, name, {22, 0, 0}, &pill);
+  auto& t = value.addComponent<ui::Text>("0", 36.f);
+  t.size = {width - 80, 56};
+  t.align = HAlign::Left;
+  t.bold = true;
+  t.outline = true;
+  t.color = kCoinText;
+  t.raycastTarget = false;
+  return value;
+}
+
+void buildHub(Scene& scene, GameObject& canvas, GameObject& menu) {
+  GameObject& hub = object(scene, "hub", {}, &canvas);
+  GameObject& coins = coinPill(hub, "coins", "coin", {-480, 318, 0}, 270);
+  coins.addComponent<Animation>().addClip(AnimationClip::scalePulse("Bump", 0.35f, 1.3f, Ease::OutBack));
+  coinPill(hub, "coins2", "gem", {-250, 318, 0}, 170);
+
+  label(hub, "logo", "MOPO GARAGE", {420, 70}, 48, {40, 312, 0}, kGold);
+
+  // Music toggle; its label is child 0.
+  GameObject& music = faceButton(hub, "musicbutton", {210, 60}, {500, 318, 0}, kBlue, kBlueLip);
+  label(music, "Text", "Music: On", {200, 56}, 26, {0, 2, 0});
+  music.addComponent<mutesound>().onrata = 1;
+  music.getComponent<ui::Button>()->onClick.bind(music, Name("changevoice"));
+
+  actionButton(hub, "namebutton", "NAME", {190, 64}, {-520, -300, 0}, kBlue, kBlueLip, menu, "opennamemenu", 30);
+  actionButton(hub, "shopbutton", "SHOP", {190, 64}, {-520, -220, 0}, kOrange, kOrangeLip, menu, "toshopmenu", 30);
+  actionButton(hub, "rankingbutton", "RANKS", {190, 64}, {520, -300, 0}, kBlue, kBlueLip, menu, "torankings", 30);
+
+  GameObject& play = actionButton(hub, "playbutton", "PLAY", {320, 100}, {0, -296, 0}, kGreen, kGreenLip, menu,
+                                  "tolevelmenu", 60);
+  play.addComponent<Animation>().addClip(AnimationClip::scalePulse("Breathe", 1.6f, 1.05f).looping());
+  play.getComponent<Animation>()->playOnStart = true;
+}
+
+// ---- track pages -----------------------------------------------------------------------------------
+
+// What the bike menu calls the chosen track.
+std::string trackTitle(int track) {
+  switch (track) {
+    case 997: return "Delivery run";
+    case 998: return "Daily track";
+    case 999: return "Police chase";
+    case 9999: return "Online race";
+    default: return "Level " + std::to_string(track + 1);
+  }
+}
+
+// A chosen track opens the bike menu over the workshop, so the track menus close behind it, and the
+// bike menu names the track.
+using TextSlot = std::shared_ptr<Ref<ui::Text>>;  // a label built later than the buttons that write it
+
+void closeTrackMenus(ui::Button& trackButton, GameObject& menu, const TextSlot& trackInfo) {
+  trackButton.onClick.bind(menu, Name("levelmenupois2"));
+  trackButton.onClick.bind(menu, Name("levelmenupois"));
+  Ref<levelbutton> level = trackButton.gameObject().getComponent<levelbutton>();
+  trackButton.onClick.listen([level, trackInfo](const Arg&) {
+    if (level && *trackInfo) (*trackInfo)->text = trackTitle(level->mylevel);
+  });
+}
+
+struct Band {
+  const char* title;
+  const char* subtitle;
+  const char* operation;
+};
+const Band kBands[6] = {
+    {"Levels 1-30", "Easy Rider", "tolevelmenu2"},       {"Levels 31-60", "Country Roads", "tolevelmenu2b"},
+    {"Levels 61-90", "Hill Climb", "tolevelmenu2c"},     {"Levels 91-120", "Rough Rider", "tolevelmenu2d"},
+    {"Levels 121-150", "Mountain Madness", "tolevelmenu2e"}, {"Levels 151-180", "Wheelie King", "tolevelmenu2f"},
+};
+
+struct Mode {
+  const char* name;
+  const char* caption;
+  const char* icon;
+  int track;
+  Color face;
+  Color lip;
+};
+
+void buildLevelMenu(Scene& scene, GameObject& canvas, GameObject& menu, const TextSlot& trackInfo) {
+  GameObject& panel = panelRoot(canvas, "levelmenu", true);
+  GameObject& c = card(panel, "levelcard", {1180, 640}, {0, -10, 0}, "CHOOSE YOUR RIDE");
+  actionButton(c, "closelevelmenu", "X", {70, 70}, {548, 278, 0}, kRed, kRedLip, menu, "levelmenupois", 36);
+
+  // Page chooser: three by two. Child 2 of each is the lock note, which every open page hides.
+  for (int i = 0; i < 6; ++i) {
+    const Band& b = kBands[i];
+    const Vec3 at{-370.f + 370.f * static_cast<float>(i % 3), 160.f - 130.f * static_cast<float>(i / 3), 0};
+    GameObject& page = faceButton(c, "page" + std::to_string(i + 1), {340, 112}, at, kOrange, kOrangeLip);
+    label(page, "title", b.title, {320, 44}, 32, {0, 18, 0});
+    label(page, "subtitle", b.subtitle, {320, 34}, 24, {0, -24, 0}, Color::rgb(0xFFF6DF), false);
+    label(page, "locked", "LOCKED", {320, 34}, 22, {0, -44, 0}, kRed);
+    page.addComponent<unlocklevelia>().onkoalatekstia = 1;
+    page.getComponent<ui::Button>()->onClick.bind(menu, Name(b.operation));
+  }
+
+  // Special modes.
+  label(c, "modestitle", "SPECIAL MODES", {600, 44}, 30, {0, -52, 0}, kGold);
+  const Mode modes[4] = {
+      {"deliverybutton", "DELIVERY", "mode_delivery", 997, kBlue, kBlueLip},
+      {"dailybutton", "DAILY TRACK", "mode_daily", 998, kGold, kGoldLip},
+      {"policebutton", "POLICE CHASE", "mode_police", 999, kRed, kRedLip},
+      {"onlinebutton", "ONLINE RACE", "mode_online", 9999, kGreen, kGreenLip},
+  };
+  for (int i = 0; i < 4; ++i) {
+    const Mode& m = modes[i];
+    GameObject& b = faceButton(c, m.name, {260, 120}, {-420.f + 280.f * static_cast<float>(i), -140.f, 0}, m.face, m.lip);
+    label(b, "Text", m.caption, {184, 40}, 24, {32, 2, 0});
+    picture(b, "icon", m.icon, {72, 72}, {-92, 4, 0});
+    auto& level = b.addComponent<levelbutton>();
+    level.mylevel = m.track;
+    level.unlocked = 1;
+    auto* button = b.getComponent<ui::Button>();
+    button->onClick.bind(b, Name("clickme"));
+    closeTrackMenus(*button, menu, trackInfo);
+  }
+
+  // Online track chooser.
+  GameObject& chooser = object(scene, "trackselect", {230, -252, 0}, &c);
+  chooser.addComponent<trackselectia>();
+  label(chooser, "caption", "Online track:", {260, 40}, 26, {-330, 0, 0}, {1, 1, 1, 1}, false);
+  auto faces = std::make_shared<std::vector<Ref<ui::Image>>>();
+  for (int t = 0; t < 5; ++t) {
+    GameObject& b = faceButton(chooser, "onlinetrack" + std::to_string(t), {62, 54},
+                               {-160.f + 72.f * static_cast<float>(t), 0, 0}, kSlot, kSlotLip, 14);
+    label(b, "Text", std::to_string(t + 1), {60, 50}, 30, {0, 2, 0}, kInk, true).outline = false;
+    faces->emplace_back(b.getComponent<ui::Image>());
+    auto& button = *b.getComponent<ui::Button>();
+    button.onClick.bind(chooser, Name("selectrack"), t);
+    button.onClick.listen([faces, t](const Arg&) { highlight(*faces, t); });
+  }
+  highlight(*faces, 0);  // every visit starts on the first online track
+}
+
+void buildLevelPage(Scene& scene, GameObject& canvas, GameObject& menu, garagemenu& g, const TextSlot& trackInfo) {
+  GameObject& panel = panelRoot(canvas, "levelmenu2", true);
+  GameObject& c = card(panel, "pagecard", {1180, 660}, {0, -10, 0}, "TRACKS");
+  Ref<ui::Text> title = c.findChild(Name("title"))->getComponent<ui::Text>();
+  for (int i = 0; i < 6; ++i) {
+    auto* page = scene.find(Name("page" + std::to_string(i + 1)))->getComponent<ui::Button>();
+    const std::string name = std::string(kBands[i].subtitle) + ": " + kBands[i].title;
+    page->onClick.listen([title, name](const Arg&) {
+      if (title) title->text = name;
+    });
+  }
+  actionButton(c, "backlevelmenu2", "BACK", {150, 64}, {-500, 286, 0}, kRed, kRedLip, menu, "levelmenupois2", 30);
+  GameObject& content = object(scene, "contentlevel", {0, -30, 0}, &c);
+  g.contentlevel = &content;
+  for (int i = 0; i < 30; ++i) {
+    const Vec3 at{-475.f + 190.f * static_cast<float>(i % 6), 212.f - 112.f * static_cast<float>(i / 6), 0};
+    GameObject& b = faceButton(content, "level" + std::to_string(i), {172, 98}, at, kSlot, kSlotLip, 16);
+    // Child 0 the label, child 1 the stars.
+    label(b, "label", "Level " + std::to_string(i + 1), {168, 40}, 28, {0, 18, 0}, kInk).outline = false;
+    picture(b, "stars", "stars_0", {120, 40}, {0, -22, 0});
+    auto& level = b.addComponent<levelbutton>();
+    level.mylevel = i;
+    level.star1 = "stars_1";
+    level.star2 = "stars_2";
+    level.star3 = "stars_3";
+    level.tyhja = "stars_0";
+    auto* button = b.getComponent<ui::Button>();
+    button->onClick.bind(b, Name("clickme"));
+    closeTrackMenus(*button, menu, trackInfo);
+  }
+}
+
+// ---- bikes and parts -------------------------------------------------------------------------------
+
+const char* const kSlotNames[5] = {"EXHAUST", "ENGINE", "TYRES", "RIMS", "BRAKES"};
+const char* const kSlotPictures[5] = {"bike_exhaust", "engine_stage", "bike_tyre", "bike_rim", "bike_disc"};
+
+void buildBikeMenu(Scene& scene, GameObject& canvas, GameObject& menu) {
+  GameObject& panel = panelRoot(canvas, "bikemenu", false);
+
+  // The bike list on the left. Each button: child 0 the name, child 1 the unlock hint.
+  GameObject& left = card(panel, "bikecard", {330, 600}, {-462, 2, 0}, "BIKES");
+  auto faces = std::make_shared<std::vector<Ref<ui::Image>>>();
+  for (int b = 0; b < kBikeCount; ++b) {
+    const BikeDef& def = bikeDef(b);
+    const Vec3 at{-78.f + 156.f * static_cast<float>(b % 2), 200.f - 66.f * static_cast<float>(b / 2), 0};
+    GameObject& button = faceButton(left, "bike" + std::to_string(b), {146, 58}, at, kSlot, kSlotLip, 14);
+    label(button, "name", std::string(def.name), {128, 30}, 17, {8, 6, 0}, kInk).outline = false;
+    label(button, "hint", "Locked", {136, 22}, 15, {8, -15, 0}, Color::rgb(0x2D2A4A, 0.7f), false);
+    GameObject& swatch = object(scene, "paint", {-62, 0, 0}, &button);
+    box(swatch, {10, 36}, def.paint, 5);
+    button.addComponent<selectbike>().bikenumber = b;
+    button.addComponent<daystounlock>();
+    button.getComponent<ui::Button>()->onClick.bind(button, Name("clickmee"));
+    faces->emplace_back(button.getComponent<ui::Image>());
+    button.getComponent<ui::Button>()->onClick.listen([faces, b](const Arg&) { highlight(*faces, b); });
+  }
+  auto* profile = scene.engine().services().get<ProfileStore>();
+  highlight(*faces, profile ? profile->getInt(keys::mopo) : 0);
+
+  // The parts on the right: five groups, five stage buttons each, drawn as the part they fit.
+  GameObject& right = card(panel, "partscard", {330, 600}, {462, 2, 0}, "PARTS");
+  for (int slot = 0; slot < 5; ++slot) {
+    const float y = 176.f - 94.f * static_cast<float>(slot);
+    label(right, std::string("slot") + kSlotNames[slot], kSlotNames[slot], {300, 26}, 20, {0, y + 34, 0},
+          Color::rgb(0xC8D2DE), true);
+    GameObject& group = object(scene, "partsparent" + std::to_string(slot + 1), {0, y - 8, 0}, &right);
+    for (int stage = 0; stage < 5; ++stage) {
+      GameObject& b = faceButton(group, "stage" + std::to_string(stage), {56, 56},
+                                 {-124.f + 62.f * static_cast<float>(stage), 0, 0}, kSlot, kSlotLip, 12);
+      picture(b, "part", kSlotPictures[slot] + std::to_string(stage), {46, 46}, {0, 2, 0});
+      auto& parts = b.addComponent<buyparts>();
+      parts.mytype = slot;
+      parts.mynumber = stage;
+      b.getComponent<ui::Button>()->onClick.bind(b, Name("clickmee"));
+    }
+  }
+
+  // The bike's name and numbers over the stand; the bike itself is in the world behind.
+  label(panel, "bikename", "", {560, 64}, 50, {-30, 228, 0}, {1, 1, 1, 1});
+  label(panel, "odo", "", {560, 34}, 26, {-30, 184, 0}, Color::rgb(0xE9F3FF), false);
+  label(panel, "bikewheelie", "", {560, 34}, 26, {-30, 152, 0}, Color::rgb(0xE9F3FF), false);
+
+  // The bottom bar: back, and the button that starts the run.
+  GameObject& bar = object(scene, "bikebar", {0, -300, 0}, &panel);
+  box(bar, {1280, 120}, Color::rgb(0x14213D), 0, true);
+  actionButton(bar, "bikeback", "BACK", {180, 70}, {-230, 0, 0}, kRed, kRedLip, menu, "pyoramenupois", 32);
+  label(bar, "trackinfo", "", {300, 40}, 30, {-480, 0, 0}, kGold);
+  GameObject& go = actionButton(bar, "toplay", "RIDE!", {300, 78}, {60, 2, 0}, kGreen, kGreenLip, menu, "toplay", 46);
+  go.addComponent<Animation>().addClip(AnimationClip::scalePulse("Breathe", 1.4f, 1.06f).looping());
+  go.getComponent<Animation>()->playOnStart = true;
+}
+
+// ---- shop, name, leaderboards ----------------------------------------------------------------------
+
+void buildShop(GameObject& canvas, GameObject& menu) {
+  GameObject& panel = panelRoot(canvas, "shopmenu", true);
+  GameObject& c = card(panel, "shopcard", {720, 470}, {0, 0, 0}, "SHOP");
+  actionButton(c, "closeshop", "X", {64, 64}, {318, 192, 0}, kRed, kRedLip, menu, "shopmenupois", 34);
+
+  // The rewarded advert lives on the shop card.
+  c.addComponent<mainosnayta>();
+  GameObject& watch = faceButton(c, "advertbutton", {560, 120}, {0, 60, 0}, kGreen, kGreenLip);
+  picture(watch, "icon", "icon_tv", {90, 90}, {-210, 4, 0});
+  label(watch, "Text", "WATCH A VIDEO", {400, 46}, 36, {40, 18, 0});
+  label(watch, "reward", "+20 000 coins", {400, 36}, 28, {40, -26, 0}, kCoinText);
+  watch.getComponent<ui::Button>()->onClick.bind(c, Name("naytareww"));
+
+  GameObject& money = faceButton(c, "rahanappi", {560, 110}, {0, -110, 0}, kGold, kGoldLip);
+  picture(money, "icon", "coin", {80, 80}, {-210, 4, 0});
+  label(money, "Text", "TEST BAG OF COINS", {400, 42}, 32, {40, 16, 0});
+  label(money, "reward", "5 000 000 coins", {400, 34}, 26, {40, -24, 0}, Color::rgb(0xFFF6DF));
+  money.getComponent<ui::Button>()->onClick.bind(menu, Name("rahanappi"));
+}
+
+void buildNameMenu(GameObject& canvas, GameObject& menu) {
+  GameObject& panel = panelRoot(canvas, "namemenu", true);
+  GameObject& c = card(panel, "namecard", {660, 380}, {0, 40, 0}, "YOUR RIDER NAME");
+  ui::makeInputField(c, "InputField", "Type a name", {480, 80}, {0, 40, 0});
+  label(c, "enternameohje", "3 to 15 letters", {600, 40}, 26, {0, -30, 0}, Color::rgb(0xFFBD70), false);
+  actionButton(c, "nameok", "OK", {200, 76}, {0, -112, 0}, kGreen, kGreenLip, menu, "namemenupois", 40);
+}
+
+void buildLeaderboards(GameObject& canvas, GameObject& menu) {
+  GameObject& panel = panelRoot(canvas, "leaderboardmenu", true);
+  GameObject& c = card(panel, "rankcard", {860, 600}, {0, -10, 0}, "LEADERBOARDS");
+  actionButton(c, "closeranking", "X", {64, 64}, {388, 258, 0}, kRed, kRedLip, menu, "rankingpois", 34);
+  std::vector<std::string> boards{"Overall record"};
+  for (int b = 0; b < kBikeCount; ++b) boards.push_back(std::string(bikeDef(b).name));
+  GameObject& list = ui::makeDropdown(c, "Dropdownranking", std::move(boards), {460, 64}, {0, 170, 0});
+  list.getComponent<ui::Dropdown>()->itemHeight = 32;  // all fifteen boards fit below the box
+  GameObject& view = ui::makeScrollView(c, "Scroll Viewranking", {760, 380}, 380, {0, -70, 0});
+  box(view, {760, 380}, Color::rgb(0x000000, 0.25f), 16, true);
+  GameObject* content = view.getComponent<ui::ScrollView>()->contentObject();
+  label(*content, "Text", "Pick a board to see the best riders.", {720, 60}, 28, {0, 140, 0},
+        Color::rgb(0xC8D2DE), false);
+}
+
+// ---- daily bonus -----------------------------------------------------------------------------------
+
+void buildDailyBonus(Scene& scene, GameObject& canvas, Clock& clock) {
+  GameObject& panel = panelRoot(canvas, "dailybonusmenu", true);
+  GameObject& c = card(panel, "bonuscard", {1180, 440}, {0, 0, 0}, "DAILY BONUS");
+  label(c, "hint", "Come back every day for more coins!", {700, 34}, 26, {0, 142, 0}, Color::rgb(0xC8D2DE), false);
+  for (int n = 1; n <= 8; ++n) {
+    const bool big = n == 8;
+    GameObject& b = faceButton(c, "daybutton" + std::to_string(n), {122, 190},
+                               {-497.f + 142.f * static_cast<float>(n - 1), -40, 0}, big ? kGold : kSlot,
+                               big ? kGoldLip : kSlotLip, 18);
+    auto* button = b.getComponent<ui::Button>();
+    button->interactable = false;
+    button->onClick.bind(b, Name("clickmee"));
+    label(b, "Text", "Day " + std::to_string(n), {118, 36}, 28, {0, 64, 0}, kInk).outline = false;
+    picture(b, "coin", big ? "coin10" : "coin", {76, 76}, {0, 6, 0});
+    auto& day = b.addComponent<dailybonusbutton>();
+    if (big) {
+      day.newcoins = 30000;
+      day.newcoins2 = 10;
+    }
+    label(b, "amount", big ? "30 000" : "10 000", {118, 32}, 24, {0, -56, 0}, kInk).outline = false;
+  }
+
+  // The second clock face, in the card's corner: the day changes at midnight.
+  GameObject& face = object(scene, "bonusclock", {520, 160, 0}, &c);
+  picture(face, "face", "clock_face", {96, 96}, {});
+  GameObject& dial = object(scene, "dial", {}, &face);
+  dial.setLocalScale({-1, 1, 1});
+  auto hand = [&](const char* name, const char* pic, Vec2 size) {
+    GameObject& pivot = object(scene, name, {}, &dial);
+    picture(pivot, "hand", pic, size, {0, size.y * 0.38f, 0}).preserveAspect = false;
+    return &pivot;
+  };
+  clock.pointerHours2 = hand("hours", "clock_hand_hour", {10, 30});
+  clock.pointerMinutes2 = hand("minutes", "clock_hand_minute", {8, 42});
+  clock.pointerSeconds2 = hand("seconds", "clock_hand_second", {5, 44});
+}
+
+// ---- first-start overlay ---------------------------------------------------------------------------
+
+void buildTutorial(Scene& scene, GameObject& canvas) {
+  GameObject& holder = object(scene, "tutorial", {}, &canvas);
+  GameObject& overlay = object(scene, "tutorialoverlay", {}, &holder);
+  box(overlay, {1400, 800}, Color::rgb(0x0E1130, 0.92f), 0, true);
+  overlay.addComponent<IgnoreUiRaycastWhenInactive>();
+  label(overlay, "welcome", "WELCOME, RIDER!", {900, 90}, 72, {0, 80, 0}, kGold);
+  label(overlay, "tip", "Hold GAS to ride, lean back for wheelies.\nLet's hit the first track!", {900, 120}, 34,
+        {0, -40, 0}, {1, 1, 1, 1}, false);
+  overlay.setActive(false);
+  holder.addComponent<tutorial>();
+}
+
+// ---- the scene -------------------------------------------------------------------------------------
+
+// Every button of the garage clicks when pressed.
+void addClicks(GameObject& o, AudioSourceComponent& source, const audio::AudioClip& clip) {
+  if (auto* button = o.getComponent<ui::Button>()) {
+    Ref<AudioSourceComponent> src = &source;
+    button->onPress.listen([src, &clip](const Arg&) {
+      if (src) src->playOneShot(clip, 0.7f);
+    });
+  }
+  for (const auto& child : o.children()) addClicks(*child, source, clip);
+}
+
+}  // namespace
+
+void buildGarageScene(Scene& scene) {
+  // Camera, date check, coin sounds and the bonus payout's helpers.
+  GameObject& cam = object(scene, "Main Camera", {0, 0, -10});
+  auto& camera = cam.addComponent<Camera>();
+  camera.orthographicSize = 3.6f;
+  camera.backgroundColor = Color::rgb(0x3C78B4);
+  cam.addComponent<AudioListener>();
+  cam.addComponent<AudioSourceComponent>();
+  cam.addComponent<ScreenSize>();
+  cam.addComponent<mainosalku>();
+  auto& bonus = cam.addComponent<dailybonus>();
+  bonus.coinsound1 = clipOf(scene, audio::ClipId::Coin1);
+  bonus.coinsound2 = clipOf(scene, audio::ClipId::Coin2);
+  bonus.coinsound3 = clipOf(scene, audio::ClipId::Coin3);
+
+  // Music: the scene's own tune first, then the four others in turn.
+  GameObject& music = object(scene, "musat", {});
+  auto& src = music.addComponent<AudioSourceComponent>();
+  src.setClip(clipOf(scene, audio::ClipId::Music1));
+  src.setLoop(true);
+  src.setVolume(0.6f);
+  auto& player = music.addComponent<musat>();
+  player.musa1 = clipOf(scene, audio::ClipId::Music2);
+  player.musa2 = clipOf(scene, audio::ClipId::Music3);
+  player.musa3 = clipOf(scene, audio::ClipId::Music4);
+  player.musa4 = clipOf(scene, audio::ClipId::Music5);
+
+  // The drill and cash sounds of the parts buttons.
+  GameObject& sounds = object(scene, "sound1", {});
+  sounds.addComponent<AudioSourceComponent>().setVolume(0.9f);
+  auto& events = sounds.addComponent<sound1>();
+  events.drill = clipOf(scene, audio::ClipId::Drill);
+  events.cash = clipOf(scene, audio::ClipId::CashRegister);
+
+  GameObject& clockObject = object(scene, "clock", {});
+  auto& clock = clockObject.addComponent<Clock>();
+  buildWorkshop(scene, clock);
+
+  GameObject& canvas = ui::makeCanvas(scene, "Canvas");
+  // The menu operations sit on the canvas; every garage button binds to them there.
+  auto& menu = canvas.addComponent<garagemenu>();
+  GameObject& menuObject = canvas;
+  buildHub(scene, canvas, menuObject);
+  auto trackInfo = std::make_shared<Ref<ui::Text>>();
+  buildLevelMenu(scene, canvas, menuObject, trackInfo);
+  buildLevelPage(scene, canvas, menuObject, menu, trackInfo);
+  buildBikeMenu(scene, canvas, menuObject);
+  *trackInfo = scene.find(Name("trackinfo"))->getComponent<ui::Text>();
+  buildShop(canvas, menuObject);
+  buildNameMenu(canvas, menuObject);
+  buildLeaderboards(canvas, menuObject);
+  buildDailyBonus(scene, canvas, clock);
+  buildTutorial(scene, canvas);
+
+  if (const audio::AudioClip* click = clipOf(scene, audio::ClipId::ButtonClick)) {
+    GameObject& clicks = object(scene, "uisound", {});
+    addClicks(canvas, clicks.addComponent<AudioSourceComponent>(), *click);
+  }
+
+  // The preview starts after its 25 stage buttons, so they are ready when it refreshes them.
+  GameObject* bikemenu = scene.find(Name("bikemenu"));
+  auto& preview = bikemenu->addComponent<bikelogic>();
+  for (const BikeDef& def : bikeDefs()) preview.bikenames.emplace_back(def.name);
+
+  // A frame-time read-out for tuning, off for players.
+  GameObject& fps = object(scene, "FPS", {});
+  fps.addComponent<FPSDisplay>();
+  fps.setActive(false);
+}
+
+void registerGarageScene(Engine& engine) {
+  engine.registerScene(kGarageSceneIndex, "garage", [](Scene& scene) { buildGarageScene(scene); });
+}
+
+}  // namespace mopo
