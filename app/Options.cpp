@@ -26,7 +26,11 @@ const char* usageText() {
          "  --profile PATH         profile store file (default: $MOPO_PROFILE or the user data folder)\n"
          "  --log FILE             write the debug log to FILE instead of standard error\n"
          "  --seed N               seed for the random generators (default: fixed when headless)\n"
-         "  --size WxH             window or screenshot size (default 1280x720)\n";
+         "  --size WxH             window or screenshot size (default 1280x720)\n"
+         "  --track-file PATH      ride this Tiled map (as every ordinary track) in the riding scene\n"
+         "  --ad-unit ID           rewarded advert unit id (default: $MOPO_AD_UNIT or the house advert)\n"
+         "  --date-url URL         where the daily bonus reads today's date (default: $MOPO_DATE_URL or the\n"
+         "                         local back-end)\n";
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
@@ -67,6 +71,17 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       unsigned long long s = 0;
       if (!value(v) || !parseNumber(std::string_view(v), s)) return error = "--seed needs a whole number", std::nullopt;
       o.seed = s;
+    } else if (a == "--track-file") {
+      if (!value(v)) return std::nullopt;
+      o.trackFile = v;
+    } else if (a == "--ad-unit") {
+      if (!value(v)) return std::nullopt;
+      o.adUnit = v;
+    } else if (a == "--date-url") {
+      if (!value(v)) return std::nullopt;
+      if (!v.starts_with("http://") && !v.starts_with("https://"))
+        return error = "--date-url needs an http:// or https:// address", std::nullopt;
+      o.dateUrl = v;
     } else if (a == "--size") {
       if (!value(v)) return std::nullopt;
       auto x = v.find('x');

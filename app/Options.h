@@ -15,6 +15,9 @@ struct Options {
   std::string profilePath;            // empty: the default location
   std::string logFile;
   std::optional<unsigned long long> seed;
+  std::optional<std::string> trackFile;  // a Tiled map to ride instead of the game's own tracks
+  std::optional<std::string> adUnit;   // rewarded advert unit id
+  std::optional<std::string> dateUrl;  // where the daily bonus reads today's date
   int width = 1280;
   int height = 720;
 };

@@ -22,6 +22,7 @@
 #include "game/profile/ProfileCommands.h"
 #include "game/profile/ProfileStore.h"
 #include "scenes/GameRuntime.h"
+#include "scenes/tracks/TrackMap.h"
 
 namespace {
 
@@ -63,6 +64,19 @@ int runScript(GameRuntime& game, const Options& o) {
   }
   runner.run(file);
   return 0;
+}
+
+// A map from disk replaces every ordinary and scenery track, so whichever track the profile holds, the
+// ride is on this map. A map that does not read is an error before anything starts.
+bool useTrackFile(GameRuntime& game, const std::string& path) {
+  mopo::TrackLoad load = mopo::loadTrackMap(path);
+  if (!load.def) {
+    std::fprintf(stderr, "mopo: %s\n", load.error.c_str());
+    return false;
+  }
+  for (int i = 0; i < 30; ++i) mopo::registerTrackTemplate(game.engine(), "maa" + std::to_string(i), path);
+  for (int i = 1; i <= 3; ++i) mopo::registerTrackTemplate(game.engine(), "maa998" + std::to_string(i), path);
+  return true;
 }
 
 // Fixed 1/60 s frames with no window: repeatable, and as fast as the machine goes.
@@ -120,8 +134,13 @@ int main(int argc, char** argv) {
   config.profilePath = o.profilePath.empty() ? mopo::defaultProfilePath() : o.profilePath;
   config.seed = chooseSeed(o);
   config.backgroundMusic = !config.headless;
+  config.network = !config.headless;
+  config.adUnit = o.adUnit;
+  config.dateUrl = o.dateUrl;
   GameRuntime game(config);
-  if (!game.loadScene(o.scene.empty() ? "0" : o.scene)) return 1;
+  if (o.trackFile && !useTrackFile(game, *o.trackFile)) return 2;
+  const std::string firstScene = !o.scene.empty() ? o.scene : o.trackFile ? "1" : "0";
+  if (!game.loadScene(firstScene)) return 1;
 
   if (o.script) return runScript(game, o);
   if (o.screenshot) return runScreenshot(game, o);

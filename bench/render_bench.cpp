@@ -1,5 +1,6 @@
 // One busy frame in the software renderer at 1280x720: 300 rotated world sprites of varied pictures,
-// 50 UI pictures and 20 text labels. The counter frame_software_1280x720_ms is the median frame time.
+// 50 UI elements and 2 particle effects. The counter frame_software_1280x720_ms is the median time to
+// draw it, with every picture and text already cached as a running game has them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,11 +10,16 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/fx/ParticlePresets.h"
+#include "engine/fx/ParticleSystem.h"
 #include "engine/render/ArtPictures.h"
 #include "engine/render/Camera.h"
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/vector/PictureLibrary.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Widgets.h"
 
 namespace {
 
@@ -21,40 +27,37 @@ using namespace mopo;
 
 constexpr std::array<const char*, 6> kPictures{"wheel", "moped", "rider", "coin", "fuel", "coin10"};
 
-// A HUD-like layer: a grid of pictures and a column of labels on the canvas.
-class HudLayer : public Component, public Drawable {
-  MOPO_COMPONENT(HudLayer)
- public:
-  Drawable* asDrawable() override { return this; }
-  DrawPass drawPass() const override { return DrawPass::Ui; }
-  void draw(DrawContext& context) override {
-    if (ids_.empty())
-      for (const char* name : kPictures) ids_.push_back(context.picture(name));
-    for (int i = 0; i < 50; ++i) {
-      Affine t = Affine::trs({-600.f + static_cast<float>(i % 10) * 120.f, 300.f - static_cast<float>(i / 10) * 70.f, 0}, {}, {1, 1, 1});
-      context.drawPicture(ids_[static_cast<std::size_t>(i) % ids_.size()], t, {56, 56}, Color{}, i % 7 == 0 ? 0.6f : 1.f);
-    }
-    TextStyle style;
-    style.size = 24;
-    style.outline = true;
-    for (int i = 0; i < 20; ++i) {
-      Affine t = Affine::trs({420.f, 330.f - static_cast<float>(i) * 34.f, 0}, {}, {1, 1, 1});
-      context.drawText(labels_[static_cast<std::size_t>(i)], t, {}, style);
-    }
+// A HUD of 50 real UI elements on one canvas: 10 buttons (button, face and caption each), 10 pictures
+// and 10 labels, as a garage or pause screen would have.
+void buildHud(Scene& scene) {
+  GameObject& canvas = ui::makeCanvas(scene, "Canvas");
+  for (int i = 0; i < 10; ++i) {
+    float x = -560.f + static_cast<float>(i % 5) * 150.f, y = 300.f - static_cast<float>(i / 5) * 80.f;
+    ui::makeButton(canvas, "Button", "Go " + std::to_string(i), {130, 60}, {x, y, 0});
+    GameObject& icon = scene.createObject("Icon", &canvas);
+    icon.setLocalPosition({x, y - 170.f, 0});
+    auto& image = icon.addComponent<ui::Image>(kPictures[static_cast<std::size_t>(i) % kPictures.size()]);
+    image.size = {56, 56};
+    image.preserveAspect = true;
+    image.color.a = i % 7 == 0 ? 0.6f : 1.f;
+    ui::makeLabel(canvas, "Label", "Label " + std::to_string(i * 37) + " pts", {260, 34}, 24, {420.f, 330.f - static_cast<float>(i) * 34.f, 0})
+        .getComponent<ui::Text>()
+        ->outline = true;
   }
+}
 
- private:
-  std::vector<PictureId> ids_;
-  std::array<std::string, 20> labels_ = [] {
-    std::array<std::string, 20> l;
-    for (int i = 0; i < 20; ++i) l[static_cast<std::size_t>(i)] = "Label " + std::to_string(i * 37) + " pts";
-    return l;
-  }();
-};
-
-const TypeInfo& HudLayer::staticType() {
-  static const TypeInfo info = TypeBuilder<HudLayer>("HudLayer").build();
-  return info;
+// A dirt spray running behind a wheel and a burst of confetti in flight.
+void buildEffects(Scene& scene) {
+  GameObject& spray = scene.createObject("DirtSpray");
+  spray.setPosition({-3, -4, 0});
+  auto& dirt = spray.addComponent<ParticleSystem>();
+  makeDirtSpray(dirt);
+  dirt.settings.playOnStart = true;
+  GameObject& party = scene.createObject("Confetti");
+  party.setPosition({3, -3, 0});
+  auto& confetti = party.addComponent<ParticleSystem>();
+  makeConfetti(confetti);
+  confetti.settings.playOnStart = true;
 }
 
 // Sprites of a busy level: 0.4 m to 1.6 m on the longer side (24 to 96 pixels), overlapping about
@@ -76,7 +79,8 @@ void buildScene(Scene& scene, const PictureSource& pictures) {
     sprite.setSize(design * (longer / std::max(design.x, design.y)));
     sprite.order = i % 3;
   }
-  scene.createObject("hud").addComponent<HudLayer>();
+  buildHud(scene);
+  buildEffects(scene);
 }
 
 void BM_frame_software_1280x720(benchmark::State& state) {
@@ -89,7 +93,8 @@ void BM_frame_software_1280x720(benchmark::State& state) {
   engine.loadSceneNow(0);
   OffscreenRenderer offscreen(1280, 720, RendererConfig{&art});
   offscreen.renderer().install(engine);
-  for (int i = 0; i < 3; ++i) engine.frame(1.f / 60.f);  // rasterise and cache everything first
+  // Rasterise and cache everything, and let the effects fill up: 40 spray bits and 70 confetti pieces.
+  for (int i = 0; i < 30; ++i) engine.frame(1.f / 60.f);
 
   std::vector<double> ms;
   std::int64_t frame = 0;
@@ -106,6 +111,7 @@ void BM_frame_software_1280x720(benchmark::State& state) {
   state.counters["frame_software_1280x720_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
   state.counters["pictures"] = offscreen.renderer().lastFrame().pictures;
   state.counters["texts"] = offscreen.renderer().lastFrame().texts;
+  state.counters["rects"] = offscreen.renderer().lastFrame().rects;
 }
 BENCHMARK(BM_frame_software_1280x720)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -21,9 +21,23 @@ GameRuntime::GameRuntime(RuntimeConfig config)
   s.provide(audio_.get());
   s.provide(clips_.get());
   s.provide(pictureSource_.get());
+  s.provide(&art_);  // scenes that draw generated pictures (track terrain) add them here
   input_ = std::make_unique<Input>();
   input_->attach(engine_);
   uiInput_ = std::make_unique<ui::UiInput>(engine_);
+
+  s.provide<DeviceClock>(&clock_);
+  adSettings_ = ads::resolveAdSettings(config.adUnit);
+  s.provide(&adSettings_);
+  ads_ = std::make_unique<ads::HouseAdProvider>(engine_);
+  s.provide<ads::AdService>(ads_.get());
+  dateSource_ = DateSourceConfig::fromEnvironment();
+  if (config.dateUrl) dateSource_.url = *config.dateUrl;
+  s.provide(&dateSource_);
+  if (config.network) {
+    http_ = std::make_unique<net::HttpGet>(engine_);
+    s.provide(http_.get());
+  }
 
   // Sounds follow game time; the profile is made durable once a frame.
   engine_.addEndOfFrameHook([this] {

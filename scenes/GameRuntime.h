@@ -4,15 +4,21 @@
 // tests run the same pieces a player does.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "engine/ads/AdSettings.h"
+#include "engine/ads/HouseAds.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/ClipLibrary.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/net/HttpGet.h"
+#include "engine/platform/DeviceClock.h"
 #include "engine/render/ArtPictures.h"
 #include "engine/render/vector/PictureLibrary.h"
 #include "engine/ui/UiInput.h"
+#include "game/garage/DateSourceConfig.h"
 #include "game/profile/ProfileStore.h"
 
 namespace mopo {
@@ -22,6 +28,10 @@ struct RuntimeConfig {
   std::string profilePath;        // empty: an in-memory store (tests); the app passes a real path
   std::uint64_t seed = 1;
   bool backgroundMusic = false;   // synthesise the tunes on a worker thread at start
+  // Web requests answer in real time, so runs that must repeat exactly (headless, tests) leave them off.
+  bool network = false;
+  std::optional<std::string> adUnit;   // --ad-unit, else $MOPO_AD_UNIT, else the house unit
+  std::optional<std::string> dateUrl;  // --date-url, else $MOPO_DATE_URL, else the built-in address
 };
 
 class GameRuntime {
@@ -39,6 +49,8 @@ class GameRuntime {
   ui::UiInput& uiInput() { return *uiInput_; }
   PictureSource& pictures() { return *pictureSource_; }
   vector::PictureLibrary& art() { return art_; }
+  SystemClock& clock() { return clock_; }
+  ads::HouseAdProvider& adverts() { return *ads_; }
 
   // Loads a scene by index or name at once; false (and an error line) when there is none.
   bool loadScene(const std::string& indexOrName);
@@ -54,6 +66,11 @@ class GameRuntime {
   Engine engine_;
   std::unique_ptr<Input> input_;
   std::unique_ptr<ui::UiInput> uiInput_;
+  SystemClock clock_;
+  ads::AdSettings adSettings_;
+  DateSourceConfig dateSource_;
+  std::unique_ptr<ads::HouseAdProvider> ads_;
+  std::unique_ptr<net::HttpGet> http_;
 };
 
 }  // namespace mopo

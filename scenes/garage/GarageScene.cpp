@@ -45,6 +45,8 @@
 #include "game/tracks/tutorial.h"
 #include "scenes/ride/BikeDefs.h"
 #include "scenes/SceneKit.h"
+#include "scenes/SceneLink.h"
+#include "scenes/race/RaceScenes.h"
 
 namespace mopo {
 namespace {
@@ -223,6 +225,11 @@ void buildHub(Scene& scene, GameObject& canvas, GameObject& menu) {
   actionButton(hub, "namebutton", "NAME", {190, 64}, {-520, -300, 0}, kBlue, kBlueLip, menu, "opennamemenu", 30);
   actionButton(hub, "shopbutton", "SHOP", {190, 64}, {-520, -220, 0}, kOrange, kOrangeLip, menu, "toshopmenu", 30);
   actionButton(hub, "rankingbutton", "RANKS", {190, 64}, {520, -300, 0}, kBlue, kBlueLip, menu, "torankings", 30);
+  // The stand-alone buggy race has its own menu scene.
+  GameObject& race = faceButton(hub, "racebutton", {190, 64}, {520, -220, 0}, kOrange, kOrangeLip);
+  label(race, "Text", "BUGGY", {190, 64}, 30, {0, 2, 0});
+  race.addComponent<SceneLink>(kRaceMenuScene);
+  race.getComponent<ui::Button>()->onClick.bind(race, Name("Open"));
 
   GameObject& play = actionButton(hub, "playbutton", "PLAY", {320, 100}, {0, -296, 0}, kGreen, kGreenLip, menu,
                                   "tolevelmenu", 60);
