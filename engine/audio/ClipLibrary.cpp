@@ -12,25 +12,26 @@ ClipLibrary::ClipLibrary(MusicSynthesis music) {
     music_[i] = std::async(std::launch::deferred, [i] { return synthesizeMusic(i); }).share();
   }
   if (music == MusicSynthesis::Background) {
-    worker_ = std::thread([this, tunes = music_] {
-      for (const auto& tune : tunes) {
-        if (stopping_) return;
-        tune.wait();
-      }
-    });
+    // Each tune on its own thread: the garage asks for all of them as it is built.
+    for (const auto& tune : music_)
+      workers_.emplace_back([this, tune] {
+        if (!stopping_) tune.wait();
+      });
   }
   try {
     effects_ = synthesizeEffects();
   } catch (...) {
-    stopping_ = true;
-    if (worker_.joinable()) worker_.join();
+    joinWorkers();
     throw;
   }
 }
 
-ClipLibrary::~ClipLibrary() {
+ClipLibrary::~ClipLibrary() { joinWorkers(); }
+
+void ClipLibrary::joinWorkers() {
   stopping_ = true;
-  if (worker_.joinable()) worker_.join();
+  for (std::thread& w : workers_)
+    if (w.joinable()) w.join();
 }
 
 const std::shared_future<AudioClip>& ClipLibrary::tune(ClipId id) const {

@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <future>
+#include <vector>
 #include <thread>
 
 #include "engine/audio/AudioClip.h"
@@ -13,7 +14,7 @@
 namespace mopo::audio {
 
 enum class MusicSynthesis {
-  Background,  // one worker thread makes the tunes in order
+  Background,  // worker threads make the tunes side by side, one each
   OnFirstUse,  // a tune is made on the calling thread the first time it is asked for
 };
 
@@ -34,8 +35,10 @@ class ClipLibrary {
   std::array<AudioClip, kClipCount> effects_;  // the music slots stay empty
   // Deferred futures: whichever thread waits first runs the synthesis, the others wait for it.
   std::array<std::shared_future<AudioClip>, kMusicCount> music_;
+  void joinWorkers();
+
   std::atomic<bool> stopping_{false};
-  std::thread worker_;
+  std::vector<std::thread> workers_;  // one per tune, so they are made side by side
 };
 
 }  // namespace mopo::audio
