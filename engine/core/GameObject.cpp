@@ -29,6 +29,7 @@ void GameObject::refreshActiveInHierarchy() {
   bool now = active_ && (!parent_ || parent_->activeInHierarchy_);
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
+  if (now && scene_) ++scene_->activations_;
   for (auto& ch : children_) ch->refreshActiveInHierarchy();
 }
 

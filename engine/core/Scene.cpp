@@ -97,26 +97,37 @@ void Scene::registerComponent(Component& c) {
 
 void Scene::startPending() {
   // Starting can create more components (a set-up that builds the bike); they start in this same pass.
-  // Components of inactive objects wait until their object is active.
-  for (int round = 0; round < 64 && !pendingStart_.empty(); ++round) {
+  // Components of inactive objects wait until their object is active; switched-off ones are looked at
+  // every frame, since their flag is a plain field.
+  for (int round = 0; round < 64; ++round) {
+    if (!waitingStart_.empty() && waitingSeen_ != activations_) {
+      pendingStart_.insert(pendingStart_.begin(), waitingStart_.begin(), waitingStart_.end());
+      waitingStart_.clear();
+    }
+    waitingSeen_ = activations_;
+    if (pendingStart_.empty()) return;
     std::vector<Ref<Component>> batch;
     batch.swap(pendingStart_);
-    std::vector<Ref<Component>> waiting;
+    std::vector<Ref<Component>> switchedOff;
     for (Ref<Component>& r : batch) {
       Component* c = r.get();
       if (!c || c->removed_ || c->started_) continue;
+      if (!c->gameObject().activeInHierarchy()) {
+        waitingStart_.push_back(r);
+        continue;
+      }
       if (!c->isLive()) {
-        waiting.push_back(r);
+        switchedOff.push_back(r);
         continue;
       }
       c->started_ = true;
       c->start();
     }
-    if (pendingStart_.empty()) {
-      pendingStart_ = std::move(waiting);
+    if (pendingStart_.empty() && waitingSeen_ == activations_) {
+      pendingStart_ = std::move(switchedOff);
       return;
     }
-    pendingStart_.insert(pendingStart_.begin(), waiting.begin(), waiting.end());
+    pendingStart_.insert(pendingStart_.begin(), switchedOff.begin(), switchedOff.end());
   }
 }
 

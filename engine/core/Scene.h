@@ -71,6 +71,11 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<Component*> components_;  // creation order; removed ones are nulled then compacted
   std::vector<Ref<Component>> pendingStart_;
+  // Components waiting for their object to become active: looked at again only after an activation,
+  // so a scene full of hidden alternatives costs nothing per frame.
+  std::vector<Ref<Component>> waitingStart_;
+  std::uint32_t activations_ = 0;
+  std::uint32_t waitingSeen_ = 0;
   std::vector<Ref<GameObject>> removeObjects_;
   std::vector<Ref<Component>> removeComponents_;
   bool destroying_ = false;

@@ -283,6 +283,43 @@ TEST_F(EngineTest, InactiveObjectsGetNoHooksAndStartWhenActivated) {
   EXPECT_EQ(p->frames, 1);
 }
 
+// Switches another object on from its start, as a set-up does with the parts it shows.
+class Activator : public Component {
+  MOPO_COMPONENT(Activator)
+ public:
+  GameObject* target = nullptr;
+  void start() override { target->setActive(true); }
+};
+
+const TypeInfo& Activator::staticType() {
+  static const TypeInfo t = TypeBuilder<Activator>("Activator").build();
+  return t;
+}
+
+TEST_F(EngineTest, WaitingComponentsStartOnceActivatedOrSwitchedOnEvenInTheSameFrame) {
+  GameObject* hidden = nullptr;
+  Probe* underHidden = nullptr;
+  Probe* switchedOff = nullptr;
+  load([&](Scene& s) {
+    hidden = &s.createObject("hidden");
+    hidden->setActive(false);
+    underHidden = &s.createObject("child", hidden).addComponent<Probe>();
+    switchedOff = &s.createObject("off").addComponent<Probe>();
+    switchedOff->enabled = false;
+  });
+  frames(3);
+  EXPECT_FALSE(underHidden->started());
+  EXPECT_FALSE(switchedOff->started());
+  // Activated by another component's start: it starts in that same pass, before the frame's steps.
+  scene().createObject("setup").addComponent<Activator>().target = hidden;
+  frames(1);
+  EXPECT_TRUE(underHidden->started());
+  EXPECT_EQ(underHidden->frames, 1);
+  switchedOff->enabled = true;
+  frames(1);
+  EXPECT_TRUE(switchedOff->started());
+}
+
 TEST_F(EngineTest, TransformComposesThroughParents) {
   GameObject* parent = nullptr;
   GameObject* child = nullptr;
