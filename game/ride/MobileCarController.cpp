@@ -340,8 +340,6 @@ bool MobileCarController::ownedHere() const {
 }
 
 void MobileCarController::fixedUpdate() {
-  const float x = _input.x;
-
   // 1. A copy of another rider's bike is moved by its owner, not here.
   if (ismultiplayer == 1 && !ownedHere()) return;
 
@@ -392,7 +390,8 @@ void MobileCarController::fixedUpdate() {
     if (_warningFlipText) _warningFlipText->text.clear();
   }
 
-  // 6. Ramps.
+  // 6. Ramps. The pedal is read here: a daily result just above may have dropped it.
+  const float x = _input.x;
   if (x == 1.f) {
     if (kaasulaskuri < 1) kaasulaskuri += 0.01f;
     if (kaasulaskuri2 < 1) kaasulaskuri2 += 0.02f;
