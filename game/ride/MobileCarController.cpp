@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 #include "engine/audio/AudioClip.h"
@@ -376,7 +377,12 @@ void MobileCarController::fixedUpdate() {
     eturengasoliylhaal = 1;
     mytime = mytime + myspeed * 0.001f;
     ilmalaskuri = 0;
-    if (_warningFlipText) _warningFlipText->text = wheeliePrefix(mytime) + formatWhole(mytime);
+    const char* prefix = wheeliePrefix(mytime);
+    const ShownNumber key{static_cast<int>(std::strlen(prefix)), std::round(static_cast<double>(mytime)), 0};
+    if (_warningFlipText && key != wheelieShown_) {
+      wheelieShown_ = key;
+      _warningFlipText->text = prefix + formatWhole(mytime);
+    }
   } else if (front() == 1 && eturengasoliylhaal == 1 && !_isFliped) {
     eturengasoliylhaal = 0;
     if (mytime > 1) recordsOfWheelieInProgress();
@@ -388,6 +394,7 @@ void MobileCarController::fixedUpdate() {
     mytimescore = mytimescore + mytime;
     mytime = 0;
     if (_warningFlipText) _warningFlipText->text.clear();
+    wheelieShown_ = {};
   }
 
   // 6. Ramps. The pedal is read here: a daily result just above may have dropped it.
@@ -495,7 +502,12 @@ void MobileCarController::update() {
     }
     // Kept playing for as long as the wheelie shows, not restarted every frame.
     if (coinanimparent && !coinanimparent->isPlaying()) coinanimparent->play();
-    if (coinstext) coinstext->text = formatWhole(mytime * 3 + static_cast<float>(coins) + mytimescore * 3);
+    const float shownCoins = mytime * 3 + static_cast<float>(coins) + mytimescore * 3;
+    const ShownNumber key{0, std::round(static_cast<double>(shownCoins)), 0};
+    if (coinstext && key != coinsShown_) {
+      coinsShown_ = key;
+      coinstext->text = formatWhole(shownCoins);
+    }
   } else {
     if (_warningFlipText) {
       Color& c = _warningFlipText->color;
@@ -539,14 +551,21 @@ void MobileCarController::update() {
 
 void MobileCarController::medalProgress() {
   const float t = total();
-  auto label = [this](const std::string& text) {
-    if (_lowFuelText) _lowFuelText->text = text;
+  // The label is rebuilt only when what it shows changes: this runs every frame.
+  auto label = [this](int row, float shown, int target, auto text) {
+    const ShownNumber key{row, std::round(static_cast<double>(shown)), target};
+    if (key == medalShown_) return;
+    medalShown_ = key;
+    if (_lowFuelText) _lowFuelText->text = text();
   };
   auto bar = [this](float fill) {
     if (_fuelImage) _fuelImage->setFillAmount(fill);
   };
   auto firstRow = [&] {
-    label(t < 1 ? "0/" + std::to_string(target1) : formatWhole(t) + "/" + std::to_string(target1));
+    if (t < 1)
+      label(0, 0, target1, [&] { return "0/" + std::to_string(target1); });
+    else
+      label(1, t, target1, [&] { return formatWhole(t) + "/" + std::to_string(target1); });
     bar(t / static_cast<float>(target1));
   };
 
@@ -558,21 +577,21 @@ void MobileCarController::medalProgress() {
 
   // Each change is made only from the stage before it, so a jump over a target skips its medal.
   if (t > static_cast<float>(target3)) {
-    label(std::to_string(target3) + "/" + std::to_string(target3));
+    label(4, 0, target3, [&] { return std::to_string(target3) + "/" + std::to_string(target3); });
     bar(1);
     if (targetnumber == 2) {
       medalChange(mitalikuva3, 3);
       startRoutine(soitakunkkuu());
     }
   } else if (t > static_cast<float>(target2)) {
-    label(formatWhole(t) + "/" + std::to_string(target3));
+    label(3, t, target3, [&] { return formatWhole(t) + "/" + std::to_string(target3); });
     bar(t / static_cast<float>(target3));
     if (targetnumber == 1) {
       medalChange(mitalikuva3, 2);
       if (sound_) sound_->soitamitalinvaihto();
     }
   } else if (t > static_cast<float>(target1)) {
-    label(formatWhole(t) + "/" + std::to_string(target2));
+    label(2, t, target2, [&] { return formatWhole(t) + "/" + std::to_string(target2); });
     bar(t / static_cast<float>(target2));
     if (targetnumber == 0) {
       medalChange(mitalikuva2, 1);

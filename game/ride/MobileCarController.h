@@ -183,6 +183,16 @@ class MobileCarController : public Component {
   ResultObjects resultObjects();
   void awardStars(float total, const ResultObjects& r);
 
+  // What a label shows (its row or prefix, the rounded number, the target), so labels are rebuilt only
+  // when that changes.
+  struct ShownNumber {
+    int row = -1;
+    double whole = 0;
+    int target = 0;
+    bool operator==(const ShownNumber&) const = default;
+  };
+  ShownNumber medalShown_, coinsShown_, wheelieShown_;
+
   ProfileStore* profile_ = nullptr;
   std::string recordBikeKey_;  // "record" + (moponumero + 1)
   Ref<rengaskoskee> frontWatch_, rearWatch_;
