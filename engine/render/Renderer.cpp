@@ -18,9 +18,14 @@ constexpr std::size_t kMaxRoundedBoxes = 256;
 // A white box of w x h pixels with corners of radius r, its alpha the coverage of each pixel.
 Image roundedBoxImage(int w, int h, float r) {
   Image image(w, h);
+  // Only the four corner squares can be partly covered; everything else is opaque white.
+  std::fill(image.data(), image.data() + static_cast<std::size_t>(image.pitch()) * static_cast<std::size_t>(h), 255);
   const float hx = static_cast<float>(w) * 0.5f, hy = static_cast<float>(h) * 0.5f;
-  for (int y = 0; y < h; ++y)
+  const int cw = std::min(w, static_cast<int>(std::ceil(r)) + 1), ch = std::min(h, static_cast<int>(std::ceil(r)) + 1);
+  for (int y = 0; y < h; ++y) {
+    if (y == ch && h - ch > ch) y = h - ch;
     for (int x = 0; x < w; ++x) {
+      if (x == cw && w - cw > cw) x = w - cw;
       // Signed distance from the pixel centre to the rounded outline, negative inside.
       float qx = std::fabs(static_cast<float>(x) + 0.5f - hx) - (hx - r);
       float qy = std::fabs(static_cast<float>(y) + 0.5f - hy) - (hy - r);
@@ -29,6 +34,7 @@ Image roundedBoxImage(int w, int h, float r) {
       float coverage = std::clamp(0.5f - d, 0.f, 1.f);
       image.setPixel(x, y, {255, 255, 255, static_cast<std::uint8_t>(std::lround(coverage * 255.f))});
     }
+  }
   return image;
 }
 
