@@ -10,7 +10,8 @@ PictureId ArtPictures::find(std::string_view name) const {
 Vec2 ArtPictures::designSize(PictureId id) const { return library_.unitSize(vector::PictureId{id.index}); }
 
 Image ArtPictures::rasterise(PictureId id, int pixelSize) {
-  return library_.image(vector::PictureId{id.index}, pixelSize);
+  // Not through the library's cache: the renderer keeps the texture, and this may run on many threads.
+  return library_.render(vector::PictureId{id.index}, pixelSize);
 }
 
 }  // namespace mopo

@@ -12,6 +12,7 @@ class ArtPictures final : public PictureSource {
   PictureId find(std::string_view name) const override;
   Vec2 designSize(PictureId id) const override;
   Image rasterise(PictureId id, int pixelSize) override;
+  bool rasterisesConcurrently() const override { return true; }
 
  private:
   vector::PictureLibrary& library_;

@@ -18,6 +18,8 @@ class PictureSource {
   virtual Vec2 designSize(PictureId id) const = 0;
   // The picture with its longer side `pixelSize` pixels; empty for an unknown id.
   virtual Image rasterise(PictureId id, int pixelSize) = 0;
+  // True when rasterise may run on several threads at once.
+  virtual bool rasterisesConcurrently() const { return false; }
 };
 
 }  // namespace mopo

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/render/ParallelFor.h"
 #include "engine/render/PictureSource.h"
 
 namespace mopo {
@@ -46,6 +47,35 @@ const PictureTextures::Entry& PictureTextures::get(PictureId id, float pixels) {
   if (added) it->second = make(id, b);
   it->second.lastUsed = frame_;
   return it->second;
+}
+
+bool PictureTextures::has(PictureId id, float pixels) const {
+  return entries_.contains(keyOf(id, bucket(pixels)));
+}
+
+void PictureTextures::prepare(const std::vector<std::pair<PictureId, float>>& wanted, ParallelFor& pool) {
+  if (!source_) return;
+  std::vector<std::pair<PictureId, int>> missing;
+  for (const auto& [id, pixels] : wanted) {
+    const int b = bucket(pixels);
+    const bool seen = std::any_of(missing.begin(), missing.end(),
+                                  [&](const auto& m) { return m.first == id && m.second == b; });
+    if (!seen && !entries_.contains(keyOf(id, b))) missing.emplace_back(id, b);
+  }
+  std::vector<Image> images(missing.size());
+  auto rasterise = [&](int i) { images[i] = source_->rasterise(missing[i].first, missing[i].second); };
+  if (source_->rasterisesConcurrently())
+    pool.run(static_cast<int>(missing.size()), rasterise);
+  else
+    for (int i = 0; i < static_cast<int>(missing.size()); ++i) rasterise(i);
+  for (std::size_t i = 0; i < missing.size(); ++i) {
+    Entry e;
+    ++rasterisations_;
+    e.texture = backend_.createTexture(images[i]);
+    e.lastUsed = frame_;
+    bytes_ += e.bytes();
+    entries_[keyOf(missing[i].first, missing[i].second)] = std::move(e);
+  }
 }
 
 PictureTextures::Entry PictureTextures::make(PictureId id, int pixels) {

@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/render/DrawContext.h"
 #include "engine/render/RenderBackend.h"
 
 namespace mopo {
 
+class ParallelFor;
 class PictureSource;
 
 class PictureTextures {
@@ -33,6 +36,12 @@ class PictureTextures {
   };
   // The picture with its longer side at bucket(pixels).
   const Entry& get(PictureId id, float pixels);
+
+  // True when the picture is ready at bucket(pixels).
+  bool has(PictureId id, float pixels) const;
+  // Rasterises the wanted pictures that are not ready yet, on the pool's threads when the source
+  // allows it, then makes their textures here (back-ends want that on the drawing thread).
+  void prepare(const std::vector<std::pair<PictureId, float>>& wanted, ParallelFor& pool);
 
   // Marks a frame boundary; drops textures unused for longest while over the budget.
   void endFrame();

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ParallelFor.h"
 #include "engine/render/PictureSource.h"
 #include "engine/render/TextImage.h"
 
@@ -107,6 +109,25 @@ void Renderer::uninstall(Engine& engine) {
 }
 
 void Renderer::draw(Scene& scene) {
+  // Pictures seen for the first time are noted rather than drawn; they are then rasterised side by
+  // side and the frame is drawn again with them, so a new scene does not rasterise one after another.
+  collecting_ = true;
+  wanted_.clear();
+  drawFrame(scene);
+  collecting_ = false;
+  if (!wanted_.empty()) {
+    if (!rasterPool_) {
+      const unsigned cores = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+      rasterPool_ = std::make_unique<ParallelFor>(static_cast<int>(cores));
+    }
+    pictures_.prepare(wanted_, *rasterPool_);
+    wanted_.clear();
+    drawFrame(scene);
+  }
+  pictures_.endFrame();
+}
+
+void Renderer::drawFrame(Scene& scene) {
   stats_ = {};
   // Between frames, so no texture goes while a back-end may still be drawing with it.
   if (roundedBoxes_.size() > kMaxRoundedBoxes) roundedBoxes_.clear();
@@ -130,7 +151,6 @@ void Renderer::draw(Scene& scene) {
   endPass();
 
   backend_->endFrame();
-  pictures_.endFrame();
 }
 
 void Renderer::beginPass(DrawPass pass, const Affine& toPixels) {
@@ -170,6 +190,10 @@ void Renderer::drawPicture(PictureId id, const Affine& transform, Vec2 size, Col
   Box box{-size.x * 0.5f, -size.y * 0.5f, -size.x * 0.5f + size.x * fill, size.y * 0.5f};
   // Off-screen pictures are not drawn, and so never rasterised: a long track holds many.
   if (outsideOutput(m, box)) return;
+  if (collecting_ && !pictures_.has(id, longer)) {
+    wanted_.emplace_back(id, longer);
+    return;
+  }
   const Texture* texture = pictures_.get(id, longer).texture.get();
   if (!texture) return;
   TexCoords uv{0, 0, fill, 1};

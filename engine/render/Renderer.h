@@ -25,6 +25,7 @@
 
 namespace mopo {
 
+class ParallelFor;
 class PictureSource;
 
 struct RendererConfig {
@@ -82,6 +83,7 @@ class Renderer final : public FrameDrawer, public DrawContext {
     float left, bottom, right, top;
   };
 
+  void drawFrame(Scene& scene);
   void beginPass(DrawPass pass, const Affine& toPixels);
   void endPass();
   void drawBox(const Texture* texture, const Affine& toPixels, const Box& box, const TexCoords& uv, Color color);
@@ -101,6 +103,10 @@ class Renderer final : public FrameDrawer, public DrawContext {
   std::set<std::string, std::less<>> warnedPictures_;
   // White rounded boxes by pixel width, height and radius, tinted when drawn.
   std::map<std::array<int, 3>, std::unique_ptr<Texture>> roundedBoxes_;
+
+  bool collecting_ = false;  // note pictures not rasterised yet instead of drawing them
+  std::vector<std::pair<PictureId, float>> wanted_;
+  std::unique_ptr<ParallelFor> rasterPool_;
 
   DrawPass pass_ = DrawPass::World;
   Affine toPixels_;

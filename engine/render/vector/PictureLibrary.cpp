@@ -177,6 +177,12 @@ Vec2 PictureLibrary::unitSize(PictureId id) const {
   return p ? p->size : Vec2();
 }
 
+Image PictureLibrary::render(PictureId id, int pixelSize) const {
+  if (!picture(id)) return none_;
+  PictureRenderer renderer(pictures_);
+  return renderer.rasterise(static_cast<std::size_t>(id.index), std::clamp(pixelSize, 1, kMaxPixelSize));
+}
+
 const Image& PictureLibrary::image(PictureId id, int pixelSize) {
   if (!picture(id)) return none_;
   pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);

@@ -53,6 +53,9 @@ class PictureLibrary {
   // The picture with its longer side `pixelSize` pixels (clamped to 1..kMaxPixelSize), the other
   // side keeping the aspect. The reference stays valid for the library's lifetime; an unknown id
   // gives an empty image.
+  // The picture rasterised afresh, with no caching; safe to call from several threads at once while
+  // no picture is added.
+  Image render(PictureId id, int pixelSize) const;
   const Image& image(PictureId id, int pixelSize);
 
  private:
