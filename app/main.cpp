@@ -74,8 +74,7 @@ bool useTrackFile(GameRuntime& game, const std::string& path) {
     std::fprintf(stderr, "mopo: %s\n", load.error.c_str());
     return false;
   }
-  for (int i = 0; i < 30; ++i) mopo::registerTrackTemplate(game.engine(), "maa" + std::to_string(i), path);
-  for (int i = 1; i <= 3; ++i) mopo::registerTrackTemplate(game.engine(), "maa998" + std::to_string(i), path);
+  mopo::registerTrackTemplatesFrom(game.engine(), path);
   return true;
 }
 

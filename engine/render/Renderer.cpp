@@ -211,8 +211,8 @@ bool Renderer::outsideOutput(const Affine& toPixels, const Box& box) const {
     x0 = std::min(x0, c.x), x1 = std::max(x1, c.x);
     y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
   }
-  const Screen out = backend_->size();
-  return x1 < 0.f || y1 < 0.f || x0 > static_cast<float>(out.width) || y0 > static_cast<float>(out.height);
+  // screen_ is the output's size for this frame.
+  return x1 < 0.f || y1 < 0.f || x0 > static_cast<float>(screen_.width) || y0 > static_cast<float>(screen_.height);
 }
 
 void Renderer::fillRect(const Affine& transform, Vec2 size, Color color) {

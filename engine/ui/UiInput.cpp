@@ -307,7 +307,8 @@ void UiInput::runShortcuts() {
   std::erase_if(shortcuts_, [](const Ref<KeyShortcut>& s) { return !s; });
   // Follows the held state rather than the frame's key edges, so the order of the input hooks does
   // not matter and a press is never lost.
-  for (const Ref<KeyShortcut>& s : std::vector<Ref<KeyShortcut>>(shortcuts_)) {
+  // Shortcuts come and go only in start-up and removal, never while buttons fire here.
+  for (const Ref<KeyShortcut>& s : shortcuts_) {
     if (!s) continue;
     GameObject& element = s->gameObject();
     const bool held = input->held(s->action);

@@ -174,11 +174,11 @@ class MobileCarController : public Component {
   void crashRun();     // the frame step sees _isFliped while elossa is 1
   void dailyResult();  // a wheelie above 10 ends on the daily track
   void recordsOfWheelieInProgress();
-  void modeRecordOnCrash();
+  void modeRecordOnCrash(GameObject* back);
   void showResultPanel();
   void freeze();
   void handToLeaderboard(Name clientOperation);
-  void showModeRecordLabel(const std::string& text);
+  void showModeRecordLabel(GameObject* back, const std::string& text);
   struct ResultObjects;
   ResultObjects resultObjects();
   void awardStars(float total, const ResultObjects& r);

@@ -170,11 +170,11 @@ void MobileCarController::crashRun() {
   if (r.panel) r.panel->setLocalPosition(kShown);
   freeze();
   // 5-6.
-  modeRecordOnCrash();
+  modeRecordOnCrash(r.back);
   tallennarahat();
 }
 
-void MobileCarController::modeRecordOnCrash() {
+void MobileCarController::modeRecordOnCrash(GameObject* back) {
   const float sum = total();
   if (maa == kDeliveryTrack) {
     if (sum > mypacketrecord) {
@@ -184,7 +184,7 @@ void MobileCarController::modeRecordOnCrash() {
     } else {
       leaderboardiinjutut2Bc();
     }
-    showModeRecordLabel("My packet record: " + formatWhole(mypacketrecord));
+    showModeRecordLabel(back, "My packet record: " + formatWhole(mypacketrecord));
   } else if (maa == kChaseTrack) {
     if (sum > mychaserecord) {
       mychaserecord = sum;
@@ -193,7 +193,7 @@ void MobileCarController::modeRecordOnCrash() {
     } else {
       leaderboardiinjutut2B();
     }
-    showModeRecordLabel("My chase record: " + formatWhole(mychaserecord));
+    showModeRecordLabel(back, "My chase record: " + formatWhole(mychaserecord));
   }
 }
 
@@ -207,11 +207,10 @@ void MobileCarController::dailyResult() {
     leaderboardiinjutut2();
   }
   tallennarahat();
-  showModeRecordLabel("My daily record: " + formatWhole(mydailyrecord));
+  showModeRecordLabel(scene().find(kResultBack), "My daily record: " + formatWhole(mydailyrecord));
 }
 
-void MobileCarController::showModeRecordLabel(const std::string& text) {
-  GameObject* back = scene().find(kResultBack);
+void MobileCarController::showModeRecordLabel(GameObject* back, const std::string& text) {
   GameObject* label = back ? back->child(2) : nullptr;
   if (!label) return log::warning("the result panel has no mode-record label (child 2 of voittobackimage)");
   label->setActive(true);

@@ -526,13 +526,21 @@ void registerTrackTemplate(Engine& engine, const std::string& templatePath, cons
   });
 }
 
+std::vector<std::string> trackTemplateNames() {
+  std::vector<std::string> names;
+  for (int i = 0; i < 30; ++i) names.push_back("maa" + std::to_string(i));
+  for (int s = 1; s <= 3; ++s) names.push_back("maa998" + std::to_string(s));
+  return names;
+}
+
 void registerTrackTemplates(Engine& engine) {
   const std::string folder = trackFolder();
-  auto add = [&](const std::string& name) {
+  for (const std::string& name : trackTemplateNames())
     registerTrackTemplate(engine, name, (std::filesystem::path(folder) / (name + ".json")).string());
-  };
-  for (int i = 0; i < 30; ++i) add("maa" + std::to_string(i));
-  for (int s = 1; s <= 3; ++s) add("maa998" + std::to_string(s));
+}
+
+void registerTrackTemplatesFrom(Engine& engine, const std::string& file) {
+  for (const std::string& name : trackTemplateNames()) registerTrackTemplate(engine, name, file);
 }
 
 }  // namespace mopo

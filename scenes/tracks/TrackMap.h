@@ -110,5 +110,8 @@ void registerTrackTemplate(Engine& engine, const std::string& templatePath, cons
 
 // The ordinary track templates "maa0".."maa29" and the scenery tracks "maa9981".."maa9983".
 void registerTrackTemplates(Engine& engine);
+std::vector<std::string> trackTemplateNames();
+// Every one of those templates built from one map file (a map ridden straight from disk).
+void registerTrackTemplatesFrom(Engine& engine, const std::string& file);
 
 }  // namespace mopo
