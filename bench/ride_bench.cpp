@@ -233,6 +233,8 @@ void BM_RideBareBox2D(benchmark::State& state) {
   if (bare.bike) metres += bare.bike->GetPosition().x - startX;
   state.counters["bike_metres_per_run"] = metres / kRuns;
   state.counters["bodies"] = bare.bodies;
+  state.counters["proxies"] = bare.world ? bare.world->GetProxyCount() : 0;
+  state.counters["tree_height"] = bare.world ? bare.world->GetTreeHeight() : 0;
   state.counters["joints"] = bare.joints;
   state.counters["uncopied_joints"] = bare.unknownJoints;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Behaviour attached to a GameObject. The engine calls its hooks in the frame order of Engine::frame.
 #include <string>
+#include <type_traits>
 
 #include "engine/core/Name.h"
 #include "engine/core/Ref.h"
@@ -17,6 +18,9 @@ class Collider2D;
 struct Collision2D;
 class RenderTarget;
 class Drawable;
+
+// Which per-step and per-frame hooks a component type overrides; the scene only walks those that do.
+enum ComponentHooks : unsigned char { kFixedUpdateHook = 1, kUpdateHook = 2 };
 
 class Component : public Tracked {
  public:
@@ -71,6 +75,17 @@ class Component : public Tracked {
   GameObject* object_ = nullptr;
   bool started_ = false;
   bool removed_ = false;
+  unsigned char hooks_ = kFixedUpdateHook | kUpdateHook;
 };
+
+// The hooks T overrides, read off its member function types: a type that does not override
+// fixedUpdate names Component's own.
+template <class T>
+constexpr unsigned char hooksOf() {
+  unsigned char h = 0;
+  if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>) h |= kFixedUpdateHook;
+  if constexpr (!std::is_same_v<decltype(&T::update), void (Component::*)()>) h |= kUpdateHook;
+  return h;
+}
 
 }  // namespace mopo

@@ -66,36 +66,39 @@ void GameObject::setParent(GameObject* parent, bool keepWorldPosition) {
     Affine local = parent ? parent->worldToLocal() * world : world;
     localPosition_ = local.t;
     localEuler_.z = normalizeDegrees(local.angleZ());
+    localLinearDirty_ = true;
   }
   markTransformDirty();
   refreshActiveInHierarchy();
-  notifyWatchers();
+  notifyWatchers(TransformChange::Reshaped);
 }
 
 // ---- transform -----------------------------------------------------------------------------------
 
 void GameObject::setLocalPosition(Vec3 p) {
   localPosition_ = p;
-  markTransformDirty();
-  notifyWatchers();
+  markMoved();
+  notifyWatchers(TransformChange::Moved);
 }
 
 void GameObject::setLocalEulerAngles(Vec3 e) {
   localEuler_ = {normalizeDegrees(e.x), normalizeDegrees(e.y), normalizeDegrees(e.z)};
+  localLinearDirty_ = true;
   markTransformDirty();
-  notifyWatchers();
+  notifyWatchers(TransformChange::Reshaped);
 }
 
 void GameObject::setLocalScale(Vec3 s) {
   localScale_ = s;
+  localLinearDirty_ = true;
   markTransformDirty();
-  notifyWatchers();
+  notifyWatchers(TransformChange::Reshaped);
 }
 
 void GameObject::setPosition(Vec3 worldPosition) {
   localPosition_ = parent_ ? parent_->worldToLocal().apply(worldPosition) : worldPosition;
-  markTransformDirty();
-  notifyWatchers();
+  markMoved();
+  notifyWatchers(TransformChange::Moved);
 }
 
 float GameObject::rotationZ() const { return localToWorld().angleZ(); }
@@ -123,7 +126,12 @@ void GameObject::translate(Vec3 delta, Space space) {
 
 const Affine& GameObject::localToWorld() const {
   if (worldDirty_) {
-    Affine local = Affine::trs(localPosition_, localEuler_, localScale_);
+    if (localLinearDirty_) {
+      localLinear_ = Affine::trs({}, localEuler_, localScale_);
+      localLinearDirty_ = false;
+    }
+    Affine local = localLinear_;
+    local.t = localPosition_;
     world_ = parent_ ? parent_->localToWorld() * local : local;
     worldDirty_ = false;
   }
@@ -145,6 +153,7 @@ void GameObject::setWorldPose2D(Vec2 position, float degrees) {
   Vec3 p{position.x, position.y, z};
   localPosition_ = parent_ ? parent_->worldToLocal().apply(p) : p;
   localEuler_.z = normalizeDegrees(degrees - parentAngle);
+  localLinearDirty_ = true;
   markTransformDirty();
 }
 
@@ -155,9 +164,16 @@ void GameObject::markTransformDirty() {
   for (auto& ch : children_) ch->markTransformDirty();
 }
 
-void GameObject::notifyWatchers() {
-  if (watcher_) watcher_->transformSet();
-  for (auto& ch : children_) ch->notifyWatchers();
+void GameObject::markMoved() {
+  // A clean object has a clean parent (caches fill parent first), so this costs one multiply.
+  if (worldDirty_) return;
+  world_.t = parent_ ? parent_->localToWorld().apply(localPosition_) : localPosition_;
+  for (auto& ch : children_) ch->markTransformDirty();
+}
+
+void GameObject::notifyWatchers(TransformChange change) {
+  if (watcher_) watcher_->transformSet(change);
+  for (auto& ch : children_) ch->notifyWatchers(change);
 }
 
 // ---- components ----------------------------------------------------------------------------------

@@ -14,11 +14,15 @@ namespace mopo {
 
 class Scene;
 
+// What a transform write changed: Moved when the object (or an ancestor) was only translated, so its
+// world rotation and scale are as they were; Reshaped for anything else.
+enum class TransformChange { Moved, Reshaped };
+
 // Something that must hear when an object's world transform is set from outside (a body to teleport).
 class TransformWatcher {
  public:
   virtual ~TransformWatcher() = default;
-  virtual void transformSet() = 0;
+  virtual void transformSet(TransformChange change) = 0;
 };
 
 enum class Space { Self, World };
@@ -83,6 +87,7 @@ class GameObject : public Tracked {
   T& addComponent(A&&... args) {
     auto c = std::make_unique<T>(std::forward<A>(args)...);
     T& ref = *c;
+    c->hooks_ = hooksOf<T>();
     attach(std::move(c));
     return ref;
   }
@@ -129,7 +134,9 @@ class GameObject : public Tracked {
   friend class Scene;
   void attach(std::unique_ptr<Component> c);
   void markTransformDirty();
-  void notifyWatchers();
+  void notifyWatchers(TransformChange change);
+  // After a write of localPosition_ alone: a filled world cache keeps its rotation and scale.
+  void markMoved();
   void refreshActiveInHierarchy();
   void markRemoved();
 
@@ -149,6 +156,10 @@ class GameObject : public Tracked {
   Vec3 localScale_{1, 1, 1};
   mutable Affine world_;
   mutable bool worldDirty_ = true;
+  // The local rotation and scale as a matrix: only Euler or scale writes make it stale, so moving an
+  // object costs no trigonometry.
+  mutable Affine localLinear_;
+  mutable bool localLinearDirty_ = true;
   TransformWatcher* watcher_ = nullptr;
 };
 

@@ -4,11 +4,12 @@ namespace mopo {
 
 // Rotations apply about z first, then x, then y, so a 2D angle composes like the usual 3D convention.
 Affine Affine::trs(Vec3 p, Vec3 e, Vec3 s) {
-  // Most objects only turn about z: skip the trig for the other axes (same values: cos +0 = 1, sin +0 = +0).
-  float cx = 1, sx = 0, cy = 1, sy = 0;
+  // Most objects only turn about z, many not at all: skip the trig for unturned axes (same values:
+  // cos +0 = 1, sin +0 = +0).
+  float cx = 1, sx = 0, cy = 1, sy = 0, cz = 1, sz = 0;
   if (e.x != 0 || std::signbit(e.x)) cx = std::cos(e.x * kDegToRad), sx = std::sin(e.x * kDegToRad);
   if (e.y != 0 || std::signbit(e.y)) cy = std::cos(e.y * kDegToRad), sy = std::sin(e.y * kDegToRad);
-  float cz = std::cos(e.z * kDegToRad), sz = std::sin(e.z * kDegToRad);
+  if (e.z != 0 || std::signbit(e.z)) cz = std::cos(e.z * kDegToRad), sz = std::sin(e.z * kDegToRad);
   // R = Ry * Rx * Rz
   float r[3][3] = {
       {cy * cz + sy * sx * sz, -cy * sz + sy * sx * cz, sy * cx},

@@ -92,6 +92,8 @@ std::vector<GameObject*> Scene::findAllWithTag(Name tag) const {
 
 void Scene::registerComponent(Component& c) {
   components_.push_back(&c);
+  if (c.hooks_ & kFixedUpdateHook) fixedUpdaters_.push_back(&c);
+  if (c.hooks_ & kUpdateHook) updaters_.push_back(&c);
   pendingStart_.emplace_back(&c);
 }
 
@@ -132,17 +134,18 @@ void Scene::startPending() {
 }
 
 void Scene::fixedUpdateAll() {
-  std::size_t count = components_.size();
+  // Components added during the walk wait for the next step: they have not started yet anyway.
+  std::size_t count = fixedUpdaters_.size();
   for (std::size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
+    Component* c = fixedUpdaters_[i];
     if (c && c->started_ && c->isLive()) c->fixedUpdate();
   }
 }
 
 void Scene::updateAll() {
-  std::size_t count = components_.size();
+  std::size_t count = updaters_.size();
   for (std::size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
+    Component* c = updaters_[i];
     if (c && c->started_ && c->isLive()) c->update();
   }
 }
@@ -173,9 +176,14 @@ void Scene::removeDestroyed() {
   std::vector<Ref<Component>> comps;
   comps.swap(removeComponents_);
 
-  auto forget = [this](Component* c) {
-    auto it = std::find(components_.begin(), components_.end(), c);
-    if (it != components_.end()) *it = nullptr;
+  auto forgetIn = [](std::vector<Component*>& list, Component* c) {
+    auto it = std::find(list.begin(), list.end(), c);
+    if (it != list.end()) *it = nullptr;
+  };
+  auto forget = [&](Component* c) {
+    forgetIn(components_, c);
+    if (c->hooks_ & kFixedUpdateHook) forgetIn(fixedUpdaters_, c);
+    if (c->hooks_ & kUpdateHook) forgetIn(updaters_, c);
   };
   auto notifyTree = [&](auto& self, GameObject& o) -> void {
     for (auto& c : o.components_) {
@@ -202,6 +210,8 @@ void Scene::removeDestroyed() {
     std::unique_ptr<GameObject> owned = detach(*o);  // destroyed here, with its subtree
   }
   std::erase(components_, nullptr);
+  std::erase(fixedUpdaters_, nullptr);
+  std::erase(updaters_, nullptr);
 }
 
 }  // namespace mopo

@@ -70,6 +70,9 @@ class Scene {
   std::unique_ptr<PhysicsWorld> physics_;
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<Component*> components_;  // creation order; removed ones are nulled then compacted
+  // The components with a step or frame hook, in creation order too; nulled and compacted alike.
+  std::vector<Component*> fixedUpdaters_;
+  std::vector<Component*> updaters_;
   std::vector<Ref<Component>> pendingStart_;
   // Components waiting for their object to become active: looked at again only after an activation,
   // so a scene full of hidden alternatives costs nothing per frame.

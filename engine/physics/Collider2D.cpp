@@ -1,6 +1,7 @@
 #include "engine/physics/Collider2D.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <box2d/box2d.h>
 
@@ -49,6 +50,7 @@ void Collider2D::attach() {
 }
 
 void Collider2D::release() {
+  posePending_ = false;
   destroyFixtures();
   if (ownBody_ && body_) world_->world().DestroyBody(body_);
   body_ = nullptr;
@@ -81,6 +83,7 @@ void Collider2D::createFixtures() {
   layer_ = o.layer();
   frame_ = frameToBody();
   buildShapes(frame_);
+  measureReach();
   if (rigidbody_) rigidbody_->refreshMass();
 }
 
@@ -94,13 +97,61 @@ void Collider2D::destroyFixtures() {
 
 void Collider2D::rebuild() {
   if (!body_) return;
+  syncPose();
   destroyFixtures();
   createFixtures();
 }
 
 void Collider2D::refreshShape() { rebuild(); }
 
+void Collider2D::reshape() {
+  // A scaled or turned collider keeps its fixtures where the pieces stay the same kind, so its
+  // contacts and trigger overlaps carry on as they would for any moving shape.
+  if (!body_) return;
+  std::vector<b2Fixture*> old;
+  old.swap(fixtures_);
+  refill_ = &old;
+  refilled_ = 0;
+  frame_ = frameToBody();
+  buildShapes(frame_);
+  refill_ = nullptr;
+  measureReach();
+  for (std::size_t i = refilled_; i < old.size(); ++i) body_->DestroyFixture(old[i]);
+  // Refilled shapes need fresh bounds in the broad-phase; a teleport to where the body is does that.
+  if (posePending_) syncPose();
+  else if (refilled_ > 0) body_->SetTransform(body_->GetPosition(), body_->GetAngle());
+  if (rigidbody_) rigidbody_->refreshMass();
+}
+
+namespace {
+
+// Copies a shape's geometry into a fixture's own shape of the same kind; false for kinds that own
+// memory (chains) or differ.
+bool refillShape(b2Fixture& f, const b2Shape& shape) {
+  b2Shape* own = f.GetShape();
+  if (own->GetType() != shape.GetType()) return false;
+  switch (shape.GetType()) {
+    case b2Shape::e_circle:
+      *static_cast<b2CircleShape*>(own) = static_cast<const b2CircleShape&>(shape);
+      return true;
+    case b2Shape::e_polygon:
+      *static_cast<b2PolygonShape*>(own) = static_cast<const b2PolygonShape&>(shape);
+      return true;
+    case b2Shape::e_edge:
+      *static_cast<b2EdgeShape*>(own) = static_cast<const b2EdgeShape&>(shape);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 void Collider2D::addShape(const b2Shape& shape) {
+  if (refill_ && refilled_ < refill_->size() && refillShape(*(*refill_)[refilled_], shape)) {
+    fixtures_.push_back((*refill_)[refilled_++]);
+    return;
+  }
   b2FixtureDef def;
   def.shape = &shape;
   def.density = density_;
@@ -133,7 +184,7 @@ void Collider2D::addConvex(std::vector<Vec2> bodyPoints) {
 
 // ---- following the object ----------------------------------------------------------------------------
 
-void Collider2D::transformSet() {
+void Collider2D::transformSet(TransformChange change) {
   if (!body_) return;
   // Moved under another body (or out from under one)? Only a reparenting can do that (bodies coming
   // and going are handled by the world), so the search up the hierarchy runs only after one.
@@ -146,10 +197,64 @@ void Collider2D::transformSet() {
     }
   }
   if (ownBody_) {
-    GameObject& o = gameObject();
-    body_->SetTransform(toB2(o.position().xy()), o.rotationZ() * kDegToRad);
+    notePose(change);
+    // A moved static piece (a bobbing coin) keeps its shapes: only its body's pose changes.
+    if (change == TransformChange::Moved) return;
   }
-  if (!frameToBody().nearlyEquals(frame_)) rebuild();
+  if (!frameToBody().nearlyEquals(frame_)) reshape();
+}
+
+void Collider2D::notePose(TransformChange change) {
+  const Affine& world = gameObject().localToWorld();
+  // A move keeps the angle: the one already noted, or the body's.
+  if (change == TransformChange::Reshaped) pendingAngle_ = world.angleZ() * kDegToRad;
+  else if (!posePending_) pendingAngle_ = body_->GetAngle();
+  pendingX_ = world.t.x;
+  pendingY_ = world.t.y;
+  if (!trigger_) {
+    // Solid pieces push and are met by continuous collision: Box2D must always know where they are.
+    posePending_ = true;
+    syncPose();
+    return;
+  }
+  if (!posePending_) {
+    posePending_ = true;
+    world_->queuePose(*this);
+  }
+}
+
+void Collider2D::syncPose() const {
+  if (!posePending_) return;
+  posePending_ = false;
+  if (body_) body_->SetTransform({pendingX_, pendingY_}, pendingAngle_);
+}
+
+bool Collider2D::poseReaches(const b2AABB& box) const {
+  if (!body_) return false;
+  // Square bounds about the body's origin, at the noted pose and at Box2D's (whose broad-phase
+  // bounds may lag the shapes by up to five times its margin before it refits them).
+  auto touches = [&](float x, float y, float r) {
+    return x + r >= box.lowerBound.x && x - r <= box.upperBound.x && y + r >= box.lowerBound.y &&
+           y - r <= box.upperBound.y;
+  };
+  const b2Vec2 at = body_->GetPosition();
+  return touches(pendingX_, pendingY_, reach_) ||
+         (body_->IsEnabled() && touches(at.x, at.y, reach_ + 5.f * b2_aabbExtension));
+}
+
+void Collider2D::measureReach() {
+  reach_ = 0;
+  const b2Transform origin(b2Vec2_zero, b2Rot(0.f));
+  for (const b2Fixture* f : fixtures_) {
+    const b2Shape* shape = f->GetShape();
+    for (int32 i = 0; i < shape->GetChildCount(); ++i) {
+      b2AABB box;
+      shape->ComputeAABB(&box, origin, i);
+      const float x = std::max(std::fabs(box.lowerBound.x), std::fabs(box.upperBound.x));
+      const float y = std::max(std::fabs(box.lowerBound.y), std::fabs(box.upperBound.y));
+      reach_ = std::max(reach_, std::sqrt(x * x + y * y));
+    }
+  }
 }
 
 void Collider2D::syncFilter() {
@@ -160,7 +265,10 @@ void Collider2D::syncFilter() {
   filterActive_ = active;
   layer_ = layer;
   for (b2Fixture* f : fixtures_) f->Refilter();
-  if (ownBody_ && body_) body_->SetEnabled(active);
+  if (ownBody_ && body_) {
+    syncPose();  // a body coming back makes its broad-phase bounds where it stands
+    body_->SetEnabled(active);
+  }
 }
 
 // ---- material ----------------------------------------------------------------------------------------
@@ -209,6 +317,7 @@ void Collider2D::setDensity(float d) {
 // ---- queries -----------------------------------------------------------------------------------------
 
 Bounds2D Collider2D::bounds() const {
+  syncPose();
   bool any = false;
   Bounds2D out;
   for (const b2Fixture* f : fixtures_) {
@@ -231,6 +340,7 @@ Bounds2D Collider2D::bounds() const {
 }
 
 bool Collider2D::overlapPoint(Vec2 worldPoint) const {
+  syncPose();
   for (const b2Fixture* f : fixtures_)
     if (f->TestPoint(toB2(worldPoint))) return true;
   return false;

@@ -4,6 +4,10 @@
 // Its outline is given in its own object's space and carried into the body's frame through the
 // transform chain, scale included (the body object's own scale too, since bodies have none).
 //
+// A trigger on a body of its own (a coin, a canister) that moves is carried along in Box2D only when a
+// dynamic body could reach it or a query looks its way: contacts and casts come out the same, and a
+// track full of bobbing pickups costs the broad-phase nothing while the bike is elsewhere.
+//
 // Shape setters rebuild the collider at once, which ends its current contacts and lets them begin
 // again on the next step. A collider whose object is inactive or whose component is disabled collides
 // with nothing and is skipped by line casts.
@@ -17,9 +21,11 @@
 class b2Body;
 class b2Fixture;
 class b2Shape;
+struct b2AABB;
 
 namespace mopo {
 
+enum class TransformChange;
 class PhysicsWorld;
 class Rigidbody2D;
 
@@ -49,7 +55,7 @@ class Collider2D : public Component {
 
   // For the physics layer.
   const std::vector<b2Fixture*>& fixtures() const { return fixtures_; }
-  b2Body* body() const { return body_; }
+  b2Body* body() const { syncPose(); return body_; }
   bool collides() const { return filterActive_; }
   int filterLayer() const { return layer_; }
 
@@ -76,8 +82,16 @@ class Collider2D : public Component {
   void detach();
   void createFixtures();
   void destroyFixtures();
+  void reshape();
+  // Where the object now is, for a body of its own; Box2D learns it at once or, for a trigger, later.
+  void notePose(TransformChange change);
+  // Brings a body of its own to the noted pose.
+  void syncPose() const;
+  bool posePending() const { return posePending_; }
+  // Whether the noted pose or the pose Box2D has (with its broad-phase margin) reaches into `box`.
+  bool poseReaches(const b2AABB& box) const;
   void forgetBody();
-  void transformSet();
+  void transformSet(TransformChange change);
   void syncFilter();
   Frame2D frameToBody() const;
 
@@ -88,7 +102,14 @@ class Collider2D : public Component {
   bool pendingAttach_ = false;
   std::uint32_t hierarchySeen_ = 0;  // the scene's hierarchy version rigidbody_ was found under
   std::vector<b2Fixture*> fixtures_;
+  // While reshaping: the fixtures addShape may refill in place, and how many it has taken.
+  std::vector<b2Fixture*>* refill_ = nullptr;
+  std::size_t refilled_ = 0;
   Frame2D frame_;
+  mutable bool posePending_ = false;
+  float pendingX_ = 0, pendingY_ = 0, pendingAngle_ = 0;
+  float reach_ = 0;  // how far the shapes extend from the body's origin, at any angle
+  void measureReach();
   bool trigger_ = false;
   float friction_ = 0.4f;
   float bounciness_ = 0.f;

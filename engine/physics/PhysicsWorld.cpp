@@ -65,6 +65,7 @@ void PhysicsWorld::setLayerCollision(int a, int b, bool collide) {
 void PhysicsWorld::step(float dt) {
   lastDt_ = dt;
   settle();
+  syncPosesNearBodies();
   for (Rigidbody2D* b : bodies_) b->beforeStep();
   world_->Step(dt, kVelocityIterations, kPositionIterations);
   for (Rigidbody2D* b : bodies_) b->afterStep();
@@ -82,6 +83,43 @@ void PhysicsWorld::settle() {
     massChanged_ = false;
     for (Joint2D* j : joints_) j->refreshSpring();
   }
+}
+
+namespace {
+
+// The margin around dynamic bodies within which pending trigger poses are carried over; pairs need
+// their broad-phase bounds to overlap, and those already carry Box2D's own margin.
+constexpr float kPoseReach = 0.25f;
+
+}  // namespace
+
+void PhysicsWorld::syncPosesNearBodies() {
+  if (pendingPoses_.empty()) return;
+  // Only a dynamic body can meet a trigger on a static body, so their bounds are all that matter.
+  bool any = false;
+  b2AABB reach;
+  for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext()) {
+    if (b->GetType() != b2_dynamicBody || !b->IsEnabled()) continue;
+    for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+      for (int32 i = 0; i < f->GetShape()->GetChildCount(); ++i) {
+        if (any) reach.Combine(f->GetAABB(i));
+        else reach = f->GetAABB(i), any = true;
+      }
+  }
+  if (!any) return;
+  const b2Vec2 margin(kPoseReach, kPoseReach);
+  reach.lowerBound -= margin;
+  reach.upperBound += margin;
+  syncPosesTouching(reach);
+}
+
+void PhysicsWorld::syncPosesTouching(const b2AABB& box) {
+  std::erase_if(pendingPoses_, [&](Collider2D* c) {
+    if (!c->posePending()) return true;
+    if (!c->poseReaches(box)) return false;
+    c->syncPose();
+    return true;
+  });
 }
 
 void PhysicsWorld::attachPending() {
@@ -154,6 +192,10 @@ std::optional<LineCastHit> PhysicsWorld::lineCast(Vec2 a, Vec2 b, std::uint32_t 
   Vec2 d = b - a;
   if (d.dot(d) <= 0.f) return std::nullopt;
   settle();
+  b2AABB along;
+  along.lowerBound = toB2(Vec2{std::min(a.x, b.x), std::min(a.y, b.y)});
+  along.upperBound = toB2(Vec2{std::max(a.x, b.x), std::max(a.y, b.y)});
+  syncPosesTouching(along);
   ClosestHit cb(layerMask);
   world_->RayCast(&cb, toB2(a), toB2(b));
   return cb.hit;
@@ -189,6 +231,7 @@ void PhysicsWorld::addCollider(Collider2D& c) { colliders_.push_back(&c); }
 
 void PhysicsWorld::removeCollider(Collider2D& c) {
   std::erase(colliders_, &c);
+  std::erase(pendingPoses_, &c);
   std::erase(pendingAttach_, &c);
 }
 

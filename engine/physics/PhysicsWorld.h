@@ -3,7 +3,8 @@
 // fixedUpdate. One step:
 //   1. Box2D is brought in line with the objects: colliders waiting for a body attach, joints waiting
 //      for a body connect, bodies of objects that went inactive are disabled (re-enabled when active),
-//      colliders whose object changed layer or active state are filtered again;
+//      colliders whose object changed layer or active state are filtered again, moved triggers that a
+//      dynamic body could reach take their new pose;
 //   2. Box2D steps (velocity/position iterations 8/3);
 //   3. every moved body's object takes the body's pose, parents before children;
 //   4. the contacts recorded during the step are delivered (see ContactDelivery).
@@ -22,6 +23,7 @@
 
 class b2Body;
 class b2World;
+struct b2AABB;
 
 namespace mopo {
 
@@ -81,6 +83,10 @@ class PhysicsWorld {
   class Goodbye;
 
   void settle();
+  // Carries pending trigger poses into Box2D where something may meet them: near dynamic bodies
+  // before a step, along the segment before a cast.
+  void syncPosesNearBodies();
+  void syncPosesTouching(const b2AABB& box);
   void attachPending();
   void connectPending();
   void rebuildWriteOrder();
@@ -92,6 +98,7 @@ class PhysicsWorld {
   void addCollider(Collider2D& c);
   void removeCollider(Collider2D& c);
   void queueAttach(Collider2D& c);
+  void queuePose(Collider2D& c) { pendingPoses_.push_back(&c); }
   void addJoint(Joint2D& j);
   void removeJoint(Joint2D& j);
   void queueConnect(Joint2D& j);
@@ -119,6 +126,7 @@ class PhysicsWorld {
   std::vector<Collider2D*> pendingAttach_;
   std::vector<Joint2D*> joints_;
   std::vector<Joint2D*> pendingConnect_;
+  std::vector<Collider2D*> pendingPoses_;  // triggers whose pose Box2D has not had yet
   // Looked up only when parts come and go, never walked: order does not matter here.
   std::unordered_map<const GameObject*, std::unique_ptr<PoseWatch>> watches_;
   bool orderDirty_ = false;

@@ -21,11 +21,11 @@ void PoseWatch::addCollider(Collider2D& c) {
 
 void PoseWatch::removeCollider(Collider2D& c) { std::erase(colliders_, &c); }
 
-void PoseWatch::transformSet() {
-  if (previous_) previous_->transformSet();
+void PoseWatch::transformSet(TransformChange change) {
+  if (previous_) previous_->transformSet(change);
   // The body first, so colliders measure themselves against its new pose.
   if (body_) body_->transformSet();
-  for (std::size_t i = 0; i < colliders_.size(); ++i) colliders_[i]->transformSet();
+  for (std::size_t i = 0; i < colliders_.size(); ++i) colliders_[i]->transformSet(change);
 }
 
 }  // namespace mopo

@@ -22,7 +22,7 @@ class PoseWatch final : public TransformWatcher {
   void removeCollider(Collider2D& c);
   bool empty() const { return !body_ && colliders_.empty(); }
 
-  void transformSet() override;
+  void transformSet(TransformChange change) override;
 
  private:
   GameObject& object_;

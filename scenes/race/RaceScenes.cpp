@@ -31,6 +31,7 @@
 #include "game/tracks/CameraMove.h"
 #include "game/tracks/FadeCamera.h"
 #include "scenes/ride/TerrainArt.h"
+#include "scenes/ride/Pickups.h"
 #include "scenes/SceneKit.h"
 #include "scenes/SceneLink.h"
 
@@ -144,17 +145,7 @@ GameObject& buildCar(Scene& s, const RaceLevel& level, GameObject& canvas) {
 void addCanister(Scene& s, Vec2 at) {
   GameObject& can = s.createObject("Canister");
   can.setPosition({at.x, at.y, 0});
-  sprite(can, "fuel", {0.9f, 0.9f}, 15);
-  can.addComponent<BoxCollider2D>(Vec2{0.9f, 0.9f}).setTrigger(true);
-  can.addComponent<AudioSourceComponent>();
-  auto& anim = can.addComponent<Animation>();
-  anim.addClip(AnimationClip::scalePulse("Bob", 1.2f, 1.08f).looping());
-  anim.addClip(AnimationClip::spin("Vanish", 0.45f, 720.f, SpinAxis::Y));
-  anim.playOnStart = true;
-  auto& fuel = can.addComponent<Canister>();
-  fuel._fuel = 40;
-  fuel._destroyAnimationName = "Vanish";
-  fuel._pickUpSound = clipOf(s, audio::ClipId::CashRegister);
+  dressCanister(s, can, 40.f, 15);
 }
 
 void addFinish(Scene& s, float x, float y, int next) {

@@ -36,6 +36,7 @@
 #include "scenes/ride/BikeTemplates.h"
 #include "scenes/ride/RunObjects.h"
 #include "scenes/ride/TerrainArt.h"
+#include "scenes/ride/Pickups.h"
 #include "scenes/SceneKit.h"
 
 namespace mopo {
@@ -94,17 +95,8 @@ constexpr float kFinishX = 560.f;
 void buildTrackProps(Scene& scene, GameObject& track) {
   // Coins: a 5-coin wave along the straight, 10-coin arcs over the hills and through the jump.
   auto coin = [&](float x, float lift, int value) {
-    const bool big = value != 100;
-    GameObject& c = object(scene, big ? "coin10" : "coin", {x, trackHeight(x) + lift, 0}, &track);
-    c.setTag(Name("coin"));
-    sprite(c, big ? "coin10" : "coin", big ? Vec2{0.85f, 0.85f} : Vec2{0.6f, 0.6f}, kOrderProps);
-    c.addComponent<CircleCollider2D>(big ? 0.42f : 0.32f).setTrigger(true);
-    auto& src = c.addComponent<AudioSourceComponent>();
-    src.setClip(clipOf(scene, audio::ClipId::Coin1));
-    auto& k = c.addComponent<kolikko>();
-    k.myarvo = value;
-    k.coinsound2 = clipOf(scene, audio::ClipId::Coin2);
-    k.coinsound3 = clipOf(scene, audio::ClipId::Coin3);
+    GameObject& c = object(scene, value != 100 ? "coin10" : "coin", {x, trackHeight(x) + lift, 0}, &track);
+    dressCoin(scene, c, value, kOrderProps);
   };
   for (int i = 0; i < 18; ++i) {
     const float x = 14.f + i * 7.f;
@@ -116,21 +108,7 @@ void buildTrackProps(Scene& scene, GameObject& track) {
   for (int i = 0; i < 4; ++i) coin(450.f + i * 20.f, 2.3f, 100);
 
   // The fuel canister.
-  {
-    GameObject& can = object(scene, "Canister", {280.f, 1.1f, 0}, &track);
-    sprite(can, "fuel", {0.9f, 0.9f}, kOrderProps);
-    can.addComponent<BoxCollider2D>(Vec2{0.8f, 0.9f}).setTrigger(true);
-    auto& src = can.addComponent<AudioSourceComponent>();
-    src.setVolume(0.9f);
-    auto& anim = can.addComponent<Animation>();
-    anim.addClip(AnimationClip::scalePulse("Bob", 1.2f, 1.08f).looping());
-    anim.addClip(AnimationClip::spin("Vanish", 0.45f, 720.f, SpinAxis::Y));
-    anim.playOnStart = true;
-    auto& fuel = can.addComponent<Canister>();
-    fuel._fuel = 30.f;
-    fuel._destroyAnimationName = "Vanish";
-    fuel._pickUpSound = clipOf(scene, audio::ClipId::CashRegister);
-  }
+  dressCanister(scene, object(scene, "Canister", {280.f, 1.1f, 0}, &track), 30.f, kOrderProps);
 
   // Gate pieces: a trigger piece that stops the bike dead, then a solid plank it knocks over.
   auto gate = [&](const char* name, float x, bool trigger) {

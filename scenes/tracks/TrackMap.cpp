@@ -32,6 +32,7 @@
 #include "game/tracks/porttipivot.h"
 #include "game/tracks/pyorita.h"
 #include "scenes/ride/TerrainArt.h"
+#include "scenes/ride/Pickups.h"
 #include "scenes/SceneKit.h"
 
 namespace mopo {
@@ -366,31 +367,12 @@ void buildGround(Scene& scene, GameObject& root, const TrackDef& def, const std:
 }
 
 void buildCoin(Scene& scene, GameObject& root, const TrackCoin& c) {
-  const bool big = c.myarvo != 100;
-  GameObject& o = placed(scene, big ? "coin10" : "coin", root, c.at);
-  o.setTag(Name("coin"));
-  sprite(o, big ? "coin10" : "coin", big ? Vec2{0.85f, 0.85f} : Vec2{0.6f, 0.6f}, 5);
-  o.addComponent<CircleCollider2D>(big ? 0.42f : 0.32f).setTrigger(true);
-  o.addComponent<AudioSourceComponent>().setClip(clipOf(scene, audio::ClipId::Coin1));
-  auto& k = o.addComponent<kolikko>();
-  k.myarvo = c.myarvo;
-  k.coinsound2 = clipOf(scene, audio::ClipId::Coin2);
-  k.coinsound3 = clipOf(scene, audio::ClipId::Coin3);
+  GameObject& o = placed(scene, c.myarvo != 100 ? "coin10" : "coin", root, c.at);
+  dressCoin(scene, o, c.myarvo, 5);
 }
 
 void buildCanister(Scene& scene, GameObject& root, const TrackCanister& c) {
-  GameObject& o = placed(scene, "Canister", root, c.at);
-  sprite(o, "fuel", {0.9f, 0.9f}, 5);
-  o.addComponent<BoxCollider2D>(Vec2{0.8f, 0.9f}).setTrigger(true);
-  o.addComponent<AudioSourceComponent>().setVolume(0.9f);
-  auto& anim = o.addComponent<Animation>();
-  anim.addClip(AnimationClip::scalePulse("Bob", 1.2f, 1.08f).looping());
-  anim.addClip(AnimationClip::spin("Vanish", 0.45f, 720.f, SpinAxis::Y));
-  anim.playOnStart = true;
-  auto& fuel = o.addComponent<Canister>();
-  fuel._fuel = c.fuel;
-  fuel._destroyAnimationName = "Vanish";
-  fuel._pickUpSound = clipOf(scene, audio::ClipId::CashRegister);
+  dressCanister(scene, placed(scene, "Canister", root, c.at), c.fuel, 5);
 }
 
 void buildFinish(Scene& scene, GameObject& root, const TrackBox& b) {

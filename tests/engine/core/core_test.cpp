@@ -346,6 +346,61 @@ TEST_F(EngineTest, TransformComposesThroughParents) {
   EXPECT_NEAR(child->rotationZ(), 60.f, 1e-3);
 }
 
+// World transforms are cached; a move, turn or scale anywhere in a chain after its caches were read
+// must give what a freshly built chain with the same values gives.
+TEST_F(EngineTest, CachedTransformsFollowEveryKindOfWrite) {
+  GameObject* chain[3] = {};
+  load([&](Scene& s) {
+    chain[0] = &s.createObject("root");
+    chain[1] = &s.createObject("mid", chain[0]);
+    chain[2] = &s.createObject("leaf", chain[1]);
+  });
+  auto fresh = [&] {
+    GameObject* copy[3] = {};
+    for (int i = 0; i < 3; ++i) {
+      copy[i] = &scene().createObject("copy", i ? copy[i - 1] : nullptr);
+      copy[i]->setLocalScale(chain[i]->localScale());
+      copy[i]->setLocalEulerAngles(chain[i]->localEulerAngles());
+      copy[i]->setLocalPosition(chain[i]->localPosition());
+    }
+    return copy[2]->localToWorld();
+  };
+  auto expectSame = [&](const char* after) {
+    (void)chain[2]->position();  // fill the caches before the next write
+    Affine want = fresh(), got = chain[2]->localToWorld();
+    EXPECT_NEAR(got.t.x, want.t.x, 1e-4) << after;
+    EXPECT_NEAR(got.t.y, want.t.y, 1e-4) << after;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) EXPECT_NEAR(got.m[i][j], want.m[i][j], 1e-5) << after;
+  };
+  chain[2]->setLocalPosition({1, 0, 0});
+  expectSame("leaf moved");
+  chain[0]->setLocalEulerAngles({0, 0, 30});
+  expectSame("root turned");
+  chain[1]->setLocalPosition({0, 2, 0});
+  expectSame("mid moved under a turned root");
+  chain[1]->setLocalScale({2, 0.5f, 1});
+  expectSame("mid scaled");
+  chain[0]->setPosition({5, -1, 0});
+  expectSame("root placed in the world");
+  chain[2]->setPosition({3, 3, 0});
+  expectSame("leaf placed in the world");
+  EXPECT_NEAR(chain[2]->position().x, 3.f, 1e-4);
+  chain[1]->setLocalEulerAngles({0, 40, 10});
+  chain[2]->translate({0, 1, 0});
+  expectSame("leaf translated under a mid turned about y");
+}
+
+// Hooks are found through intermediate bases: a type that inherits its step still steps.
+TEST_F(EngineTest, HooksInheritedFromABaseComponentAreCalled) {
+  struct Stepper : Probe {};
+  Probe* p = nullptr;
+  load([&](Scene& s) { p = &s.createObject("o").addComponent<Stepper>(); });
+  frames(5, 0.02f);
+  EXPECT_GT(p->steps, 0);
+  EXPECT_EQ(p->frames, 5);
+}
+
 TEST_F(EngineTest, TemplatesBuildFreshTreesAtAPosition) {
   engine.registerTemplate("thing", [](Scene& s, GameObject* parent) -> GameObject& {
     GameObject& root = s.createObject("thing", parent);

@@ -150,6 +150,72 @@ TEST_F(ContactsTest, StayArrivesEveryStepWhileTouchingAndStopsAfterExit) {
   EXPECT_EQ(probe->exits, 1);
 }
 
+// Scaling or turning a trigger every frame (a pickup shrinking away): a body resting inside stays one
+// unbroken overlap, and a grown trigger reaches what it did not before.
+TEST_F(ContactsTest, ReshapingATriggerKeepsItsOverlapsAndTakesTheNewSize) {
+  GameObject *zone = nullptr, *inside = nullptr;
+  ContactProbe *zoneProbe = nullptr, *farProbe = nullptr;
+  load([&](Scene& s) {
+    ground(s);
+    inside = &ball(s, {0, 0.5f});
+    farProbe = &ball(s, {3.f, 0.5f}).addComponent<ContactProbe>();
+    zone = &s.createObject("zone");
+    zone->setPosition({0, 1});
+    zone->addComponent<CircleCollider2D>(1.f).setTrigger(true);
+    zoneProbe = &zone->addComponent<ContactProbe>();
+  });
+  frames(10);
+  ASSERT_EQ(zoneProbe->triggerEnters, 1);
+  for (int i = 0; i < 12; ++i) {  // short of the balls falling asleep, which ends their updates
+    zone->setLocalScale({1.f + 0.01f * static_cast<float>(i), 1.f + 0.01f * static_cast<float>(i), 1});
+    zone->setLocalEulerAngles({0, 0, 5.f * static_cast<float>(i)});
+    frames(1);
+  }
+  EXPECT_EQ(zoneProbe->triggerEnters, 1) << "the resting ball never left";
+  EXPECT_EQ(zoneProbe->triggerExits, 0);
+  EXPECT_EQ(farProbe->triggerEnters, 0);
+  zone->setLocalScale({3, 3, 1});  // radius 3 now takes in the ball at x = 3
+  frames(2);
+  EXPECT_EQ(farProbe->triggerEnters, 1);
+  EXPECT_EQ(zoneProbe->triggerEnters, 2);
+  (void)inside;
+}
+
+// A trigger moved by its transform is met by bodies and casts where it is now, however far from any
+// body it was moved.
+TEST_F(ContactsTest, AMovedTriggerIsMetAndCastWhereItIsNow) {
+  GameObject* zone = nullptr;
+  ContactProbe* probe = nullptr;
+  load([&](Scene& s) {
+    ground(s);
+    ball(s, {0, 0.5f});
+    zone = &s.createObject("zone");
+    zone->setPosition({25, 1});
+    zone->addComponent<CircleCollider2D>(0.5f).setTrigger(true);
+    probe = &zone->addComponent<ContactProbe>();
+  });
+  frames(3);
+  zone->setPosition({35, 1});
+  frames(1);
+  PhysicsWorld& physics = scene().physics();
+  EXPECT_FALSE(physics.lineCast({25, 5}, {25, -5})) << "nothing is left where it was";
+  auto hit = physics.lineCast({35, 5}, {35, -5});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->gameObject, zone);
+
+  for (float x = 30; x >= 0; x -= 2) {  // slides over to the resting ball
+    zone->setPosition({x, 1});
+    frames(1);
+  }
+  EXPECT_EQ(probe->triggerEnters, 1);
+  zone->setPosition({-60, 1});  // and away at once
+  frames(2);
+  EXPECT_EQ(probe->triggerExits, 1);
+  zone->setPosition({0, 0.6f});  // and back, onto the ball
+  frames(2);
+  EXPECT_EQ(probe->triggerEnters, 2);
+}
+
 // A wheel rolling along a ground of many short edges touches one collider the whole way: crossing
 // from one edge to the next is neither an exit nor a new enter, and it hears one stay per step.
 TEST_F(ContactsTest, RollingAcrossChainEdgesIsOneUnbrokenContact) {
