@@ -8,21 +8,22 @@
 namespace mopo::audio {
 
 ClipLibrary::ClipLibrary(MusicSynthesis music) {
+  effects_ = std::async(std::launch::deferred, [] { return synthesizeEffects(); }).share();
   for (std::size_t i = 0; i < kMusicCount; ++i) {
     music_[i] = std::async(std::launch::deferred, [i] { return synthesizeMusic(i); }).share();
   }
   if (music == MusicSynthesis::Background) {
-    // Each tune on its own thread: the garage asks for all of them as it is built.
+    // The effects first, since the first scene takes its clips as it is built; then each tune on
+    // its own thread, as the garage asks for all of them.
+    workers_.emplace_back([this] {
+      if (!stopping_) effects_.wait();
+    });
     for (const auto& tune : music_)
       workers_.emplace_back([this, tune] {
         if (!stopping_) tune.wait();
       });
-  }
-  try {
-    effects_ = synthesizeEffects();
-  } catch (...) {
-    joinWorkers();
-    throw;
+  } else {
+    effects();
   }
 }
 
@@ -40,13 +41,13 @@ const std::shared_future<AudioClip>& ClipLibrary::tune(ClipId id) const {
 
 const AudioClip& ClipLibrary::clip(ClipId id) const {
   if (isMusic(id)) return tune(id).get();
-  return effects_[clipIndex(id) < kClipCount ? clipIndex(id) : 0];
+  return effects()[clipIndex(id) < kClipCount ? clipIndex(id) : 0];
 }
 
 bool ClipLibrary::isReady(ClipId id) const {
-  if (!isMusic(id)) return true;
   // A deferred future reports "deferred" until someone has run it, and "ready" after.
-  return tune(id).wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  const auto ready = [](const auto& f) { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+  return isMusic(id) ? ready(tune(id)) : ready(effects_);
 }
 
 }  // namespace mopo::audio

@@ -1,7 +1,7 @@
 #pragma once
-// Owns every clip of the game. Sound effects are made in the constructor (a few tens of ms);
-// the music loops take longer, so one worker thread makes them in the background. Asking for a
-// tune that is not ready yet makes it right there (or waits for the worker already on it).
+// Owns every clip of the game, made in code. In the background mode worker threads make them while
+// the game starts: the sound effects together (a few tens of ms), each music loop on its own. Asking
+// for a clip that is not ready yet makes it right there, or waits for the worker already on it.
 #include <array>
 #include <atomic>
 #include <future>
@@ -32,7 +32,10 @@ class ClipLibrary {
  private:
   const std::shared_future<AudioClip>& tune(ClipId id) const;
 
-  std::array<AudioClip, kClipCount> effects_;  // the music slots stay empty
+  using Effects = std::array<AudioClip, kClipCount>;  // the music slots stay empty
+  const Effects& effects() const { return effects_.get(); }
+
+  std::shared_future<Effects> effects_;
   // Deferred futures: whichever thread waits first runs the synthesis, the others wait for it.
   std::array<std::shared_future<AudioClip>, kMusicCount> music_;
   void joinWorkers();

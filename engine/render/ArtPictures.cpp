@@ -14,4 +14,12 @@ Image ArtPictures::rasterise(PictureId id, int pixelSize) {
   return library_.render(vector::PictureId{id.index}, pixelSize);
 }
 
+std::pair<int, int> ArtPictures::bandedSize(PictureId id, int pixelSize) const {
+  return library_.renderSize(vector::PictureId{id.index}, pixelSize);
+}
+
+void ArtPictures::rasteriseRows(PictureId id, int pixelSize, int rowBegin, int rowEnd, Image& into) {
+  library_.renderRows(vector::PictureId{id.index}, pixelSize, rowBegin, rowEnd, into);
+}
+
 }  // namespace mopo

@@ -13,6 +13,8 @@ class ArtPictures final : public PictureSource {
   Vec2 designSize(PictureId id) const override;
   Image rasterise(PictureId id, int pixelSize) override;
   bool rasterisesConcurrently() const override { return true; }
+  std::pair<int, int> bandedSize(PictureId id, int pixelSize) const override;
+  void rasteriseRows(PictureId id, int pixelSize, int rowBegin, int rowEnd, Image& into) override;
 
  private:
   vector::PictureLibrary& library_;

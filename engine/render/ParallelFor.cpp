@@ -1,5 +1,7 @@
 #include "engine/render/ParallelFor.h"
 
+#include <algorithm>
+
 namespace mopo {
 
 ParallelFor::ParallelFor(int threads) {
@@ -20,24 +22,27 @@ void ParallelFor::drain() {
 }
 
 void ParallelFor::run(int count, const std::function<void(int)>& piece) {
-  if (count <= 0) return;
-  if (workers_.empty() || count == 1) {
-    for (int i = 0; i < count; ++i) piece(i);
-    return;
-  }
-  {
-    std::lock_guard lock(mutex_);
-    piece_ = &piece;
-    count_ = count;
-    next_.store(0);
-    busy_ = static_cast<int>(workers_.size());
-    ++generation_;
-  }
+  start(count, piece);
+  finish();
+}
+
+void ParallelFor::start(int count, const std::function<void(int)>& piece) {
+  std::lock_guard lock(mutex_);
+  piece_ = &piece;
+  count_ = std::max(count, 0);
+  next_.store(0);
+  if (workers_.empty() || count_ <= 1) return;  // the caller does it all in finish()
+  busy_ = static_cast<int>(workers_.size());
+  ++generation_;
   wake_.notify_all();
-  drain();
+}
+
+void ParallelFor::finish() {
+  if (piece_) drain();
   std::unique_lock lock(mutex_);
   idle_.wait(lock, [this] { return busy_ == 0; });
   piece_ = nullptr;
+  count_ = 0;
 }
 
 void ParallelFor::workerLoop() {

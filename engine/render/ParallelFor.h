@@ -22,6 +22,11 @@ class ParallelFor {
   int threads() const { return static_cast<int>(workers_.size()) + 1; }
   // Calls piece(i) once for every i in [0, count), in no particular order or thread.
   void run(int count, const std::function<void(int)>& piece);
+  // The same in two halves, so the caller can do other work while the workers start on the pieces:
+  // start() returns at once, finish() joins in and returns when every piece is done. `piece` must
+  // outlive finish(), and every start() needs its finish().
+  void start(int count, const std::function<void(int)>& piece);
+  void finish();
 
  private:
   void workerLoop();

@@ -3,6 +3,7 @@
 // rasterised at a requested pixel size. The art library is the real source (ArtPictures); tests can
 // supply plain ones. Components reach the source through the engine's services to resolve at start.
 #include <string_view>
+#include <utility>
 
 #include "engine/render/DrawContext.h"
 #include "engine/render/Image.h"
@@ -20,6 +21,10 @@ class PictureSource {
   virtual Image rasterise(PictureId id, int pixelSize) = 0;
   // True when rasterise may run on several threads at once.
   virtual bool rasterisesConcurrently() const { return false; }
+  // Sources that can draw a picture in bands of rows (for several threads to share a big one) give
+  // rasterise()'s image size here, and draw rows [rowBegin, rowEnd) into an image of that size.
+  virtual std::pair<int, int> bandedSize(PictureId, int) const { return {0, 0}; }
+  virtual void rasteriseRows(PictureId, int, int, int, Image&) {}
 };
 
 }  // namespace mopo

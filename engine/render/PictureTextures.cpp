@@ -53,8 +53,12 @@ bool PictureTextures::has(PictureId id, float pixels) const {
   return entries_.contains(keyOf(id, bucket(pixels)));
 }
 
-void PictureTextures::prepare(const std::vector<std::pair<PictureId, float>>& wanted, ParallelFor& pool) {
-  if (!source_) return;
+void PictureTextures::prepare(const std::vector<std::pair<PictureId, float>>& wanted, ParallelFor& pool,
+                              const std::function<void()>& meanwhile) {
+  if (!source_) {
+    if (meanwhile) meanwhile();
+    return;
+  }
   std::vector<std::pair<PictureId, int>> missing;
   for (const auto& [id, pixels] : wanted) {
     const int b = bucket(pixels);
@@ -63,11 +67,24 @@ void PictureTextures::prepare(const std::vector<std::pair<PictureId, float>>& wa
     if (!seen && !entries_.contains(keyOf(id, b))) missing.emplace_back(id, b);
   }
   std::vector<Image> images(missing.size());
-  auto rasterise = [&](int i) { images[i] = source_->rasterise(missing[i].first, missing[i].second); };
-  if (source_->rasterisesConcurrently())
-    pool.run(static_cast<int>(missing.size()), rasterise);
-  else
-    for (int i = 0; i < static_cast<int>(missing.size()); ++i) rasterise(i);
+  const std::vector<Job> jobs = plan(missing, images, pool.threads());
+  const std::function<void(int)> rasterise = [&](int j) {
+    const Job& job = jobs[static_cast<std::size_t>(j)];
+    const auto& [id, pixels] = missing[job.picture];
+    if (job.rowEnd > 0)
+      source_->rasteriseRows(id, pixels, job.rowBegin, job.rowEnd, images[job.picture]);
+    else
+      images[job.picture] = source_->rasterise(id, pixels);
+  };
+  const int count = static_cast<int>(jobs.size());
+  if (source_->rasterisesConcurrently()) {
+    pool.start(count, rasterise);
+    if (meanwhile) meanwhile();
+    pool.finish();
+  } else {
+    if (meanwhile) meanwhile();
+    for (int i = 0; i < count; ++i) rasterise(i);
+  }
   for (std::size_t i = 0; i < missing.size(); ++i) {
     Entry e;
     ++rasterisations_;
@@ -76,6 +93,30 @@ void PictureTextures::prepare(const std::vector<std::pair<PictureId, float>>& wa
     bytes_ += e.bytes();
     entries_[keyOf(missing[i].first, missing[i].second)] = std::move(e);
   }
+}
+
+std::vector<PictureTextures::Job> PictureTextures::plan(const std::vector<std::pair<PictureId, int>>& missing,
+                                                        std::vector<Image>& images, int threads) const {
+  // A big picture (a backdrop) alone would keep one thread busy long after the others are done, so it
+  // is cut into bands of rows; each band draws every shape, clipped to its rows.
+  constexpr std::int64_t kBandPixels = 160 * 1024;
+  std::vector<Job> jobs;
+  for (std::size_t i = 0; i < missing.size(); ++i) {
+    const auto [w, h] = source_->rasterisesConcurrently() && threads > 1
+                            ? source_->bandedSize(missing[i].first, missing[i].second)
+                            : std::pair<int, int>{0, 0};
+    const std::int64_t area = std::int64_t{w} * h;
+    const int bands = static_cast<int>(std::min<std::int64_t>({area / kBandPixels, h / 16, 2 * threads}));
+    if (bands < 2) {
+      jobs.push_back({i, 0, 0, area});
+      continue;
+    }
+    images[i] = Image(w, h);
+    for (int b = 0; b < bands; ++b) jobs.push_back({i, h * b / bands, h * (b + 1) / bands, area / bands});
+  }
+  // Largest first, so the last pieces to finish are small ones.
+  std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.weight > b.weight; });
+  return jobs;
 }
 
 PictureTextures::Entry PictureTextures::make(PictureId id, int pixels) {

@@ -3,6 +3,7 @@
 // picture drawn at a steady size is rasterised once and one that grows or shrinks a handful of times.
 // Textures not drawn for a while go when the cache is over its budget.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -40,8 +41,10 @@ class PictureTextures {
   // True when the picture is ready at bucket(pixels).
   bool has(PictureId id, float pixels) const;
   // Rasterises the wanted pictures that are not ready yet, on the pool's threads when the source
-  // allows it, then makes their textures here (back-ends want that on the drawing thread).
-  void prepare(const std::vector<std::pair<PictureId, float>>& wanted, ParallelFor& pool);
+  // allows it, then makes their textures here (back-ends want that on the drawing thread). This
+  // thread runs `meanwhile` while the pool works.
+  void prepare(const std::vector<std::pair<PictureId, float>>& wanted, ParallelFor& pool,
+               const std::function<void()>& meanwhile = {});
 
   // Marks a frame boundary; drops textures unused for longest while over the budget.
   void endFrame();
@@ -51,6 +54,14 @@ class PictureTextures {
 
  private:
   Entry make(PictureId id, int pixels);
+  // One piece of rasterising work: a whole picture, or rows [rowBegin, rowEnd) of one.
+  struct Job {
+    std::size_t picture;
+    int rowBegin, rowEnd;  // rowEnd 0: the whole picture
+    std::int64_t weight;   // pixels, for ordering (unknown sizes weigh 0)
+  };
+  std::vector<Job> plan(const std::vector<std::pair<PictureId, int>>& missing, std::vector<Image>& images,
+                        int threads) const;
 
   RenderBackend& backend_;
   PictureSource* source_;

@@ -120,8 +120,11 @@ void Renderer::draw(Scene& scene) {
       const unsigned cores = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
       rasterPool_ = std::make_unique<ParallelFor>(static_cast<int>(cores));
     }
-    pictures_.prepare(wanted_, *rasterPool_);
+    pictures_.prepare(wanted_, *rasterPool_, [this] {
+      for (const auto& [text, raster] : wantedTexts_) texts_.get(text, raster);
+    });
     wanted_.clear();
+    wantedTexts_.clear();
     drawFrame(scene);
   }
   pictures_.endFrame();
@@ -227,17 +230,59 @@ bool Renderer::fillRoundedRect(const Affine& transform, Vec2 size, float radius,
   float pxW = xy(m.applyLinear({size.x, 0, 0})).length();
   float pxH = xy(m.applyLinear({0, size.y, 0})).length();
   if (pxW < 0.5f || pxH < 0.5f) return true;
-  // Whole pixels for the texture; the quad stretches it by less than a pixel to the exact box.
+  if (outsideOutput(m, {-size.x * 0.5f, -size.y * 0.5f, size.x * 0.5f, size.y * 0.5f})) return true;
+  float unitsToPixels = std::min(pxW / size.x, pxH / size.y);
+  if (fillUprightRoundedRect(m, size, radius * unitsToPixels, color)) return true;
+  // Turned or too round to cut up: one texture of the whole box. Whole pixels for the texture; the
+  // quad stretches it by less than a pixel to the exact box.
   int w = std::max(1, static_cast<int>(std::ceil(pxW - 0.01f)));
   int h = std::max(1, static_cast<int>(std::ceil(pxH - 0.01f)));
-  float unitsToPixels = std::min(pxW / size.x, pxH / size.y);
   float r = std::min({radius * unitsToPixels, static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.5f});
   int rKey = std::max(0, static_cast<int>(std::lround(r * 4.f)));  // quarter pixels
-  std::unique_ptr<Texture>& texture = roundedBoxes_[{w, h, rKey}];
-  if (!texture) texture = backend_->createTexture(roundedBoxImage(w, h, static_cast<float>(rKey) * 0.25f));
+  const Texture* texture = roundedBox(w, h, rKey);
   if (!texture) return true;
   ++stats_.rects;
-  drawBox(texture.get(), m, {-size.x * 0.5f, -size.y * 0.5f, size.x * 0.5f, size.y * 0.5f}, {}, color);
+  drawBox(texture, m, {-size.x * 0.5f, -size.y * 0.5f, size.x * 0.5f, size.y * 0.5f}, {}, color);
+  return true;
+}
+
+const Texture* Renderer::roundedBox(int w, int h, int rKey) {
+  std::unique_ptr<Texture>& texture = roundedBoxes_[{w, h, rKey}];
+  if (!texture) texture = backend_->createTexture(roundedBoxImage(w, h, static_cast<float>(rKey) * 0.25f));
+  return texture.get();
+}
+
+bool Renderer::fillUprightRoundedRect(const Affine& m, Vec2 size, float radius, Color color) {
+  // An upright box on whole pixels is four corners from one small texture and three plain bands, so
+  // a screen-sized panel costs no screen-sized texture. Its edges snap to the nearest pixel.
+  if (std::fabs(m.m[0][1]) > 1e-4f || std::fabs(m.m[1][0]) > 1e-4f) return false;
+  const Vec3 a = m.apply({-size.x * 0.5f, -size.y * 0.5f, 0}), b = m.apply({size.x * 0.5f, size.y * 0.5f, 0});
+  const int x0 = static_cast<int>(std::lround(std::min(a.x, b.x))), x1 = static_cast<int>(std::lround(std::max(a.x, b.x)));
+  const int y0 = static_cast<int>(std::lround(std::min(a.y, b.y))), y1 = static_cast<int>(std::lround(std::max(a.y, b.y)));
+  const int w = x1 - x0, h = y1 - y0;
+  if (w <= 0 || h <= 0) return false;
+  const float r = std::min({radius, static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.5f});
+  const int rKey = std::max(0, static_cast<int>(std::lround(r * 4.f)));
+  const int c = static_cast<int>(std::ceil(static_cast<float>(rKey) * 0.25f));  // corner squares, in pixels
+  if (2 * c > w || 2 * c > h) return false;  // corners would overlap
+  ++stats_.rects;
+  auto quad = [&](const Texture* t, int left, int top, int right, int bottom, TexCoords uv) {
+    if (right <= left || bottom <= top) return;
+    const float l = static_cast<float>(left), t0 = static_cast<float>(top);
+    backend_->drawQuad(t, {{l, t0}, {static_cast<float>(right), t0}, {l, static_cast<float>(bottom)}}, uv, color);
+  };
+  if (c > 0) {
+    // The texture is a box of twice the corner size: its quarters are the four corners.
+    const Texture* corners = roundedBox(2 * c, 2 * c, rKey);
+    if (!corners) return false;
+    quad(corners, x0, y0, x0 + c, y0 + c, {0, 0, 0.5f, 0.5f});
+    quad(corners, x1 - c, y0, x1, y0 + c, {0.5f, 0, 1, 0.5f});
+    quad(corners, x0, y1 - c, x0 + c, y1, {0, 0.5f, 0.5f, 1});
+    quad(corners, x1 - c, y1 - c, x1, y1, {0.5f, 0.5f, 1, 1});
+    quad(nullptr, x0 + c, y0, x1 - c, y0 + c, {});
+    quad(nullptr, x0 + c, y1 - c, x1 - c, y1, {});
+  }
+  quad(nullptr, x0, y0 + c, x1, y1 - c, {});
   return true;
 }
 
@@ -251,7 +296,13 @@ void Renderer::drawText(std::string_view text, const Affine& transform, Vec2 box
   Affine m = toPixels_ * transform;
   float pixels = style.size * xy(m.applyLinear({0, 1, 0})).length();
   if (pixels < 1.f) return;
+  if (textOutsideOutput(text, m, box, style)) return;  // a hidden panel's labels cost nothing
   TextRaster raster{textBucket(pixels), style.bold, style.outline, style.align};
+  // A frame that waits for new pictures anyway renders its new texts while they rasterise.
+  if (collecting_ && !wanted_.empty() && !texts_.has(text, raster)) {
+    wantedTexts_.emplace_back(std::string(text), raster);
+    return;
+  }
   const Texture* texture = texts_.get(text, raster);
   if (!texture) return;
   // Texture pixels to local units: the texture was drawn at raster.pixelSize for a font of style.size.
@@ -261,6 +312,24 @@ void Renderer::drawText(std::string_view text, const Affine& transform, Vec2 box
   float top = style.valign == VAlign::Top ? box.y * 0.5f : style.valign == VAlign::Middle ? h * 0.5f : -box.y * 0.5f + h;
   ++stats_.texts;
   drawBox(texture, m, {left, top - h, left + w, top}, {}, style.color);
+}
+
+bool Renderer::textOutsideOutput(std::string_view text, const Affine& toPixels, Vec2 box, const TextStyle& style) const {
+  // Without rendering, a generous bound: no glyph is wider than 1.2 em nor a line taller than 1.5 em,
+  // laid out from anywhere in its box in any alignment.
+  std::size_t longest = 0, lines = 1, run = 0;
+  for (char c : text) {
+    if (c == '\n') {
+      ++lines;
+      run = 0;
+    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {  // count characters, not UTF-8 bytes
+      longest = std::max(longest, ++run);
+    }
+  }
+  const float pad = style.outline ? 0.5f * style.size : 0.f;
+  const float w = static_cast<float>(longest) * 1.2f * style.size + pad;
+  const float h = static_cast<float>(lines) * 1.5f * style.size + pad;
+  return outsideOutput(toPixels, {-box.x * 0.5f - w, -box.y * 0.5f - h, box.x * 0.5f + w, box.y * 0.5f + h});
 }
 
 Vec2 Renderer::measureText(std::string_view text, const TextStyle& style) {

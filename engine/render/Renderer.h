@@ -103,9 +103,13 @@ class Renderer final : public FrameDrawer, public DrawContext {
   std::set<std::string, std::less<>> warnedPictures_;
   // White rounded boxes by pixel width, height and radius, tinted when drawn.
   std::map<std::array<int, 3>, std::unique_ptr<Texture>> roundedBoxes_;
+  const Texture* roundedBox(int w, int h, int rKey);
+  bool textOutsideOutput(std::string_view text, const Affine& toPixels, Vec2 box, const TextStyle& style) const;
+  bool fillUprightRoundedRect(const Affine& toPixels, Vec2 size, float radiusPixels, Color color);
 
   bool collecting_ = false;  // note pictures not rasterised yet instead of drawing them
   std::vector<std::pair<PictureId, float>> wanted_;
+  std::vector<std::pair<std::string, TextRaster>> wantedTexts_;  // rendered while pictures rasterise
   std::unique_ptr<ParallelFor> rasterPool_;
 
   DrawPass pass_ = DrawPass::World;

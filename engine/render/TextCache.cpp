@@ -16,10 +16,24 @@ void TextCache::makeKey(std::string& key, std::string_view text, const TextRaste
   key.append(text);
 }
 
-const Texture* TextCache::get(std::string_view text, const TextRaster& raster) {
+namespace {
+
+// Alignment only changes a block of several lines.
+TextRaster normalised(std::string_view text, const TextRaster& raster) {
   TextRaster r = raster;
-  // Alignment only changes a block of several lines.
   if (text.find('\n') == std::string_view::npos) r.align = HAlign::Left;
+  return r;
+}
+
+}  // namespace
+
+bool TextCache::has(std::string_view text, const TextRaster& raster) {
+  makeKey(scratch_, text, normalised(text, raster));
+  return index_.contains(scratch_);
+}
+
+const Texture* TextCache::get(std::string_view text, const TextRaster& raster) {
+  const TextRaster r = normalised(text, raster);
   makeKey(scratch_, text, r);
   if (auto it = index_.find(scratch_); it != index_.end()) {
     entries_.splice(entries_.begin(), entries_, it->second);

@@ -24,6 +24,8 @@ class TextCache {
 
   // Null when the text shows nothing.
   const Texture* get(std::string_view text, const TextRaster& raster);
+  // True when get() would not have to render.
+  bool has(std::string_view text, const TextRaster& raster);
 
   std::size_t size() const { return entries_.size(); }
   // Texts rendered since the cache was made; misses, in other words.

@@ -274,8 +274,8 @@ std::optional<OpenError> ProfileStore::Impl::connect(const std::string& target) 
   }
 }
 
-// Only used when opening failed. A normal close would copy the -wal into the file and delete it; a
-// damaged file is kept as evidence and a newer game's file is not ours to change.
+// Only used when opening failed. A close must not copy the -wal into the file: a damaged file is kept
+// as evidence and a newer game's file is not ours to change.
 void ProfileStore::Impl::disconnect() {
   for (Statement* statement : {&begin, &commit, &rollback, &clear, &upsert}) statement->reset();
   if (db) sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -314,6 +314,14 @@ void ProfileStore::Impl::checkIdentityAndConfigure() {
   const bool inMemory = !file || *file == '\0';
   if (journal != "wal" && !inMemory) log::warning("profile: journal mode is " + journal + ", not wal");
   runOnce(handle, "PRAGMA synchronous=NORMAL");
+  // The -wal stays between runs and is not copied into the file at close: a game start would
+  // otherwise write a fresh -wal header and wait for the disk to sync it, and every quit would wait
+  // for a checkpoint. Commits are as safe either way; SQLite still checkpoints as the -wal grows.
+  if (!inMemory) {
+    int keep = 1;
+    sqlite3_file_control(handle, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  }
   migrateFrom(version);
 }
 

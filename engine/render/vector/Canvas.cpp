@@ -96,8 +96,14 @@ void Canvas::endLayer(float opacity) {
 
 Image Canvas::toImage() const {
   Image image(width_, height_);
+  copyInto(image, 0);
+  return image;
+}
+
+void Canvas::copyInto(Image& into, int firstRow) const {
+  if (into.width() != width_ || firstRow < 0 || firstRow + height_ > into.height()) return;
   const std::vector<float>& px = layers_.front();
-  std::uint8_t* out = image.data();
+  std::uint8_t* out = into.data() + static_cast<std::size_t>(firstRow) * static_cast<std::size_t>(into.pitch());
   for (std::size_t i = 0; i < px.size(); i += 4) {
     float a = px[i + 3];
     if (a < 0.5f / 255.f) continue;  // the image starts transparent
@@ -107,7 +113,6 @@ Image Canvas::toImage() const {
     out[i + 2] = toByte(px[i + 2] * inv);
     out[i + 3] = toByte(a);
   }
-  return image;
 }
 
 }  // namespace mopo::vector

@@ -38,6 +38,8 @@ class Canvas {
 
   // The composited result; open layers are left out.
   Image toImage() const;
+  // The same written into rows firstRow.. of `into`, an image as wide as this canvas.
+  void copyInto(Image& into, int firstRow) const;
 
  private:
   void fillContours(const std::vector<Contour>& contours, const Paint& paint,

@@ -183,6 +183,20 @@ Image PictureLibrary::render(PictureId id, int pixelSize) const {
   return renderer.rasterise(static_cast<std::size_t>(id.index), std::clamp(pixelSize, 1, kMaxPixelSize));
 }
 
+std::pair<int, int> PictureLibrary::renderSize(PictureId id, int pixelSize) const {
+  const Picture* p = picture(id);
+  if (!p) return {0, 0};
+  auto size = PictureRenderer::rasterSize(p->size, std::clamp(pixelSize, 1, kMaxPixelSize));
+  return {size.width, size.height};
+}
+
+void PictureLibrary::renderRows(PictureId id, int pixelSize, int rowBegin, int rowEnd, Image& into) const {
+  if (!picture(id)) return;
+  PictureRenderer renderer(pictures_);
+  renderer.rasteriseRows(static_cast<std::size_t>(id.index), std::clamp(pixelSize, 1, kMaxPixelSize), rowBegin,
+                         rowEnd, into);
+}
+
 const Image& PictureLibrary::image(PictureId id, int pixelSize) {
   if (!picture(id)) return none_;
   pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);

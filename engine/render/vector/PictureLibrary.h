@@ -56,6 +56,9 @@ class PictureLibrary {
   // The picture rasterised afresh, with no caching; safe to call from several threads at once while
   // no picture is added.
   Image render(PictureId id, int pixelSize) const;
+  // The size render() gives, and rows of it drawn into `into` (of that size); as safe as render().
+  std::pair<int, int> renderSize(PictureId id, int pixelSize) const;
+  void renderRows(PictureId id, int pixelSize, int rowBegin, int rowEnd, Image& into) const;
   const Image& image(PictureId id, int pixelSize);
 
  private:

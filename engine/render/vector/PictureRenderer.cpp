@@ -24,6 +24,19 @@ Image PictureRenderer::rasterise(std::size_t index, int pixelSize) const {
   return canvas.toImage();
 }
 
+void PictureRenderer::rasteriseRows(std::size_t index, int pixelSize, int rowBegin, int rowEnd, Image& into) const {
+  if (index >= pictures_.size()) return;
+  RasterSize size = rasterSize(pictures_[index].size, pixelSize);
+  rowBegin = std::max(rowBegin, 0);
+  rowEnd = std::min(rowEnd, size.height);
+  if (rowEnd <= rowBegin || into.width() != size.width || into.height() != size.height) return;
+  Canvas canvas(size.width, rowEnd - rowBegin);
+  Transform2D toPixels = Transform2D::translate(0.5f * size.width, 0.5f * size.height - static_cast<float>(rowBegin)) *
+                         Transform2D::scale(size.scale);
+  draw(canvas, index, toPixels);
+  canvas.copyInto(into, rowBegin);
+}
+
 void PictureRenderer::draw(Canvas& canvas, std::size_t index, const Transform2D& unitsToPixels) const {
   if (index >= pictures_.size()) return;
   drawLayers(canvas, pictures_[index].layers, unitsToPixels, 0);

@@ -20,6 +20,9 @@ class PictureRenderer {
 
   // The picture scaled so its longer side is `pixelSize` pixels, the other side keeping the aspect.
   Image rasterise(std::size_t index, int pixelSize) const;
+  // Rows [rowBegin, rowEnd) of the same image, written into `into`, which has its full size. Bands
+  // of one picture can be drawn on different threads.
+  void rasteriseRows(std::size_t index, int pixelSize, int rowBegin, int rowEnd, Image& into) const;
 
   // The image size rasterise() gives (at least 1 x 1) and the pixels per unit it uses.
   struct RasterSize {

@@ -315,6 +315,30 @@ TEST_P(RendererTest, TextSitsInItsBoxByAlignment) {
   }
 }
 
+// Labels wholly off the screen (a hidden panel's) are not rendered at all; one that starts off the
+// screen but reaches into it still shows.
+TEST_P(RendererTest, OnlyTextThatCanReachTheScreenIsRendered) {
+  Engine e;
+  e.registerScene(0, "s", [](Scene&) {});
+  e.loadSceneNow(0);
+  e.scene()->createObject("Main Camera").addComponent<Camera>().backgroundColor = Color{0, 0, 0, 1};
+  e.scene()->createObject("labels").addComponent<DrawWith>(DrawPass::Ui, [](DrawContext& c) {
+    TextStyle style;
+    style.size = 40;
+    for (int i = 0; i < 5; ++i) c.drawText("Hidden " + std::to_string(i), at(9990, 9990), {300, 60}, style);
+    style.align = HAlign::Left;
+    // Anchored left of the screen's left edge (pixel 0 is at -640), the text runs onto it.
+    c.drawText("A label long enough to reach in", at(-900, 0), {10, 60}, style);
+  });
+  OffscreenRenderer off(1280, 720, RendererConfig{&pictures}, GetParam());
+  Image image = off.capture(*e.scene());
+  EXPECT_EQ(off.renderer().textCache().renders(), 1);
+  int lit = 0;
+  for (int y = 300; y < 420; ++y)
+    for (int x = 0; x < 200; ++x) lit += image.pixel(x, y).r > 128;
+  EXPECT_GT(lit, 50);
+}
+
 TEST_P(RendererTest, UiCanvasFitsTheWindow) {
   GameObject& o = scene().createObject("panel");
   o.setLocalPosition({320, 0, 0});  // halfway to the canvas's right edge

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 
@@ -147,6 +149,31 @@ TEST(GameArt, EveryPictureLoadsAndRasterises) {
     for (int y = 0; y < img.height(); ++y)
       for (int x = 0; x < img.width(); ++x) visible += img.pixel(x, y).a > 0;
     EXPECT_GT(visible, 0) << "nothing drawn";
+  }
+}
+
+// Big pictures are drawn in bands of rows on several threads; the bands must join into the very
+// picture drawn whole (gradients, strokes and group opacity crossing the seams included).
+TEST(GameArt, PicturesDrawnInBandsMatchThemDrawnWhole) {
+  PictureLibrary library;
+  ASSERT_TRUE(library.loadFolder(PictureLibrary::defaultFolder()));
+  for (std::size_t i = 0; i < library.size(); i += 7) {
+    PictureId id{static_cast<int>(i)};
+    SCOPED_TRACE(library.picture(id)->name);
+    const Image whole = library.render(id, 150);
+    const auto [w, h] = library.renderSize(id, 150);
+    ASSERT_EQ(w, whole.width());
+    ASSERT_EQ(h, whole.height());
+    Image banded(w, h);
+    const int cuts[] = {0, h / 3, h / 3 + 1, h - 5, h};  // a one-row band too
+    for (int b = 0; b + 1 < 5; ++b) library.renderRows(id, 150, cuts[b], cuts[b + 1], banded);
+    int off = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const Rgba8 p = whole.pixel(x, y), q = banded.pixel(x, y);
+        off += std::abs(p.r - q.r) > 1 || std::abs(p.g - q.g) > 1 || std::abs(p.b - q.b) > 1 || std::abs(p.a - q.a) > 1;
+      }
+    EXPECT_EQ(off, 0);
   }
 }
 

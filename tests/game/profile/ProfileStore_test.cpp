@@ -436,6 +436,7 @@ void truncateValidStore(ProfileStoreTest&, const std::string& path) {
     auto store = ProfileStore::open(path);
     for (int i = 0; i < 300; ++i) store->setString("filler" + std::to_string(i), std::string(200, 'x'));
   }
+  runSql(path, "PRAGMA wal_checkpoint(TRUNCATE);");  // the store keeps its -wal; move it all into the file
   const std::string bytes = readBytes(path);
   ASSERT_GT(bytes.size(), 8192u);
   writeBytes(path, bytes.substr(0, bytes.size() / 2));
