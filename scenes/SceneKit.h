@@ -28,7 +28,7 @@ inline SpriteRenderer& sprite(GameObject& o, const std::string& picture, Vec2 si
 // Null when the runtime has no clip library (bare engines in tests).
 inline const audio::AudioClip* clipOf(Scene& scene, audio::ClipId id) {
   auto* clips = scene.engine().services().get<audio::ClipLibrary>();
-  return clips ? &clips->clip(id) : nullptr;
+  return clips ? &clips->handle(id) : nullptr;
 }
 
 }  // namespace mopo::kit

@@ -1,6 +1,7 @@
 #pragma once
 // A sound held in memory: interleaved float PCM in [-1, 1], ready to hand to a device.
 #include <cstddef>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,13 @@ struct AudioClip {
   int channels = 1;            // 1 = mono, 2 = interleaved stereo
   bool loopable = false;       // written so the last sample runs smoothly into the first
   std::vector<float> samples;  // frames * channels values
+  // Set while another thread may still be making the sound (all but the name): whoever plays the
+  // clip waits for it first.
+  std::shared_future<void> making;
+
+  void waitUntilMade() const {
+    if (making.valid()) making.wait();
+  }
 
   std::size_t frameCount() const {
     return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0;

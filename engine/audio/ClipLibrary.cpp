@@ -1,26 +1,38 @@
 #include "engine/audio/ClipLibrary.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "engine/audio/ClipSynth.h"
 #include "engine/audio/Tunes.h"
+#include "engine/core/Cores.h"
 
 namespace mopo::audio {
 
 ClipLibrary::ClipLibrary(MusicSynthesis music) {
   effects_ = std::async(std::launch::deferred, [] { return synthesizeEffects(); }).share();
   for (std::size_t i = 0; i < kMusicCount; ++i) {
-    music_[i] = std::async(std::launch::deferred, [i] { return synthesizeMusic(i); }).share();
+    AudioClip& slot = music_[i];
+    slot.name = std::string(clipName(musicClip(i)));
+    slot.making = std::async(std::launch::deferred, [&slot, i] {
+                    AudioClip made = synthesizeMusic(i);
+                    slot.sampleRate = made.sampleRate;
+                    slot.channels = made.channels;
+                    slot.loopable = made.loopable;
+                    slot.samples = std::move(made.samples);
+                  }).share();
   }
   if (music == MusicSynthesis::Background) {
-    // The effects first, since the first scene takes its clips as it is built; then each tune on
-    // its own thread, as the garage asks for all of them.
-    workers_.emplace_back([this] {
-      if (!stopping_) effects_.wait();
-    });
-    for (const auto& tune : music_)
-      workers_.emplace_back([this, tune] {
-        if (!stopping_) tune.wait();
+    // The effects first, since the first scene takes its clips as it is built, then the tunes: on
+    // as many threads as leave a core to the game, so a small machine starts no slower for them.
+    const unsigned cores = std::max(2u, usableCores());
+    const std::size_t threads = std::min<std::size_t>(cores - 1, 1 + kMusicCount);
+    for (std::size_t t = 0; t < threads; ++t)
+      workers_.emplace_back([this] {
+        for (std::size_t job = nextJob_++; job <= kMusicCount && !stopping_; job = nextJob_++) {
+          if (job == 0) effects_.wait();
+          else music_[job - 1].waitUntilMade();
+        }
       });
   } else {
     effects();
@@ -35,19 +47,25 @@ void ClipLibrary::joinWorkers() {
     if (w.joinable()) w.join();
 }
 
-const std::shared_future<AudioClip>& ClipLibrary::tune(ClipId id) const {
+AudioClip& ClipLibrary::tune(ClipId id) const {
   return music_[clipIndex(id) - clipIndex(ClipId::Music1)];
 }
 
+const AudioClip& ClipLibrary::handle(ClipId id) const { return isMusic(id) ? tune(id) : clip(id); }
+
 const AudioClip& ClipLibrary::clip(ClipId id) const {
-  if (isMusic(id)) return tune(id).get();
+  if (isMusic(id)) {
+    const AudioClip& t = tune(id);
+    t.waitUntilMade();
+    return t;
+  }
   return effects()[clipIndex(id) < kClipCount ? clipIndex(id) : 0];
 }
 
 bool ClipLibrary::isReady(ClipId id) const {
   // A deferred future reports "deferred" until someone has run it, and "ready" after.
   const auto ready = [](const auto& f) { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
-  return isMusic(id) ? ready(tune(id)) : ready(effects_);
+  return isMusic(id) ? ready(tune(id).making) : ready(effects_);
 }
 
 }  // namespace mopo::audio

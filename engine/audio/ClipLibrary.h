@@ -14,7 +14,7 @@
 namespace mopo::audio {
 
 enum class MusicSynthesis {
-  Background,  // worker threads make the tunes side by side, one each
+  Background,  // worker threads make the effects and the tunes while the game starts
   OnFirstUse,  // a tune is made on the calling thread the first time it is asked for
 };
 
@@ -27,21 +27,26 @@ class ClipLibrary {
 
   // The reference stays valid for the library's lifetime. Safe to call from any thread.
   const AudioClip& clip(ClipId id) const;
+  // The same clip without waiting for a tune to be made: only its name is sure to be there; the
+  // devices wait for the sound when it is first played. For scenes that hand tunes around.
+  const AudioClip& handle(ClipId id) const;
   bool isReady(ClipId id) const;
 
  private:
-  const std::shared_future<AudioClip>& tune(ClipId id) const;
+  AudioClip& tune(ClipId id) const;
 
   using Effects = std::array<AudioClip, kClipCount>;  // the music slots stay empty
   const Effects& effects() const { return effects_.get(); }
 
   std::shared_future<Effects> effects_;
-  // Deferred futures: whichever thread waits first runs the synthesis, the others wait for it.
-  std::array<std::shared_future<AudioClip>, kMusicCount> music_;
+  // Named at once; each one's `making` is a deferred future: whichever thread waits first runs the
+  // synthesis into the slot, the others wait for it.
+  mutable std::array<AudioClip, kMusicCount> music_;
   void joinWorkers();
 
   std::atomic<bool> stopping_{false};
-  std::vector<std::thread> workers_;  // one per tune, so they are made side by side
+  std::atomic<std::size_t> nextJob_{0};  // 0: the effects, then the tunes in order
+  std::vector<std::thread> workers_;
 };
 
 }  // namespace mopo::audio

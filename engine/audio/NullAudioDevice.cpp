@@ -27,6 +27,7 @@ void NullAudioDevice::advance(Table::Slot& slot, double seconds) {
 }
 
 VoiceId NullAudioDevice::startVoice(const AudioClip& clip, const VoiceSettings& settings) {
+  clip.waitUntilMade();
   if (clip.empty()) return {};
   const VoiceSettings clean = sanitized(settings);
   const VoiceId id = voices_.acquire(clean.loop, [](Table::Slot&) {});

@@ -142,6 +142,7 @@ void OpenALDevice::releaseVoice(Table::Slot& slot) {
 }
 
 VoiceId OpenALDevice::startVoice(const AudioClip& clip, const VoiceSettings& settings) {
+  clip.waitUntilMade();
   if (clip.empty()) return {};
   makeCurrent();
   const VoiceSettings clean = sanitized(settings);
@@ -226,6 +227,7 @@ std::size_t OpenALDevice::playingVoiceCount() const {
 }
 
 void OpenALDevice::preload(const AudioClip& clip) {
+  clip.waitUntilMade();
   if (clip.empty()) return;
   makeCurrent();
   (void)bufferFor(clip);

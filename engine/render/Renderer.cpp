@@ -4,6 +4,7 @@
 #include <cmath>
 #include <thread>
 
+#include "engine/core/Cores.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
@@ -117,7 +118,7 @@ void Renderer::draw(Scene& scene) {
   collecting_ = false;
   if (!wanted_.empty()) {
     if (!rasterPool_) {
-      const unsigned cores = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+      const unsigned cores = std::max(1u, std::min(8u, usableCores()));
       rasterPool_ = std::make_unique<ParallelFor>(static_cast<int>(cores));
     }
     pictures_.prepare(wanted_, *rasterPool_, [this] {

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <thread>
 
+#include "engine/core/Cores.h"
+
 namespace mopo {
 namespace {
 
@@ -19,7 +21,7 @@ class SoftwareTexture final : public Texture {
 
 int pickThreads(int asked) {
   if (asked > 0) return asked;
-  int hw = static_cast<int>(std::thread::hardware_concurrency());
+  int hw = static_cast<int>(usableCores());
   return std::clamp(hw, 1, 8);
 }
 

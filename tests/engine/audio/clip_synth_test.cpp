@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/audio/ClipLibrary.h"
+#include "engine/audio/NullAudioDevice.h"
 #include "engine/audio/ClipSynth.h"
 #include "engine/core/Log.h"
 
@@ -142,6 +143,20 @@ TEST(ClipLibraryMusic, OnFirstUseMakesATuneWhenAskedAndOnlyThen) {
   EXPECT_FALSE(library.clip(ClipId::Music2).empty());
   EXPECT_TRUE(library.isReady(ClipId::Music2));
   EXPECT_FALSE(library.isReady(ClipId::Music3));
+}
+
+// A scene can hand a tune around before it is made; playing it makes it first.
+TEST(ClipLibraryMusic, AHandleIsNamedAtOnceAndPlayingItMakesTheTune) {
+  ClipLibrary library(MusicSynthesis::OnFirstUse);
+  const AudioClip& tune = library.handle(ClipId::Music3);
+  EXPECT_EQ(tune.name, clipName(ClipId::Music3));
+  EXPECT_FALSE(library.isReady(ClipId::Music3));
+  NullAudioDevice device;
+  const VoiceId voice = device.startVoice(tune, {});
+  EXPECT_TRUE(library.isReady(ClipId::Music3));
+  EXPECT_TRUE(device.isVoicePlaying(voice));
+  EXPECT_GT(tune.lengthSeconds(), 5.0);
+  EXPECT_EQ(&library.clip(ClipId::Music3), &tune);
 }
 
 }  // namespace
