@@ -314,13 +314,11 @@ void ProfileStore::Impl::checkIdentityAndConfigure() {
   const bool inMemory = !file || *file == '\0';
   if (journal != "wal" && !inMemory) log::warning("profile: journal mode is " + journal + ", not wal");
   runOnce(handle, "PRAGMA synchronous=NORMAL");
-  // The -wal stays between runs and is not copied into the file at close: a game start would
-  // otherwise write a fresh -wal header and wait for the disk to sync it, and every quit would wait
-  // for a checkpoint. Commits are as safe either way; SQLite still checkpoints as the -wal grows.
+  // The -wal file stays between runs (emptied into the store at close, as usual): a game start would
+  // otherwise create a fresh one and wait for the disk to sync its header.
   if (!inMemory) {
     int keep = 1;
     sqlite3_file_control(handle, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   }
   migrateFrom(version);
 }
