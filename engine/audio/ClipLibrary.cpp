@@ -35,7 +35,7 @@ ClipLibrary::ClipLibrary(MusicSynthesis music) {
         }
       });
   } else {
-    effects();
+    effects();  // made here and now; only the tunes wait for their first use
   }
 }
 
@@ -47,7 +47,7 @@ void ClipLibrary::joinWorkers() {
     if (w.joinable()) w.join();
 }
 
-AudioClip& ClipLibrary::tune(ClipId id) const {
+const AudioClip& ClipLibrary::tune(ClipId id) const {
   return music_[clipIndex(id) - clipIndex(ClipId::Music1)];
 }
 

@@ -33,7 +33,7 @@ class ClipLibrary {
   bool isReady(ClipId id) const;
 
  private:
-  AudioClip& tune(ClipId id) const;
+  const AudioClip& tune(ClipId id) const;
 
   using Effects = std::array<AudioClip, kClipCount>;  // the music slots stay empty
   const Effects& effects() const { return effects_.get(); }
@@ -41,7 +41,7 @@ class ClipLibrary {
   std::shared_future<Effects> effects_;
   // Named at once; each one's `making` is a deferred future: whichever thread waits first runs the
   // synthesis into the slot, the others wait for it.
-  mutable std::array<AudioClip, kMusicCount> music_;
+  std::array<AudioClip, kMusicCount> music_;
   void joinWorkers();
 
   std::atomic<bool> stopping_{false};

@@ -211,10 +211,9 @@ void Collider2D::notePose(TransformChange change) {
   else if (!posePending_) pendingAngle_ = body_->GetAngle();
   pendingX_ = world.t.x;
   pendingY_ = world.t.y;
+  // Solid pieces push and are met by continuous collision: Box2D must always know where they are.
   if (!trigger_) {
-    // Solid pieces push and are met by continuous collision: Box2D must always know where they are.
-    posePending_ = true;
-    syncPose();
+    body_->SetTransform({pendingX_, pendingY_}, pendingAngle_);
     return;
   }
   if (!posePending_) {

@@ -90,6 +90,7 @@ class Collider2D : public Component {
   bool posePending() const { return posePending_; }
   // Whether the noted pose or the pose Box2D has (with its broad-phase margin) reaches into `box`.
   bool poseReaches(const b2AABB& box) const;
+  void measureReach();
   void forgetBody();
   void transformSet(TransformChange change);
   void syncFilter();
@@ -109,7 +110,6 @@ class Collider2D : public Component {
   mutable bool posePending_ = false;
   float pendingX_ = 0, pendingY_ = 0, pendingAngle_ = 0;
   float reach_ = 0;  // how far the shapes extend from the body's origin, at any angle
-  void measureReach();
   bool trigger_ = false;
   float friction_ = 0.4f;
   float bounciness_ = 0.f;

@@ -98,8 +98,9 @@ void PhysicsWorld::syncPosesNearBodies() {
   // Only a dynamic body can meet a trigger on a static body, so their bounds are all that matter.
   bool any = false;
   b2AABB reach;
-  for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext()) {
-    if (b->GetType() != b2_dynamicBody || !b->IsEnabled()) continue;
+  for (const Rigidbody2D* body : bodies_) {
+    const b2Body* b = body->body();
+    if (!b || b->GetType() != b2_dynamicBody || !b->IsEnabled()) continue;
     for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
       for (int32 i = 0; i < f->GetShape()->GetChildCount(); ++i) {
         if (any) reach.Combine(f->GetAABB(i));

@@ -54,7 +54,8 @@ class PictureTextures {
 
  private:
   Entry make(PictureId id, int pixels);
-  // One piece of rasterising work: a whole picture, or rows [rowBegin, rowEnd) of one.
+  // One piece of rasterising work: a whole picture, or rows [rowBegin, rowEnd) of one. plan() also
+  // sizes the images that bands are drawn into.
   struct Job {
     std::size_t picture;
     int rowBegin, rowEnd;  // rowEnd 0: the whole picture

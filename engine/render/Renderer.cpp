@@ -19,6 +19,9 @@ namespace {
 constexpr std::size_t kMaxRoundedBoxes = 256;
 
 // A white box of w x h pixels with corners of radius r, its alpha the coverage of each pixel.
+// Rounded-box radii are kept in quarter pixels, so nearby sizes share a texture.
+int quarterPixels(float r) { return std::max(0, static_cast<int>(std::lround(r * 4.f))); }
+
 Image roundedBoxImage(int w, int h, float r) {
   Image image(w, h);
   // Only the four corner squares can be partly covered; everything else is opaque white.
@@ -239,7 +242,7 @@ bool Renderer::fillRoundedRect(const Affine& transform, Vec2 size, float radius,
   int w = std::max(1, static_cast<int>(std::ceil(pxW - 0.01f)));
   int h = std::max(1, static_cast<int>(std::ceil(pxH - 0.01f)));
   float r = std::min({radius * unitsToPixels, static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.5f});
-  int rKey = std::max(0, static_cast<int>(std::lround(r * 4.f)));  // quarter pixels
+  int rKey = quarterPixels(r);
   const Texture* texture = roundedBox(w, h, rKey);
   if (!texture) return true;
   ++stats_.rects;
@@ -263,7 +266,7 @@ bool Renderer::fillUprightRoundedRect(const Affine& m, Vec2 size, float radius, 
   const int w = x1 - x0, h = y1 - y0;
   if (w <= 0 || h <= 0) return false;
   const float r = std::min({radius, static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.5f});
-  const int rKey = std::max(0, static_cast<int>(std::lround(r * 4.f)));
+  const int rKey = quarterPixels(r);
   const int c = static_cast<int>(std::ceil(static_cast<float>(rKey) * 0.25f));  // corner squares, in pixels
   if (2 * c > w || 2 * c > h) return false;  // corners would overlap
   ++stats_.rects;

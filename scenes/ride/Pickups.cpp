@@ -14,8 +14,10 @@ using namespace kit;
 
 void dressCoin(Scene& scene, GameObject& coin, int value, int order) {
   const bool big = value != 100;
+  const char* look = big ? "coin10" : "coin";
+  coin.setName(Name(look));
   coin.setTag(Name("coin"));
-  sprite(coin, big ? "coin10" : "coin", big ? Vec2{0.85f, 0.85f} : Vec2{0.6f, 0.6f}, order);
+  sprite(coin, look, big ? Vec2{0.85f, 0.85f} : Vec2{0.6f, 0.6f}, order);
   coin.addComponent<CircleCollider2D>(big ? 0.42f : 0.32f).setTrigger(true);
   coin.addComponent<AudioSourceComponent>().setClip(clipOf(scene, audio::ClipId::Coin1));
   auto& k = coin.addComponent<kolikko>();

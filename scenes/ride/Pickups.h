@@ -5,7 +5,7 @@
 
 namespace mopo {
 
-// Dresses `coin` (already placed) as a coin of the given value.
+// Dresses `coin` (already placed) as a coin of the given value, named after its picture.
 void dressCoin(Scene& scene, GameObject& coin, int value, int order);
 
 // Dresses `can` (already placed) as a canister holding `fuel`. Its picture bobs on a child, so the

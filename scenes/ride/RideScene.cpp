@@ -92,8 +92,7 @@ constexpr float kFinishX = 560.f;
 void buildTrackProps(Scene& scene, GameObject& track) {
   // Coins: a 5-coin wave along the straight, 10-coin arcs over the hills and through the jump.
   auto coin = [&](float x, float lift, int value) {
-    GameObject& c = object(scene, value != 100 ? "coin10" : "coin", {x, trackHeight(x) + lift, 0}, &track);
-    dressCoin(scene, c, value, kOrderProps);
+    dressCoin(scene, object(scene, "coin", {x, trackHeight(x) + lift, 0}, &track), value, kOrderProps);
   };
   for (int i = 0; i < 18; ++i) {
     const float x = 14.f + i * 7.f;

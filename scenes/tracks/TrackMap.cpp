@@ -363,8 +363,7 @@ void buildGround(Scene& scene, GameObject& root, const TrackDef& def, const std:
 }
 
 void buildCoin(Scene& scene, GameObject& root, const TrackCoin& c) {
-  GameObject& o = placed(scene, c.myarvo != 100 ? "coin10" : "coin", root, c.at);
-  dressCoin(scene, o, c.myarvo, 5);
+  dressCoin(scene, placed(scene, "coin", root, c.at), c.myarvo, 5);
 }
 
 void buildCanister(Scene& scene, GameObject& root, const TrackCanister& c) {
