@@ -1,12 +1,15 @@
 // The riding scene's cost.
 //
-// BM_RideStep: one physics step of the riding test scene through the whole game (one frame of one
-// step: every component's physics and frame steps, the bike's controller, wheel watchers, HUD,
-// cameras, effects, sounds, contacts delivered), while the autopilot rides wheelies.
+// BM_RideStep: one physics step of the riding test scene with all its components, while the autopilot
+// rides wheelies: every component's fixedUpdate (the bike's controller, wheels, coins, gates, cameras),
+// the world's own step, and the contacts delivered to the components. It is the engine's physics phase
+// of a frame that runs one step, read off the engine's phase timing.
+// BM_RideFrame: the whole of those frames, the frame step of every component too (HUD, effects,
+// particles, sounds, the dirt spray's line cast), headless so without drawing.
 // BM_RideBareBox2D: the same bodies, fixtures, joints and ground copied into a bare Box2D world from
-// the same moment of the same ride and stepped alone. Their ratio is what the game adds to Box2D.
-// Both time only the steps (manual timing), so the pilot's decisions and the rebuilds between runs
-// are left out.
+// the same moment of the same ride and stepped alone. The ratios of the two above to it are what the
+// game adds to Box2D. All three time only that work (manual timing), so the pilot's decisions and the
+// rebuilds between runs are left out.
 //
 // BM_RideRealtime: 120 s of riding simulated headless at 60 frames a second with the autopilot (the
 // track is ridden to the finish and retried), the counter realtime_factor being seconds ridden per
@@ -182,9 +185,12 @@ double seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 
 // ---- the benchmarks ----------------------------------------------------------------------------------
 
-void BM_RideStep(benchmark::State& state) {
+// Rides the runs one after another, timing what `timed` reads off each frame.
+template <class Timed>
+void rideFrames(benchmark::State& state, Timed timed) {
   int run = 0;
   auto ride = std::make_unique<RideAt>(run);
+  ride->game->engine().setPhaseTiming(true);
   int steps = 0;
   double metres = 0;
   float startX = ride->pilot->body()->position().x;
@@ -193,6 +199,7 @@ void BM_RideStep(benchmark::State& state) {
       metres += ride->pilot->body()->position().x - startX;
       ride.reset();
       ride = std::make_unique<RideAt>(++run);
+      ride->game->engine().setPhaseTiming(true);
       startX = ride->pilot->body()->position().x;
       steps = 0;
     }
@@ -200,7 +207,7 @@ void BM_RideStep(benchmark::State& state) {
     ride->pilot->act();
     auto t0 = Clock::now();
     ride->game->engine().frame(kStep);
-    state.SetIterationTime(seconds(Clock::now() - t0));
+    state.SetIterationTime(timed(ride->game->engine(), seconds(Clock::now() - t0)));
     ride->pilot->observe();
     ++steps;
   }
@@ -209,7 +216,16 @@ void BM_RideStep(benchmark::State& state) {
   state.counters["bike_metres_per_run"] = metres / kRuns;
   state.counters["components"] = static_cast<double>(ride->game->engine().scene()->componentCount());
 }
+
+void BM_RideStep(benchmark::State& state) {
+  rideFrames(state, [](const Engine& engine, double) { return engine.lastFrameTimings().physics; });
+}
 BENCHMARK(BM_RideStep)->Iterations(kStepsPerRun * kRuns)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_RideFrame(benchmark::State& state) {
+  rideFrames(state, [](const Engine&, double wholeFrame) { return wholeFrame; });
+}
+BENCHMARK(BM_RideFrame)->Iterations(kStepsPerRun * kRuns)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_RideBareBox2D(benchmark::State& state) {
   BareCopy bare;

@@ -42,13 +42,18 @@ void AudioSource::setClip(const AudioClip* clip) {
   clip_ = clip;
 }
 
+// The drive step sets the engine's pitch every physics step; the device hears only of changes.
 void AudioSource::setPitch(float pitch) {
-  pitch_ = sanitized(VoiceSettings{1.0f, pitch, false}).pitch;
+  const float p = sanitized(VoiceSettings{1.0f, pitch, false}).pitch;
+  if (p == pitch_) return;
+  pitch_ = p;
   applySettings();
 }
 
 void AudioSource::setVolume(float volume) {
-  volume_ = sanitized(VoiceSettings{volume, 1.0f, false}).gain;
+  const float v = sanitized(VoiceSettings{volume, 1.0f, false}).gain;
+  if (v == volume_) return;
+  volume_ = v;
   applySettings();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // Behaviour attached to a GameObject. The engine calls its hooks in the frame order of Engine::frame.
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <type_traits>
 
@@ -18,6 +20,25 @@ class Collider2D;
 struct Collision2D;
 class RenderTarget;
 class Drawable;
+
+// A component's on/off switch, read like a bool. Every change is counted program-wide, so the physics
+// world can tell in one comparison whether any collider might have been switched since it last looked.
+class EnabledFlag {
+ public:
+  EnabledFlag& operator=(bool on) {
+    if (on != on_) {
+      on_ = on;
+      changes_.fetch_add(1, std::memory_order_relaxed);
+    }
+    return *this;
+  }
+  operator bool() const { return on_; }
+  static std::uint64_t changes() { return changes_.load(std::memory_order_relaxed); }
+
+ private:
+  bool on_ = true;
+  static inline std::atomic<std::uint64_t> changes_{0};
+};
 
 // Which per-step and per-frame hooks a component type overrides; the scene only walks those that do.
 enum ComponentHooks : unsigned char { kFixedUpdateHook = 1, kUpdateHook = 2 };
@@ -54,7 +75,7 @@ class Component : public Tracked {
   Engine& engine() const;
   const Time& time() const;
 
-  bool enabled = true;
+  EnabledFlag enabled;
   bool started() const { return started_; }
   bool removed() const { return removed_; }
   // True when the engine should call this component's hooks now.

@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -101,6 +102,28 @@ void Engine::physicsSteps() {
   time_.time = frameTime;
 }
 
+namespace {
+
+// Reads the clock between phases only when asked to.
+class PhaseClock {
+ public:
+  explicit PhaseClock(bool on) : on_(on) {
+    if (on_) last_ = std::chrono::steady_clock::now();
+  }
+  void lap(double& seconds) {
+    if (!on_) return;
+    const auto now = std::chrono::steady_clock::now();
+    seconds = std::chrono::duration<double>(now - last_).count();
+    last_ = now;
+  }
+
+ private:
+  bool on_;
+  std::chrono::steady_clock::time_point last_;
+};
+
+}  // namespace
+
 void Engine::frame(float unscaledDeltaTime) {
   float dt = std::clamp(unscaledDeltaTime, 0.f, 0.25f);
   time_.unscaledDeltaTime = dt;
@@ -108,28 +131,38 @@ void Engine::frame(float unscaledDeltaTime) {
   time_.deltaTime = dt * std::max(time_.timeScale, 0.f);
   time_.time += time_.deltaTime;
 
+  PhaseClock clock(phaseTiming_);
+  timings_ = {};
+
   // 1. Input and completed service requests.
   for (auto& hook : inputHooks_) hook();
+  clock.lap(timings_.input);
 
   if (scene_) {
     // 2. Start of components not yet started.
     scene_->startPending();
+    clock.lap(timings_.starts);
     // 3. Physics steps.
     physicsSteps();
+    clock.lap(timings_.physics);
     // 4. Components created during the steps start, then every component's frame step.
     scene_->startPending();
     scene_->updateAll();
+    clock.lap(timings_.frameStep);
     // 5. Routines and timed calls.
     scene_->scheduler().runDue();
+    clock.lap(timings_.routines);
     // 6. End of frame: removals, then a pending scene load.
     scene_->removeDestroyed();
   }
   applyPendingLoad();
   for (auto& hook : endOfFrameHooks_) hook();
   ++time_.frameCount;
+  clock.lap(timings_.endOfFrame);
 
   // 7. Drawing.
   if (drawer_ && scene_) drawer_->draw(*scene_);
+  clock.lap(timings_.draw);
 }
 
 }  // namespace mopo

@@ -43,6 +43,18 @@ struct EngineConfig {
   int targetFrameRate = 60;
 };
 
+// Where the last frame's time went, in seconds; measured only while phase timing is on (profiling,
+// benchmarks), so a normal frame reads no clock.
+struct FrameTimings {
+  double input = 0;       // phase 1
+  double starts = 0;      // phase 2
+  double physics = 0;     // phase 3: the physics steps, each with every fixedUpdate and its contacts
+  double frameStep = 0;   // phase 4
+  double routines = 0;    // phase 5
+  double endOfFrame = 0;  // phase 6
+  double draw = 0;        // phase 7
+};
+
 class Engine {
  public:
   explicit Engine(EngineConfig config = {});
@@ -72,6 +84,8 @@ class Engine {
 
   // Runs one frame of the given real duration in seconds.
   void frame(float unscaledDeltaTime);
+  void setPhaseTiming(bool on) { phaseTiming_ = on; }
+  const FrameTimings& lastFrameTimings() const { return timings_; }
 
   // Hooks for the platform layers.
   void addInputHook(std::function<void()> hook) { inputHooks_.push_back(std::move(hook)); }
@@ -109,6 +123,8 @@ class Engine {
   std::vector<std::function<void()>> stepHooks_;
   FrameDrawer* drawer_ = nullptr;
   bool quitRequested_ = false;
+  bool phaseTiming_ = false;
+  FrameTimings timings_;
 };
 
 }  // namespace mopo

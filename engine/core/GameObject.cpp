@@ -1,6 +1,7 @@
 #include "engine/core/GameObject.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -15,7 +16,12 @@ GameObject::~GameObject() {
   components_.clear();
 }
 
-void GameObject::setLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+void GameObject::setLayer(int layer) {
+  layer = std::clamp(layer, 0, 31);
+  if (layer == layer_) return;
+  layer_ = layer;
+  ++scene_->stateChanges_;
+}
 
 // ---- active state --------------------------------------------------------------------------------
 
@@ -29,7 +35,8 @@ void GameObject::refreshActiveInHierarchy() {
   bool now = active_ && (!parent_ || parent_->activeInHierarchy_);
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
-  if (now && scene_) ++scene_->activations_;
+  ++scene_->stateChanges_;
+  if (now) ++scene_->activations_;
   for (auto& ch : children_) ch->refreshActiveInHierarchy();
 }
 
@@ -56,6 +63,8 @@ void GameObject::setParent(GameObject* parent, bool keepWorldPosition) {
   if (parent == parent_ || parent == this || (parent && parent->isDescendantOf(*this))) return;
   Affine world = localToWorld();
   std::unique_ptr<GameObject> self = scene_->detach(*this);
+  if (parent_) parent_->countWatchers(-watched_);
+  if (parent) parent->countWatchers(watched_);
   parent_ = parent;
   if (parent)
     parent->children_.push_back(std::move(self));
@@ -101,7 +110,15 @@ void GameObject::setPosition(Vec3 worldPosition) {
   notifyWatchers(TransformChange::Moved);
 }
 
-float GameObject::rotationZ() const { return localToWorld().angleZ(); }
+float GameObject::rotationZ() const {
+  // Asked for by every child body after each step and by colliders; the atan2 is kept until the
+  // object turns (a move keeps it).
+  if (angleStale_) {
+    angle_ = localToWorld().angleZ();
+    angleStale_ = false;
+  }
+  return angle_;
+}
 
 void GameObject::setRotationZ(float degrees) {
   float parentAngle = parent_ ? parent_->rotationZ() : 0.f;
@@ -120,21 +137,30 @@ void GameObject::translate(Vec3 delta, Space space) {
     return;
   }
   // In the object's own space: along its rotated axes, not scaled by its own scale.
-  Affine rot = Affine::trs({}, eulerAngles(), {1, 1, 1});
-  setPosition(position() + rot.applyLinear(delta));
+  setPosition(position() + ownAxes(delta));
 }
 
-const Affine& GameObject::localToWorld() const {
-  if (worldDirty_) {
-    if (localLinearDirty_) {
-      localLinear_ = Affine::trs({}, localEuler_, localScale_);
-      localLinearDirty_ = false;
-    }
-    Affine local = localLinear_;
-    local.t = localPosition_;
-    world_ = parent_ ? parent_->localToWorld() * local : local;
-    worldDirty_ = false;
+Vec3 GameObject::ownAxes(Vec3 delta) const {
+  float ex = localEuler_.x, ey = localEuler_.y;
+  for (const GameObject* p = parent_; p; p = p->parent_) ex += p->localEuler_.x, ey += p->localEuler_.y;
+  if (ex != 0 || ey != 0) return Affine::trs({}, eulerAngles(), {1, 1, 1}).applyLinear(delta);
+  // Turned about z alone: the world +x axis, made unit length, is the turn (no trigonometry).
+  const Affine& w = localToWorld();
+  const float h = std::sqrt(w.m[0][0] * w.m[0][0] + w.m[1][0] * w.m[1][0]);
+  if (h == 0) return delta;
+  const float c = w.m[0][0] / h, s = w.m[1][0] / h;
+  return {c * delta.x - s * delta.y, s * delta.x + c * delta.y, delta.z};
+}
+
+const Affine& GameObject::refreshWorld() const {
+  if (localLinearDirty_) {
+    localLinear_ = Affine::trs({}, localEuler_, localScale_);
+    localLinearDirty_ = false;
   }
+  Affine local = localLinear_;
+  local.t = localPosition_;
+  world_ = parent_ ? parent_->localToWorld() * local : local;
+  worldDirty_ = false;
   return world_;
 }
 
@@ -161,6 +187,7 @@ void GameObject::markTransformDirty() {
   // A dirty object's descendants are always dirty too: a cache is only filled after its parent's.
   if (worldDirty_) return;
   worldDirty_ = true;
+  angleStale_ = true;
   for (auto& ch : children_) ch->markTransformDirty();
 }
 
@@ -172,8 +199,22 @@ void GameObject::markMoved() {
 }
 
 void GameObject::notifyWatchers(TransformChange change) {
-  if (watcher_) watcher_->transformSet(change);
-  for (auto& ch : children_) ch->notifyWatchers(change);
+  if (watched_ == 0) return;
+  if (watcher_ && !(movesQuiet_ && change == TransformChange::Moved)) watcher_->transformSet(change);
+  for (auto& ch : children_)
+    if (ch->watched_ != 0) ch->notifyWatchers(change);
+}
+
+void GameObject::setTransformWatcher(TransformWatcher* w) {
+  const int delta = (w != nullptr) - (watcher_ != nullptr);
+  watcher_ = w;
+  movesQuiet_ = false;  // a new watcher hears everything until it says otherwise
+  if (delta != 0) countWatchers(delta);
+}
+
+void GameObject::countWatchers(int delta) {
+  // An object being removed still points at its old parent, whose count included it.
+  for (GameObject* o = this; o; o = o->parent_) o->watched_ += delta;
 }
 
 // ---- components ----------------------------------------------------------------------------------

@@ -73,13 +73,16 @@ class GameObject : public Tracked {
   void setRotationZ(float degrees);  // world angle about z; x and y rotations stay
   Vec3 eulerAngles() const;
   void translate(Vec3 delta, Space space = Space::Self);
-  const Affine& localToWorld() const;
+  const Affine& localToWorld() const { return worldDirty_ ? refreshWorld() : world_; }
   Affine worldToLocal() const { return localToWorld().inverse(); }
   Vec3 lossyScale() const;
 
   // Physics write-back: sets the world 2D pose without telling the watchers.
   void setWorldPose2D(Vec2 position, float degrees);
-  void setTransformWatcher(TransformWatcher* w) { watcher_ = w; }
+  void setTransformWatcher(TransformWatcher* w);
+  // Set by a watcher that has nothing to do for pure moves for now (its triggers read their pose when
+  // it is wanted): moves then skip it, while turns, scales and reparenting still reach it.
+  void setMovesQuiet(bool quiet) { movesQuiet_ = quiet; }
   TransformWatcher* transformWatcher() const { return watcher_; }
 
   // Components.
@@ -134,7 +137,12 @@ class GameObject : public Tracked {
   friend class Scene;
   void attach(std::unique_ptr<Component> c);
   void markTransformDirty();
+  const Affine& refreshWorld() const;
+  // `delta` along this object's world axes, unscaled.
+  Vec3 ownAxes(Vec3 delta) const;
   void notifyWatchers(TransformChange change);
+  // Adds to the watcher count of this object and its ancestors.
+  void countWatchers(int delta);
   // After a write of localPosition_ alone: a filled world cache keeps its rotation and scale.
   void markMoved();
   void refreshActiveInHierarchy();
@@ -156,11 +164,17 @@ class GameObject : public Tracked {
   Vec3 localScale_{1, 1, 1};
   mutable Affine world_;
   mutable bool worldDirty_ = true;
+  mutable float angle_ = 0;  // rotationZ() of the filled world cache
+  mutable bool angleStale_ = true;
   // The local rotation and scale as a matrix: only Euler or scale writes make it stale, so moving an
   // object costs no trigonometry.
   mutable Affine localLinear_;
   mutable bool localLinearDirty_ = true;
   TransformWatcher* watcher_ = nullptr;
+  // Objects with a watcher in this subtree, this one included: a move tells only the branches that
+  // have one (scenery and pictures have none).
+  int watched_ = 0;
+  bool movesQuiet_ = false;
 };
 
 }  // namespace mopo

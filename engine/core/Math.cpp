@@ -34,13 +34,6 @@ Affine Affine::operator*(const Affine& o) const {
   return r;
 }
 
-Vec3 Affine::applyLinear(Vec3 v) const {
-  return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
-          m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
-}
-
-Vec3 Affine::apply(Vec3 p) const { return applyLinear(p) + t; }
-
 Affine Affine::inverse() const {
   const auto& a = m;
   float det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +

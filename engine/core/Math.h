@@ -57,8 +57,12 @@ struct Affine {
 
   static Affine trs(Vec3 position, Vec3 eulerDegrees, Vec3 scale);
   Affine operator*(const Affine& o) const;
-  Vec3 apply(Vec3 p) const;
-  Vec3 applyLinear(Vec3 v) const;
+  // Inline: transform chains and physics write-backs call these many times a step.
+  Vec3 applyLinear(Vec3 v) const {
+    return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
+            m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
+  }
+  Vec3 apply(Vec3 p) const { return applyLinear(p) + t; }
   Affine inverse() const;
   // The angle in degrees that this transform turns the +x axis by in the xy plane.
   float angleZ() const;
@@ -81,6 +85,7 @@ inline float pingPong(float t, float length) {
 
 // Angle in [0, 360).
 inline float normalizeDegrees(float deg) {
+  if (deg >= 0.f && deg < 360.f) return deg;  // what fmod gives, without its cost
   float d = std::fmod(deg, 360.f);
   if (d < 0) d += 360.f;
   if (d >= 360.f) d -= 360.f;

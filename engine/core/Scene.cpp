@@ -133,12 +133,21 @@ void Scene::startPending() {
   }
 }
 
+namespace {
+
+// Component::isLive for a started component, written out: these walks run every step and frame.
+bool liveAndStarted(const Component* c) {
+  return c && c->started() && c->enabled && !c->removed() && c->gameObject().activeInHierarchy();
+}
+
+}  // namespace
+
 void Scene::fixedUpdateAll() {
   // Components added during the walk wait for the next step: they have not started yet anyway.
   std::size_t count = fixedUpdaters_.size();
   for (std::size_t i = 0; i < count; ++i) {
     Component* c = fixedUpdaters_[i];
-    if (c && c->started_ && c->isLive()) c->fixedUpdate();
+    if (liveAndStarted(c)) c->fixedUpdate();
   }
 }
 
@@ -146,7 +155,7 @@ void Scene::updateAll() {
   std::size_t count = updaters_.size();
   for (std::size_t i = 0; i < count; ++i) {
     Component* c = updaters_[i];
-    if (c && c->started_ && c->isLive()) c->update();
+    if (liveAndStarted(c)) c->update();
   }
 }
 

@@ -52,6 +52,8 @@ class Scene {
   std::size_t componentCount() const { return components_.size(); }
   // Counts reparentings, so per-step code can tell in O(1) that the hierarchy has not changed.
   std::uint32_t hierarchyVersion() const { return hierarchyVersion_; }
+  // Counts changes of any object's active state (either way, parents passing it on) or layer.
+  std::uint64_t stateChanges() const { return stateChanges_; }
   // Every component in creation order; entries are null for ones removed this frame.
   const std::vector<Component*>& components() const { return components_; }
 
@@ -83,6 +85,7 @@ class Scene {
   std::vector<Ref<Component>> removeComponents_;
   bool destroying_ = false;
   std::uint32_t hierarchyVersion_ = 0;
+  std::uint64_t stateChanges_ = 0;
 };
 
 }  // namespace mopo

@@ -1,8 +1,12 @@
 #pragma once
 // The services a running game hands to its components (profile store, audio, clients...). The app wires
 // them in main; tests wire their own. Nothing here owns what it holds.
-#include <typeindex>
-#include <unordered_map>
+//
+// Each service type gets a slot number the first time it is named anywhere in the program, so a lookup
+// is an index, not a hash of the type's name: components look services up every frame.
+#include <atomic>
+#include <cstddef>
+#include <vector>
 
 namespace mopo {
 
@@ -10,16 +14,28 @@ class Services {
  public:
   template <class T>
   void provide(T* service) {
-    map_[std::type_index(typeid(T))] = service;
+    const std::size_t slot = slotOf<T>();
+    if (slot >= slots_.size()) slots_.resize(slot + 1, nullptr);
+    slots_[slot] = service;
   }
   template <class T>
   T* get() const {
-    auto it = map_.find(std::type_index(typeid(T)));
-    return it == map_.end() ? nullptr : static_cast<T*>(it->second);
+    const std::size_t slot = slotOf<T>();
+    return slot < slots_.size() ? static_cast<T*>(slots_[slot]) : nullptr;
   }
 
  private:
-  std::unordered_map<std::type_index, void*> map_;
+  template <class T>
+  static std::size_t slotOf() {
+    static const std::size_t slot = nextSlot().fetch_add(1);
+    return slot;
+  }
+  static std::atomic<std::size_t>& nextSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next;
+  }
+
+  std::vector<void*> slots_;
 };
 
 }  // namespace mopo

@@ -11,6 +11,7 @@
 #include "engine/physics/Box2DConvert.h"
 #include "engine/physics/ConvexOutline.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PoseWatch.h"
 #include "engine/physics/Rigidbody2D.h"
 
 namespace mopo {
@@ -50,7 +51,7 @@ void Collider2D::attach() {
 }
 
 void Collider2D::release() {
-  posePending_ = false;
+  setPosePending(false);
   destroyFixtures();
   if (ownBody_ && body_) world_->world().DestroyBody(body_);
   body_ = nullptr;
@@ -118,7 +119,10 @@ void Collider2D::reshape() {
   measureReach();
   for (std::size_t i = refilled_; i < old.size(); ++i) body_->DestroyFixture(old[i]);
   // Refilled shapes need fresh bounds in the broad-phase; a teleport to where the body is does that.
-  if (posePending_) syncPose();
+  // A trigger on a body of its own (a collected coin shrinking) waits for it like for a move: Box2D's
+  // bounds are those of the shapes it had until then, but pairs are judged by the shapes themselves.
+  if (ownBody_ && trigger_) holdPose();
+  else if (posePending_) syncPose();
   else if (refilled_ > 0) body_->SetTransform(body_->GetPosition(), body_->GetAngle());
   if (rigidbody_) rigidbody_->refreshMass();
 }
@@ -186,6 +190,9 @@ void Collider2D::addConvex(std::vector<Vec2> bodyPoints) {
 
 void Collider2D::transformSet(TransformChange change) {
   if (!body_) return;
+  // A trigger already waiting for its new pose reads it when it is wanted: a bobbing coin's every step
+  // stops here.
+  if (posePending_ && change == TransformChange::Moved) return;
   // Moved under another body (or out from under one)? Only a reparenting can do that (bodies coming
   // and going are handled by the world), so the search up the hierarchy runs only after one.
   if (scene().hierarchyVersion() != hierarchySeen_) {
@@ -205,27 +212,50 @@ void Collider2D::transformSet(TransformChange change) {
 }
 
 void Collider2D::notePose(TransformChange change) {
-  const Affine& world = gameObject().localToWorld();
   // A move keeps the angle: the one already noted, or the body's.
-  if (change == TransformChange::Reshaped) pendingAngle_ = world.angleZ() * kDegToRad;
+  if (change == TransformChange::Reshaped) pendingAngle_ = gameObject().rotationZ() * kDegToRad;
   else if (!posePending_) pendingAngle_ = body_->GetAngle();
-  pendingX_ = world.t.x;
-  pendingY_ = world.t.y;
   // Solid pieces push and are met by continuous collision: Box2D must always know where they are.
   if (!trigger_) {
-    body_->SetTransform({pendingX_, pendingY_}, pendingAngle_);
+    body_->SetTransform(toB2(notedPosition()), pendingAngle_);
     return;
   }
-  if (!posePending_) {
-    posePending_ = true;
-    world_->queuePose(*this);
-  }
+  if (!posePending_) queueHeldPose();
+}
+
+Vec2 Collider2D::notedPosition() const {
+  // Every write to the object's transform reaches here first, so where it now stands is the pose to
+  // give Box2D; nothing needs keeping between the writes.
+  return gameObject().localToWorld().t.xy();
+}
+
+void Collider2D::queueHeldPose() {
+  // Box2D's pose and enabled state stay as they are until the sync (which also runs before any enable
+  // or disable), so they are read once here rather than on every check.
+  heldX_ = body_->GetPosition().x;
+  heldY_ = body_->GetPosition().y;
+  heldEnabled_ = body_->IsEnabled();
+  setPosePending(true);
+  world_->queuePose(*this);
+}
+
+void Collider2D::holdPose() {
+  if (posePending_) return;
+  pendingAngle_ = body_->GetAngle();
+  queueHeldPose();
+}
+
+void Collider2D::setPosePending(bool pending) const {
+  if (pending == posePending_) return;
+  posePending_ = pending;
+  if (watch_) watch_->refreshQuiet();
 }
 
 void Collider2D::syncPose() const {
   if (!posePending_) return;
-  posePending_ = false;
-  if (body_) body_->SetTransform({pendingX_, pendingY_}, pendingAngle_);
+  setPosePending(false);
+  if (!body_) return;
+  body_->SetTransform(toB2(notedPosition()), pendingAngle_);
 }
 
 bool Collider2D::poseReaches(const b2AABB& box) const {
@@ -236,9 +266,9 @@ bool Collider2D::poseReaches(const b2AABB& box) const {
     return x + r >= box.lowerBound.x && x - r <= box.upperBound.x && y + r >= box.lowerBound.y &&
            y - r <= box.upperBound.y;
   };
-  const b2Vec2 at = body_->GetPosition();
-  return touches(pendingX_, pendingY_, reach_) ||
-         (body_->IsEnabled() && touches(at.x, at.y, reach_ + 5.f * b2_aabbExtension));
+  const Vec2 noted = notedPosition();
+  return touches(noted.x, noted.y, reach_) ||
+         (heldEnabled_ && touches(heldX_, heldY_, reach_ + 5.f * b2_aabbExtension));
 }
 
 void Collider2D::measureReach() {

@@ -27,6 +27,7 @@ namespace mopo {
 
 enum class TransformChange;
 class PhysicsWorld;
+class PoseWatch;
 class Rigidbody2D;
 
 class Collider2D : public Component {
@@ -85,9 +86,14 @@ class Collider2D : public Component {
   void reshape();
   // Where the object now is, for a body of its own; Box2D learns it at once or, for a trigger, later.
   void notePose(TransformChange change);
+  Vec2 notedPosition() const;
+  // Keeps a body of its own where Box2D has it until the next sync (its shapes were refilled).
+  void holdPose();
+  void queueHeldPose();
   // Brings a body of its own to the noted pose.
   void syncPose() const;
   bool posePending() const { return posePending_; }
+  void setPosePending(bool pending) const;
   // Whether the noted pose or the pose Box2D has (with its broad-phase margin) reaches into `box`.
   bool poseReaches(const b2AABB& box) const;
   void measureReach();
@@ -97,6 +103,7 @@ class Collider2D : public Component {
   Frame2D frameToBody() const;
 
   PhysicsWorld* world_ = nullptr;
+  PoseWatch* watch_ = nullptr;  // the watch on this collider's object, told when a pose pends or lands
   Rigidbody2D* rigidbody_ = nullptr;
   b2Body* body_ = nullptr;
   bool ownBody_ = false;
@@ -108,7 +115,9 @@ class Collider2D : public Component {
   std::size_t refilled_ = 0;
   Frame2D frame_;
   mutable bool posePending_ = false;
-  float pendingX_ = 0, pendingY_ = 0, pendingAngle_ = 0;
+  float pendingAngle_ = 0;
+  float heldX_ = 0, heldY_ = 0;  // Box2D's pose of the body while a new one is pending
+  bool heldEnabled_ = false;
   float reach_ = 0;  // how far the shapes extend from the body's origin, at any angle
   bool trigger_ = false;
   float friction_ = 0.4f;

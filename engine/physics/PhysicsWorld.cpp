@@ -78,7 +78,13 @@ void PhysicsWorld::settle() {
   if (!pendingConnect_.empty()) connectPending();
   if (orderDirty_) rebuildWriteOrder();
   for (Rigidbody2D* b : bodies_) b->syncSimulated();
-  for (Collider2D* c : colliders_) c->syncFilter();
+  // Colliders are filtered by their switch, their object's active state and its layer; the walk is
+  // skipped when none of those changed anywhere since the last one.
+  const std::uint64_t stamp = scene_.stateChanges() + EnabledFlag::changes();
+  if (stamp != filterStamp_) {
+    filterStamp_ = stamp;
+    for (Collider2D* c : colliders_) c->syncFilter();
+  }
   if (massChanged_) {
     massChanged_ = false;
     for (Joint2D* j : joints_) j->refreshSpring();

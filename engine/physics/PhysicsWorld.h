@@ -132,6 +132,7 @@ class PhysicsWorld {
   bool orderDirty_ = false;
   bool massChanged_ = false;
   unsigned writeStamp_ = 0;
+  std::uint64_t filterStamp_ = ~std::uint64_t{0};  // the change counts the colliders were last filtered at
   float lastDt_ = 0.02f;
 };
 

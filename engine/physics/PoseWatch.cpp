@@ -12,14 +12,30 @@ PoseWatch::PoseWatch(GameObject& object) : object_(object), previous_(object.tra
 }
 
 PoseWatch::~PoseWatch() {
-  if (object_.transformWatcher() == this) object_.setTransformWatcher(previous_);
+  if (object_.transformWatcher() != this) return;
+  object_.setTransformWatcher(previous_);
+  object_.setMovesQuiet(false);
 }
 
 void PoseWatch::addCollider(Collider2D& c) {
   if (std::find(colliders_.begin(), colliders_.end(), &c) == colliders_.end()) colliders_.push_back(&c);
+  c.watch_ = this;
+  refreshQuiet();
 }
 
-void PoseWatch::removeCollider(Collider2D& c) { std::erase(colliders_, &c); }
+void PoseWatch::removeCollider(Collider2D& c) {
+  std::erase(colliders_, &c);
+  if (c.watch_ == this) c.watch_ = nullptr;
+  refreshQuiet();
+}
+
+void PoseWatch::refreshQuiet() {
+  // Only while this watch is the object's: one set before it must still hear every write.
+  if (object_.transformWatcher() != this) return;
+  bool quiet = !previous_ && !body_ && !colliders_.empty();
+  for (const Collider2D* c : colliders_) quiet = quiet && c->posePending();
+  object_.setMovesQuiet(quiet);
+}
 
 void PoseWatch::transformSet(TransformChange change) {
   if (previous_) previous_->transformSet(change);

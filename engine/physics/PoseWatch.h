@@ -17,9 +17,14 @@ class PoseWatch final : public TransformWatcher {
   PoseWatch(const PoseWatch&) = delete;
   PoseWatch& operator=(const PoseWatch&) = delete;
 
-  void setBody(Rigidbody2D* body) { body_ = body; }
+  void setBody(Rigidbody2D* body) {
+    body_ = body;
+    refreshQuiet();
+  }
   void addCollider(Collider2D& c);
   void removeCollider(Collider2D& c);
+  // Moves may skip this watch while everything on the object is a trigger waiting for its pose anyway.
+  void refreshQuiet();
   bool empty() const { return !body_ && colliders_.empty(); }
 
   void transformSet(TransformChange change) override;

@@ -1,5 +1,6 @@
 #include "game/ride/kolikko.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/audio/AudioClip.h"
@@ -46,6 +47,25 @@ void kolikko::koski() {
     src_->playOneShot(*coinsound3);
 }
 
+namespace {
+
+// The bob height at a moment of game time. Every waiting coin asks for the same moment in a step, so
+// the last answer is kept.
+float bobAt(double seconds) {
+  thread_local double asked = -1;
+  thread_local float answer = 0;
+  if (seconds != asked) {
+    asked = seconds;
+    const float value = static_cast<float>(seconds) * -0.5f;
+    float u = value - 2.2f * std::floor(value / 2.2f);
+    u = std::clamp(u, 0.f, 2.2f);
+    answer = 1.1f - std::fabs(u - 1.1f);
+  }
+  return answer;
+}
+
+}  // namespace
+
 void kolikko::fixedUpdate() {
   GameObject& o = gameObject();
   // 1. A collected coin flies up and left while it shrinks.
@@ -58,12 +78,8 @@ void kolikko::fixedUpdate() {
   if (mytimer > 200) o.destroy();
   // 3. A waiting coin bobs on game time.
   if (otti == 0) {
-    const float value = static_cast<float>(time().time) * -0.5f;
-    float u = value - 2.2f * std::floor(value / 2.2f);
-    u = std::clamp(u, 0.f, 2.2f);
-    const float p = 1.1f - std::fabs(u - 1.1f);
     Vec3 pos = o.localPosition();
-    pos.y = yarvo + p;
+    pos.y = yarvo + bobAt(time().time);
     o.setLocalPosition(pos);
   }
 }

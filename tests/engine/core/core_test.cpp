@@ -1,6 +1,7 @@
 // Engine semantics the game relies on, each shown by a small scene.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -363,11 +364,13 @@ TEST_F(EngineTest, CachedTransformsFollowEveryKindOfWrite) {
       copy[i]->setLocalEulerAngles(chain[i]->localEulerAngles());
       copy[i]->setLocalPosition(chain[i]->localPosition());
     }
-    return copy[2]->localToWorld();
+    return copy[2];
   };
   auto expectSame = [&](const char* after) {
-    (void)chain[2]->position();  // fill the caches before the next write
-    Affine want = fresh(), got = chain[2]->localToWorld();
+    GameObject* copy = fresh();
+    Affine want = copy->localToWorld(), got = chain[2]->localToWorld();
+    // The world angle is cached too; it is read here, so the next write must drop it.
+    EXPECT_NEAR(chain[2]->rotationZ(), copy->rotationZ(), 1e-3) << after;
     EXPECT_NEAR(got.t.x, want.t.x, 1e-4) << after;
     EXPECT_NEAR(got.t.y, want.t.y, 1e-4) << after;
     for (int i = 0; i < 3; ++i)
@@ -386,9 +389,78 @@ TEST_F(EngineTest, CachedTransformsFollowEveryKindOfWrite) {
   chain[2]->setPosition({3, 3, 0});
   expectSame("leaf placed in the world");
   EXPECT_NEAR(chain[2]->position().x, 3.f, 1e-4);
+  chain[1]->setLocalEulerAngles({0, 0, 75});
+  chain[0]->setPosition({-2, 4, 0});
+  expectSame("root moved over a turned mid");
+  chain[2]->translate({0, 1, 0});
+  expectSame("leaf translated under turns about z");
   chain[1]->setLocalEulerAngles({0, 40, 10});
   chain[2]->translate({0, 1, 0});
   expectSame("leaf translated under a mid turned about y");
+}
+
+// Translating in an object's own space goes along its turned axes, unscaled.
+TEST_F(EngineTest, TranslateInOwnSpaceFollowsTheTurnNotTheScale) {
+  GameObject *root = nullptr, *leaf = nullptr;
+  load([&](Scene& s) {
+    root = &s.createObject("root");
+    leaf = &s.createObject("leaf", root);
+  });
+  struct Case {
+    const char* name;
+    Vec3 rootTurn, rootScale, leafTurn;
+    Vec3 want;  // where (1, 2, 0) along the leaf's own axes takes it, from the origin
+  };
+  const float c = std::cos(30.f * kDegToRad), sn = std::sin(30.f * kDegToRad);
+  const Case cases[] = {
+      {"unturned", {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {1, 2, 0}},
+      {"scaled only", {0, 0, 0}, {3, 0.5f, 1}, {0, 0, 0}, {1, 2, 0}},
+      {"turned about z in two steps", {0, 0, 20}, {2, 2, 1}, {0, 0, 10}, {c - 2 * sn, sn + 2 * c, 0}},
+      {"turned back past zero", {0, 0, -20}, {1, 1, 1}, {0, 0, -10}, {c + 2 * sn, -sn + 2 * c, 0}},
+  };
+  for (const Case& k : cases) {
+    root->setLocalEulerAngles(k.rootTurn);
+    root->setLocalScale(k.rootScale);
+    leaf->setLocalEulerAngles(k.leafTurn);
+    leaf->setPosition({0, 0, 0});
+    leaf->translate({1, 2, 0});
+    const Vec3 p = leaf->position();
+    EXPECT_NEAR(p.x, k.want.x, 1e-4) << k.name;
+    EXPECT_NEAR(p.y, k.want.y, 1e-4) << k.name;
+    EXPECT_NEAR(p.z, k.want.z, 1e-4) << k.name;
+  }
+}
+
+// A transform watcher hears writes to its object and to any ancestor, also after its object moved to
+// another parent, and no longer once it is taken off.
+TEST_F(EngineTest, TransformWatchersHearWritesFromAboveWhereverTheyHang) {
+  struct Counter final : TransformWatcher {
+    int heard = 0;
+    void transformSet(TransformChange) override { ++heard; }
+  };
+  GameObject *a = nullptr, *b = nullptr, *leaf = nullptr;
+  load([&](Scene& s) {
+    a = &s.createObject("a");
+    b = &s.createObject("b");
+    GameObject& mid = s.createObject("mid", a);
+    leaf = &s.createObject("leaf", &mid);
+    s.createObject("sibling", a);
+  });
+  Counter counter;
+  leaf->setTransformWatcher(&counter);
+  a->setLocalPosition({1, 0, 0});
+  EXPECT_EQ(counter.heard, 1);
+  b->setLocalPosition({1, 0, 0});
+  EXPECT_EQ(counter.heard, 1) << "another tree";
+  leaf->setParent(b);
+  const int afterMove = counter.heard;
+  a->setLocalPosition({2, 0, 0});
+  EXPECT_EQ(counter.heard, afterMove) << "the old parent no longer reaches it";
+  b->setLocalEulerAngles({0, 0, 30});
+  EXPECT_EQ(counter.heard, afterMove + 1);
+  leaf->setTransformWatcher(nullptr);
+  b->setLocalPosition({3, 0, 0});
+  EXPECT_EQ(counter.heard, afterMove + 1);
 }
 
 // Hooks are found through intermediate bases: a type that inherits its step still steps.

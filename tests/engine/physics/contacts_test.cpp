@@ -216,6 +216,41 @@ TEST_F(ContactsTest, AMovedTriggerIsMetAndCastWhereItIsNow) {
   EXPECT_EQ(probe->triggerEnters, 2);
 }
 
+// A trigger grown or shrunk far from every body waits to tell Box2D, yet casts and bodies meet it at
+// its size of the moment.
+TEST_F(ContactsTest, ATriggerResizedFarFromBodiesIsMetAtItsNewSize) {
+  GameObject* zone = nullptr;
+  ContactProbe* probe = nullptr;
+  load([&](Scene& s) {
+    ground(s);
+    ball(s, {0, 0.5f});
+    zone = &s.createObject("zone");
+    zone->setPosition({25, 1});
+    zone->addComponent<CircleCollider2D>(0.5f).setTrigger(true);
+    probe = &zone->addComponent<ContactProbe>();
+  });
+  frames(3);
+  PhysicsWorld& physics = scene().physics();
+  zone->setLocalScale({4, 4, 1});  // radius 2
+  frames(1);
+  auto hit = physics.lineCast({26.5f, 5}, {26.5f, -5});
+  ASSERT_TRUE(hit) << "the grown edge is there";
+  EXPECT_EQ(hit->gameObject, zone);
+  zone->setLocalScale({0.5f, 0.5f, 1});  // radius 0.25
+  frames(1);
+  EXPECT_FALSE(physics.lineCast({25.4f, 5}, {25.4f, -5})) << "nothing is left of the old size";
+
+  zone->setPosition({0, 1.5f});  // small, just above the resting ball's top
+  frames(2);
+  EXPECT_EQ(probe->triggerEnters, 0);
+  zone->setPosition({40, 1.5f});
+  frames(1);
+  zone->setLocalScale({2, 2, 1});  // grown away from the ball, then brought back: reaches it now
+  zone->setPosition({0, 1.5f});
+  frames(2);
+  EXPECT_EQ(probe->triggerEnters, 1);
+}
+
 // A wheel rolling along a ground of many short edges touches one collider the whole way: crossing
 // from one edge to the next is neither an exit nor a new enter, and it hears one stay per step.
 TEST_F(ContactsTest, RollingAcrossChainEdgesIsOneUnbrokenContact) {

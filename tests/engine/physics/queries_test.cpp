@@ -72,6 +72,40 @@ TEST_F(QueriesTest, LineCastReportsTheFirstColliderAlongTheLineTriggersIncluded)
   EXPECT_EQ(hit->collider, wall);
 }
 
+// Whatever switches a collider off or on between two casts, with no step between them, the second
+// cast already sees it.
+TEST_F(QueriesTest, ACastSeesSwitchesMadeSinceTheLastCast) {
+  struct Switch {
+    const char* name;
+    void (*off)(Collider2D&);
+    void (*on)(Collider2D&);
+  };
+  const Switch switches[] = {
+      {"component", [](Collider2D& c) { c.enabled = false; }, [](Collider2D& c) { c.enabled = true; }},
+      {"object", [](Collider2D& c) { c.gameObject().setActive(false); },
+       [](Collider2D& c) { c.gameObject().setActive(true); }},
+      {"parent", [](Collider2D& c) { c.gameObject().parent()->setActive(false); },
+       [](Collider2D& c) { c.gameObject().parent()->setActive(true); }},
+      {"layer", [](Collider2D& c) { c.gameObject().setLayer(5); }, [](Collider2D& c) { c.gameObject().setLayer(0); }},
+  };
+  Collider2D* zone = nullptr;
+  load([&](Scene& s) {
+    GameObject& holder = s.createObject("holder");
+    GameObject& z = s.createObject("zone", &holder);
+    z.setPosition({3, 0});
+    zone = &z.addComponent<BoxCollider2D>(Vec2{1, 4});
+  });
+  frames(1);
+  const std::uint32_t layer0 = 1u;
+  for (const Switch& sw : switches) {
+    ASSERT_TRUE(physics().lineCast({0, 0}, {20, 0}, layer0)) << sw.name;
+    sw.off(*zone);
+    EXPECT_FALSE(physics().lineCast({0, 0}, {20, 0}, layer0)) << sw.name << " off";
+    sw.on(*zone);
+    EXPECT_TRUE(physics().lineCast({0, 0}, {20, 0}, layer0)) << sw.name << " on again";
+  }
+}
+
 // Chains are solid on the right of their direction: a ground running right to left holds from above.
 struct ChainCase {
   const char* name;
