@@ -200,7 +200,7 @@ void GameObject::markMoved() {
 
 void GameObject::notifyWatchers(TransformChange change) {
   if (watched_ == 0) return;
-  if (watcher_ && !(movesQuiet_ && change == TransformChange::Moved)) watcher_->transformSet(change);
+  if (!(movesQuiet_ && change == TransformChange::Moved) && watcher_) watcher_->transformSet(change);
   for (auto& ch : children_)
     if (ch->watched_ != 0) ch->notifyWatchers(change);
 }

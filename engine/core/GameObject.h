@@ -150,31 +150,34 @@ class GameObject : public Tracked {
 
   Scene* scene_;
   Name name_;
-  Name tag_ = Name("Untagged");
-  int layer_ = 0;
-  bool active_ = true;
-  bool activeInHierarchy_ = true;
-  bool removed_ = false;
+  // What a step reads and writes of most objects, kept together: a track's many bobbing pickups are
+  // walked and moved every step.
   GameObject* parent_ = nullptr;
   std::vector<std::unique_ptr<GameObject>> children_;
+  mutable Affine world_;
+  Vec3 localPosition_;
+  mutable bool worldDirty_ = true;
+  mutable bool angleStale_ = true;
+  bool movesQuiet_ = false;
+  bool active_ = true;
+  bool activeInHierarchy_ = true;  // read for every component each step
+  bool removed_ = false;
+  // Objects with a watcher in this subtree, this one included: a move tells only the branches that
+  // have one (scenery and pictures have none).
+  int watched_ = 0;
+  TransformWatcher* watcher_ = nullptr;
+  mutable float angle_ = 0;  // rotationZ() of the filled world cache
+
+  Name tag_ = Name("Untagged");
+  int layer_ = 0;
   std::vector<std::unique_ptr<Component>> components_;
 
-  Vec3 localPosition_;
   Vec3 localEuler_;
   Vec3 localScale_{1, 1, 1};
-  mutable Affine world_;
-  mutable bool worldDirty_ = true;
-  mutable float angle_ = 0;  // rotationZ() of the filled world cache
-  mutable bool angleStale_ = true;
   // The local rotation and scale as a matrix: only Euler or scale writes make it stale, so moving an
   // object costs no trigonometry.
   mutable Affine localLinear_;
   mutable bool localLinearDirty_ = true;
-  TransformWatcher* watcher_ = nullptr;
-  // Objects with a watcher in this subtree, this one included: a move tells only the branches that
-  // have one (scenery and pictures have none).
-  int watched_ = 0;
-  bool movesQuiet_ = false;
 };
 
 }  // namespace mopo
