@@ -192,6 +192,7 @@ void rideFrames(benchmark::State& state, Timed timed) {
   auto ride = std::make_unique<RideAt>(run);
   ride->game->engine().setPhaseTiming(true);
   int steps = 0;
+  std::int64_t physicsSteps = 0;
   double metres = 0;
   float startX = ride->pilot->body()->position().x;
   for (auto _ : state) {
@@ -205,15 +206,19 @@ void rideFrames(benchmark::State& state, Timed timed) {
     }
     // The pilot's fingers act between the timed steps, as input does before a frame's steps.
     ride->pilot->act();
+    const std::int64_t stepsBefore = ride->game->engine().time().stepCount;
     auto t0 = Clock::now();
     ride->game->engine().frame(kStep);
     state.SetIterationTime(timed(ride->game->engine(), seconds(Clock::now() - t0)));
+    physicsSteps += ride->game->engine().time().stepCount - stepsBefore;
     ride->pilot->observe();
     ++steps;
   }
   metres += ride->pilot->body()->position().x - startX;
   // Both benchmarks should show the bike covering about the same ground: the same work was done.
   state.counters["bike_metres_per_run"] = metres / kRuns;
+  // Each timed frame must run exactly one physics step for the comparison to hold.
+  state.counters["steps_per_frame"] = static_cast<double>(physicsSteps) / static_cast<double>(state.iterations());
   state.counters["components"] = static_cast<double>(ride->game->engine().scene()->componentCount());
 }
 
