@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -71,6 +72,20 @@ class ContactsTest : public ::testing::Test {
     return b;
   }
   Scene& scene() { return *engine.scene(); }
+  // A ball resting on the ground at x = 0 and a trigger of radius 0.5 far from it, at (25, 1).
+  std::pair<GameObject*, ContactProbe*> loadFarTrigger() {
+    GameObject* zone = nullptr;
+    ContactProbe* probe = nullptr;
+    load([&](Scene& s) {
+      ground(s);
+      ball(s, {0, 0.5f});
+      zone = &s.createObject("zone");
+      zone->setPosition({25, 1});
+      zone->addComponent<CircleCollider2D>(0.5f).setTrigger(true);
+      probe = &zone->addComponent<ContactProbe>();
+    });
+    return {zone, probe};
+  }
 
   Engine engine;
 };
@@ -184,16 +199,7 @@ TEST_F(ContactsTest, ReshapingATriggerKeepsItsOverlapsAndTakesTheNewSize) {
 // A trigger moved by its transform is met by bodies and casts where it is now, however far from any
 // body it was moved.
 TEST_F(ContactsTest, AMovedTriggerIsMetAndCastWhereItIsNow) {
-  GameObject* zone = nullptr;
-  ContactProbe* probe = nullptr;
-  load([&](Scene& s) {
-    ground(s);
-    ball(s, {0, 0.5f});
-    zone = &s.createObject("zone");
-    zone->setPosition({25, 1});
-    zone->addComponent<CircleCollider2D>(0.5f).setTrigger(true);
-    probe = &zone->addComponent<ContactProbe>();
-  });
+  auto [zone, probe] = loadFarTrigger();
   frames(3);
   zone->setPosition({35, 1});
   frames(1);
@@ -219,16 +225,7 @@ TEST_F(ContactsTest, AMovedTriggerIsMetAndCastWhereItIsNow) {
 // A trigger grown or shrunk far from every body waits to tell Box2D, yet casts and bodies meet it at
 // its size of the moment.
 TEST_F(ContactsTest, ATriggerResizedFarFromBodiesIsMetAtItsNewSize) {
-  GameObject* zone = nullptr;
-  ContactProbe* probe = nullptr;
-  load([&](Scene& s) {
-    ground(s);
-    ball(s, {0, 0.5f});
-    zone = &s.createObject("zone");
-    zone->setPosition({25, 1});
-    zone->addComponent<CircleCollider2D>(0.5f).setTrigger(true);
-    probe = &zone->addComponent<ContactProbe>();
-  });
+  auto [zone, probe] = loadFarTrigger();
   frames(3);
   PhysicsWorld& physics = scene().physics();
   zone->setLocalScale({4, 4, 1});  // radius 2
