@@ -102,11 +102,19 @@ class Collider2D : public Component {
   void syncFilter();
   Frame2D frameToBody() const;
 
+  // What the pending-pose checks read, first and together: they walk every waiting pickup each step.
+  b2Body* body_ = nullptr;
+  mutable bool posePending_ = false;
+  bool heldEnabled_ = false;
+  bool ownBody_ = false;
+  bool trigger_ = false;
+  float reach_ = 0;  // how far the shapes extend from the body's origin, at any angle
+  float heldX_ = 0, heldY_ = 0;  // Box2D's pose of the body while a new one is pending
+  float pendingAngle_ = 0;
+
   PhysicsWorld* world_ = nullptr;
   PoseWatch* watch_ = nullptr;  // the watch on this collider's object, told when a pose pends or lands
   Rigidbody2D* rigidbody_ = nullptr;
-  b2Body* body_ = nullptr;
-  bool ownBody_ = false;
   bool pendingAttach_ = false;
   std::uint32_t hierarchySeen_ = 0;  // the scene's hierarchy version rigidbody_ was found under
   std::vector<b2Fixture*> fixtures_;
@@ -114,12 +122,6 @@ class Collider2D : public Component {
   std::vector<b2Fixture*>* refill_ = nullptr;
   std::size_t refilled_ = 0;
   Frame2D frame_;
-  mutable bool posePending_ = false;
-  float pendingAngle_ = 0;
-  float heldX_ = 0, heldY_ = 0;  // Box2D's pose of the body while a new one is pending
-  bool heldEnabled_ = false;
-  float reach_ = 0;  // how far the shapes extend from the body's origin, at any angle
-  bool trigger_ = false;
   float friction_ = 0.4f;
   float bounciness_ = 0.f;
   float density_ = 1.f;
