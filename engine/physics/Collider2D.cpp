@@ -224,8 +224,8 @@ void Collider2D::notePose(TransformChange change) {
 }
 
 Vec2 Collider2D::notedPosition() const {
-  // Every write to the object's transform reaches here first, so where it now stands is the pose to
-  // give Box2D; nothing needs keeping between the writes.
+  // Where the object now stands is the pose to give Box2D: a waiting trigger reads it when it is
+  // wanted instead of keeping a copy of every write (most of which it no longer even hears).
   return gameObject().localToWorld().t.xy();
 }
 
