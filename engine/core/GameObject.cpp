@@ -105,7 +105,7 @@ void GameObject::setLocalScale(Vec3 s) {
 }
 
 void GameObject::setPosition(Vec3 worldPosition) {
-  localPosition_ = parent_ ? parent_->worldToLocal().apply(worldPosition) : worldPosition;
+  localPosition_ = parent_ ? parent_->worldToLocalPoint(worldPosition) : worldPosition;
   markMoved();
   notifyWatchers(TransformChange::Moved);
 }
@@ -164,6 +164,27 @@ const Affine& GameObject::refreshWorld() const {
   return world_;
 }
 
+const Affine& GameObject::inverseLinear() const {
+  const Affine& w = localToWorld();
+  if (inverseStale_) {
+    Affine linear = w;
+    linear.t = {};
+    inverseLinear_ = linear.inverse();
+    inverseStale_ = false;
+  }
+  return inverseLinear_;
+}
+
+Affine GameObject::worldToLocal() const {
+  Affine inv = inverseLinear();
+  inv.t = -inv.applyLinear(localToWorld().t);
+  return inv;
+}
+
+Vec3 GameObject::worldToLocalPoint(Vec3 worldPoint) const {
+  return inverseLinear().applyLinear(worldPoint - localToWorld().t);
+}
+
 Vec3 GameObject::lossyScale() const {
   Vec3 s = localScale_;
   for (const GameObject* p = parent_; p; p = p->parent_)
@@ -177,7 +198,7 @@ void GameObject::setWorldPose2D(Vec2 position, float degrees) {
   // after every step.
   float z = parent_ ? parent_->localToWorld().apply(localPosition_).z : localPosition_.z;
   Vec3 p{position.x, position.y, z};
-  localPosition_ = parent_ ? parent_->worldToLocal().apply(p) : p;
+  localPosition_ = parent_ ? parent_->worldToLocalPoint(p) : p;
   localEuler_.z = normalizeDegrees(degrees - parentAngle);
   localLinearDirty_ = true;
   markTransformDirty();
@@ -188,6 +209,7 @@ void GameObject::markTransformDirty() {
   if (worldDirty_) return;
   worldDirty_ = true;
   angleStale_ = true;
+  inverseStale_ = true;
   for (auto& ch : children_) ch->markTransformDirty();
 }
 

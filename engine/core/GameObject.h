@@ -74,7 +74,9 @@ class GameObject : public Tracked {
   Vec3 eulerAngles() const;
   void translate(Vec3 delta, Space space = Space::Self);
   const Affine& localToWorld() const { return worldDirty_ ? refreshWorld() : world_; }
-  Affine worldToLocal() const { return localToWorld().inverse(); }
+  Affine worldToLocal() const;
+  // A world point in this object's space; the inverse it needs is kept until the object turns or scales.
+  Vec3 worldToLocalPoint(Vec3 worldPoint) const;
   Vec3 lossyScale() const;
 
   // Physics write-back: sets the world 2D pose without telling the watchers.
@@ -138,6 +140,7 @@ class GameObject : public Tracked {
   void attach(std::unique_ptr<Component> c);
   void markTransformDirty();
   const Affine& refreshWorld() const;
+  const Affine& inverseLinear() const;
   // `delta` along this object's world axes, unscaled.
   Vec3 ownAxes(Vec3 delta) const;
   void notifyWatchers(TransformChange change);
@@ -178,6 +181,9 @@ class GameObject : public Tracked {
   // object costs no trigonometry.
   mutable Affine localLinear_;
   mutable bool localLinearDirty_ = true;
+  // The inverse of the world cache's linear part (its translation unused): a move keeps it.
+  mutable Affine inverseLinear_;
+  mutable bool inverseStale_ = true;
 };
 
 }  // namespace mopo
