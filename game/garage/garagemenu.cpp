@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
+#include "game/Numbering.h"
 #include "game/garage/Panels.h"
 #include "game/garage/levelbutton.h"
 #include "game/profile/ProfileKeys.h"
@@ -15,10 +16,6 @@
 namespace mopo {
 namespace {
 
-constexpr int kGarageScene = 0;
-constexpr int kRidingScene = 1;
-constexpr int kLobbyScene = 2;
-constexpr int kOnlineTrack = 9999;
 constexpr int kPageSize = 30;
 
 }  // namespace

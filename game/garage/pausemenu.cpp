@@ -5,14 +5,13 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "game/Numbering.h"
 #include "game/garage/Panels.h"
 #include "game/ride/MobileCarController.h"
 
 namespace mopo {
 namespace {
 
-constexpr int kGarageScene = 0;
-constexpr int kRidingScene = 1;
 constexpr BodyConstraints2D kFrozen{true, true, true};
 const Name kBike("mopo");
 

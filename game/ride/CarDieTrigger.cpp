@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider2D.h"
+#include "game/Numbering.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 #include "game/ride/MobileCarController.h"
@@ -34,7 +35,7 @@ void CarDieTrigger::start() {
 void CarDieTrigger::update() {
   if (_carM) _carM->_isFliped = _flip;
   // Outside the online race the first ground touch is final: without the sensor the flag stays set.
-  if (_flip && maa != 9999) gameObject().removeComponent(*this);
+  if (_flip && maa != kOnlineTrack) gameObject().removeComponent(*this);
 }
 
 void CarDieTrigger::onTriggerEnter(Collider2D& other) {

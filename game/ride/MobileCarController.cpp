@@ -21,6 +21,7 @@
 #include "engine/physics/WheelJoint2D.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/Numbering.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 #include "game/ride/NumberFormat.h"
@@ -38,10 +39,6 @@ namespace mopo {
 
 namespace {
 
-constexpr int kRidingScene = 1;
-constexpr int kDeliveryTrack = 997;
-constexpr int kDailyTrack = 998;
-constexpr int kOnlineTrack = 9999;
 constexpr int kLastMedalTrack = 299;
 
 // Tags and names, interned once.

@@ -10,6 +10,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/Numbering.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 #include "game/ride/MobileCarController.h"
@@ -22,9 +23,6 @@ namespace mopo {
 namespace {
 
 constexpr BodyConstraints2D kFrozen{true, true, true};
-constexpr int kDeliveryTrack = 997;
-constexpr int kDailyTrack = 998;
-constexpr int kChaseTrack = 999;
 constexpr int kLastAdvancingTrack = 189;
 constexpr float kModeLabelFontSize = 10.f;
 constexpr Vec3 kShown{0, 0, 0};

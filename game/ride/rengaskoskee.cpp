@@ -7,6 +7,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Collision2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "game/Numbering.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 #include "game/ride/MobileCarController.h"
@@ -43,7 +44,7 @@ const TypeInfo& rengaskoskee::staticType() {
 void rengaskoskee::start() {
   _rig = gameObject().getComponent<Rigidbody2D>();
   if (auto* store = engine().services().get<ProfileStore>()) maa = store->getInt(keys::maa);
-  if (maa == 997) mopo = scene().find(kBike);
+  if (maa == kDeliveryTrack) mopo = scene().find(kBike);
 }
 
 void rengaskoskee::fixedUpdate() {
@@ -70,7 +71,7 @@ void rengaskoskee::onCollisionEnter(const Collision2D& collision) {
         _impact->gameObject().setPosition(Vec3(collision.points[0].x, collision.points[0].y, 0));
         _impact->play();
       }
-      if (maa == 997 && mopo) mopo->send(kDropPacket);
+      if (maa == kDeliveryTrack && mopo) mopo->send(kDropPacket);
     }
   }
 

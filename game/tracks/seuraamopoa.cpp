@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/render/TextMesh.h"
+#include "game/Numbering.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 #include "game/tracks/RefFields.h"
@@ -12,7 +13,6 @@ namespace mopo {
 namespace {
 
 const Name kMopo("mopo");
-constexpr int kLocalRidingScene = 1;
 // A name label sits above and behind the bike.
 constexpr Vec3 kNameOffset{-2.f, 2.f, 0.f};
 
@@ -32,7 +32,7 @@ const TypeInfo& seuraamopoa::staticType() {
 
 void seuraamopoa::start() {
   // Only the local rider's own name label arms itself; the others are armed by their owners.
-  if (scene().index() != kLocalRidingScene || isname != 1) return;
+  if (scene().index() != kRidingScene || isname != 1) return;
   mopo = scene().find(kMopo);
   if (gameObject().childCount() > 0) {
     if (auto* label = gameObject().child(0)->getComponent<TextMesh>()) {

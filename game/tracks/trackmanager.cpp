@@ -2,6 +2,7 @@
 // mode actors, online scenery, scenery set), the delayed part display.
 //
 // Everything here runs once per scene: the name lookups are start-up work, never per step.
+#include "game/Numbering.h"
 #include "game/tracks/trackmanager.h"
 
 #include <string>
@@ -23,10 +24,6 @@ namespace {
 constexpr int kLastSinglePlayerTrack = 999;
 constexpr int kLastLevelWithTemplate = 179;
 constexpr int kLastLevel = 199;
-constexpr int kDeliveryTrack = 997;
-constexpr int kDailyTrack = 998;
-constexpr int kChaseTrack = 999;
-constexpr int kOnlineTrack = 9999;
 
 constexpr Vec3 kOrigin{0, 0, 0};
 constexpr Vec3 kOffScreen{9999, 9999, 0};

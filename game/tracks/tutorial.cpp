@@ -3,13 +3,11 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "game/Numbering.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 
 namespace mopo {
-namespace {
-constexpr int kRidingScene = 1;
-}
 
 const TypeInfo& tutorial::staticType() {
   static const TypeInfo t = TypeBuilder<tutorial>("tutorial")

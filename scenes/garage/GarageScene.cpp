@@ -20,6 +20,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widgets.h"
+#include "game/Numbering.h"
 #include "game/ads/mainosalku.h"
 #include "game/ads/mainosnayta.h"
 #include "game/garage/Clock.h"
@@ -43,10 +44,10 @@
 #include "game/ride/sound1.h"
 #include "game/tracks/bikelogic.h"
 #include "game/tracks/tutorial.h"
-#include "scenes/ride/BikeDefs.h"
 #include "scenes/SceneKit.h"
 #include "scenes/SceneLink.h"
 #include "scenes/race/RaceScenes.h"
+#include "scenes/ride/BikeDefs.h"
 
 namespace mopo {
 namespace {
@@ -242,10 +243,10 @@ void buildHub(Scene& scene, GameObject& canvas, GameObject& menu) {
 // What the bike menu calls the chosen track.
 std::string trackTitle(int track) {
   switch (track) {
-    case 997: return "Delivery run";
-    case 998: return "Daily track";
-    case 999: return "Police chase";
-    case 9999: return "Online race";
+    case kDeliveryTrack: return "Delivery run";
+    case kDailyTrack: return "Daily track";
+    case kChaseTrack: return "Police chase";
+    case kOnlineTrack: return "Online race";
     default: return "Level " + std::to_string(track + 1);
   }
 }
@@ -303,10 +304,10 @@ void buildLevelMenu(Scene& scene, GameObject& canvas, GameObject& menu, const Te
   // Special modes.
   label(c, "modestitle", "SPECIAL MODES", {600, 44}, 30, {0, -52, 0}, kGold);
   const Mode modes[4] = {
-      {"deliverybutton", "DELIVERY", "mode_delivery", 997, kBlue, kBlueLip},
-      {"dailybutton", "DAILY TRACK", "mode_daily", 998, kGold, kGoldLip},
-      {"policebutton", "POLICE CHASE", "mode_police", 999, kRed, kRedLip},
-      {"onlinebutton", "ONLINE RACE", "mode_online", 9999, kGreen, kGreenLip},
+      {"deliverybutton", "DELIVERY", "mode_delivery", kDeliveryTrack, kBlue, kBlueLip},
+      {"dailybutton", "DAILY TRACK", "mode_daily", kDailyTrack, kGold, kGoldLip},
+      {"policebutton", "POLICE CHASE", "mode_police", kChaseTrack, kRed, kRedLip},
+      {"onlinebutton", "ONLINE RACE", "mode_online", kOnlineTrack, kGreen, kGreenLip},
   };
   for (int i = 0; i < 4; ++i) {
     const Mode& m = modes[i];

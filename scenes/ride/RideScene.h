@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "game/Numbering.h"
 
 namespace mopo {
 
@@ -13,7 +14,7 @@ class Engine;
 class GameObject;
 class Scene;
 
-inline constexpr int kRideSceneIndex = 1;
+inline constexpr int kRideSceneIndex = kRidingScene;
 inline constexpr int kRideTestSceneIndex = 11;  // "ridetest": the test track with the bike placed on it
 
 // The test track's surface, left to right, metres.
