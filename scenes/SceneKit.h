@@ -1,6 +1,6 @@
 #pragma once
-// Small builders every scene and template uses: a named object at a local position, a sprite of a
-// given size and drawing order, and a synthesised clip from the runtime's library.
+// Small builders every scene and template uses: a named object at a local position (or a child at a
+// 2D one), a sprite of a given size and drawing order, and a synthesised clip from the runtime's library.
 #include <string>
 
 #include "engine/audio/ClipLibrary.h"
@@ -13,6 +13,14 @@ namespace mopo::kit {
 inline GameObject& object(Scene& scene, std::string name, Vec3 position, GameObject* parent = nullptr) {
   GameObject& o = scene.createObject(std::move(name), parent);
   o.setLocalPosition(position);
+  return o;
+}
+
+// A child at a 2D local position, turned by `degrees` about z.
+inline GameObject& child(GameObject& parent, std::string name, Vec2 position = {}, float degrees = 0) {
+  GameObject& o = parent.scene().createObject(std::move(name), &parent);
+  o.setLocalPosition({position.x, position.y, 0});
+  if (degrees != 0) o.setLocalEulerAngles({0, 0, degrees});
   return o;
 }
 

@@ -21,6 +21,7 @@
 namespace mopo {
 namespace {
 
+using kit::child;
 using kit::sprite;
 
 // Drawing order: behind the bike's rear wheel (20), packets inside the tray.
@@ -59,13 +60,6 @@ constexpr PacketSpot kPackets[kBarrowPackets] = {
     {{0.0f, 0.22f}, 0.f, "delivery_packet_blue"},
     {{0.4f, 0.22f}, -2.f, "delivery_packet"},
 };
-
-GameObject& child(GameObject& parent, std::string name, Vec2 at = {}, float degrees = 0) {
-  GameObject& o = parent.scene().createObject(std::move(name), &parent);
-  o.setLocalPosition({at.x, at.y, 0});
-  if (degrees != 0) o.setLocalEulerAngles({0, 0, degrees});
-  return o;
-}
 
 void cardboardChips(ParticleSystem& p) {
   ParticleSettings s;

@@ -21,6 +21,7 @@ namespace mopo {
 namespace {
 
 using kit::clipOf;
+using kit::child;
 using kit::sprite;
 
 // Drawn under the bikes (20 and up), so a bike passing in front of the car stays in view. The wheels sit
@@ -36,12 +37,6 @@ constexpr Vec2 kPictureSize{4.7f, 2.f};
 constexpr Vec2 kRedLamp{-0.53f, 0.48f};
 constexpr Vec2 kBlueLamp{0.03f, 0.48f};
 constexpr float kFlashSeconds = 0.35f;
-
-GameObject& child(GameObject& parent, const char* name, Vec2 position = {}) {
-  GameObject& o = parent.scene().createObject(name, &parent);
-  o.setLocalPosition({position.x, position.y, 0});
-  return o;
-}
 
 GameObject& buildWheel(GameObject& car, const char* name, Vec2 axle, int order) {
   const PoliceCarDef& def = policeCarDef();

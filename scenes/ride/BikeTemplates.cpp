@@ -27,6 +27,7 @@ namespace mopo {
 namespace {
 
 using kit::clipOf;
+using kit::child;
 using kit::sprite;
 
 // Drawing order of the bike's parts (higher on top).
@@ -78,13 +79,6 @@ Vec2 toBody(const BikeDef& def, Vec2 art) { return {art.x - def.centreOfMass.x, 
 std::vector<Vec2> toBody(const BikeDef& def, std::vector<Vec2> art) {
   for (Vec2& p : art) p = toBody(def, p);
   return art;
-}
-
-GameObject& child(GameObject& parent, std::string name, Vec2 position = {}, float degrees = 0) {
-  GameObject& o = parent.scene().createObject(std::move(name), &parent);
-  o.setLocalPosition({position.x, position.y, 0});
-  if (degrees != 0) o.setLocalEulerAngles({0, 0, degrees});
-  return o;
 }
 
 // A wheel body with its pictures; `brakes` adds the five brake discs (front only).
