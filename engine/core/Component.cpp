@@ -11,7 +11,6 @@ Scene& Component::scene() const { return object_->scene(); }
 Engine& Component::engine() const { return object_->scene().engine(); }
 const Time& Component::time() const { return engine().time(); }
 
-bool Component::isLive() const { return enabled && !removed_ && object_->activeInHierarchy(); }
 
 void startRoutineOn(Component& c, Routine routine) { c.startRoutine(std::move(routine)); }
 

@@ -78,8 +78,9 @@ class Component : public Tracked {
   EnabledFlag enabled;
   bool started() const { return started_; }
   bool removed() const { return removed_; }
-  // True when the engine should call this component's hooks now.
-  bool isLive() const;
+  // True when the engine should call this component's hooks now. Defined inline in GameObject.h: the
+  // scene asks it of every component each step and frame.
+  inline bool isLive() const;
 
   // Routines and timed calls owned by this component.
   void startRoutine(Routine routine);

@@ -186,4 +186,6 @@ class GameObject : public Tracked {
   mutable bool inverseStale_ = true;
 };
 
+inline bool Component::isLive() const { return enabled && !removed_ && object_->activeInHierarchy(); }
+
 }  // namespace mopo

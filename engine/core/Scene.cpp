@@ -135,10 +135,7 @@ void Scene::startPending() {
 
 namespace {
 
-// Component::isLive for a started component, written out: these walks run every step and frame.
-bool liveAndStarted(const Component* c) {
-  return c && c->started() && c->enabled && !c->removed() && c->gameObject().activeInHierarchy();
-}
+bool liveAndStarted(const Component* c) { return c && c->started() && c->isLive(); }
 
 }  // namespace
 
