@@ -7,6 +7,7 @@
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 #include "game/ride/MobileCarController.h"
+#include "game/tracks/RefFields.h"
 #include "game/tracks/porttiosa2.h"
 
 namespace mopo {
@@ -22,7 +23,7 @@ const TypeInfo& CarDieTrigger::staticType() {
           .field("_flip", &CarDieTrigger::_flip)
           .field("maa", &CarDieTrigger::maa)
           .readonly("_carM", [](const CarDieTrigger& d) {
-            return Value(d._carM ? d._carM->gameObject().name() : std::string());
+            return Value(refName(d._carM));
           })
           .build();
   return t;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/fx/ParticleSystem.h"
+#include "game/tracks/RefFields.h"
 
 namespace mopo {
 
@@ -11,7 +12,7 @@ const TypeInfo& DirtSplatterEff::staticType() {
           .readonly("_hit", [](const DirtSplatterEff& d) { return Value(d._hit.has_value()); })
           .readonly("_hitPoint", [](const DirtSplatterEff& d) { return Value(d._hit ? d._hit->point : Vec2{}); })
           .readonly("_lineCast", [](const DirtSplatterEff& d) {
-            return Value(d._lineCast ? d._lineCast->name() : std::string());
+            return Value(refName(d._lineCast));
           })
           .readonly("emitting", [](const DirtSplatterEff& d) { return Value(d._dirtParts && d._dirtParts->isEmitting()); })
           .build();

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <type_traits>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSourceComponent.h"
@@ -31,6 +30,7 @@
 #include "game/ride/rengaskoskee.h"
 #include "game/ride/sound1.h"
 #include "game/tracks/CameraMove.h"
+#include "game/tracks/RefFields.h"
 #include "game/tracks/porttiosa2.h"
 #include "game/tracks/seuraamopoa.h"
 #include "game/tracks/takatausta.h"
@@ -51,16 +51,6 @@ const Name kPoliceThrottle("kaasu");
 const Name kDeliveryStart("otakohdemaahan");
 
 const char* const kFlipLabel = "coinlappuflip";
-
-// Scripts see a reference as the name of the object it points at (empty when unset or gone).
-template <class T>
-Value nameOf(const Ref<T>& ref) {
-  if (!ref) return std::string();
-  if constexpr (std::is_same_v<T, GameObject>)
-    return ref->name();
-  else
-    return ref->gameObject().name();
-}
 
 Value clipName(const audio::AudioClip* clip) { return Value(clip ? clip->name : std::string()); }
 
@@ -95,17 +85,17 @@ const TypeInfo& MobileCarController::staticType() {
           .field("_fuelConsumption", &M::_fuelConsumption)
           .readonly("_engineSound", [](const M& c) { return clipName(c._engineSound); })
           .readonly("_impactSound", [](const M& c) { return clipName(c._impactSound); })
-          .readonly("_srcEngine", [](const M& c) { return nameOf(c._srcEngine); })
-          .readonly("_srcImpact", [](const M& c) { return nameOf(c._srcImpact); })
-          .readonly("_fuelImage", [](const M& c) { return nameOf(c._fuelImage); })
-          .readonly("_lowFuelText", [](const M& c) { return nameOf(c._lowFuelText); })
-          .readonly("_warningFlipText", [](const M& c) { return nameOf(c._warningFlipText); })
-          .readonly("_impact", [](const M& c) { return nameOf(c._impact); })
-          .readonly("rays", [](const M& c) { return nameOf(c.rays); })
-          .readonly("raysobject", [](const M& c) { return nameOf(c.raysobject); })
-          .readonly("eturengas", [](const M& c) { return nameOf(c.eturengas); })
-          .readonly("takarengas", [](const M& c) { return nameOf(c.takarengas); })
-          .readonly("_rig", [](const M& c) { return nameOf(c._rig); })
+          .readonly("_srcEngine", [](const M& c) { return Value(refName(c._srcEngine)); })
+          .readonly("_srcImpact", [](const M& c) { return Value(refName(c._srcImpact)); })
+          .readonly("_fuelImage", [](const M& c) { return Value(refName(c._fuelImage)); })
+          .readonly("_lowFuelText", [](const M& c) { return Value(refName(c._lowFuelText)); })
+          .readonly("_warningFlipText", [](const M& c) { return Value(refName(c._warningFlipText)); })
+          .readonly("_impact", [](const M& c) { return Value(refName(c._impact)); })
+          .readonly("rays", [](const M& c) { return Value(refName(c.rays)); })
+          .readonly("raysobject", [](const M& c) { return Value(refName(c.raysobject)); })
+          .readonly("eturengas", [](const M& c) { return Value(refName(c.eturengas)); })
+          .readonly("takarengas", [](const M& c) { return Value(refName(c.takarengas)); })
+          .readonly("_rig", [](const M& c) { return Value(refName(c._rig)); })
           .readonly("_wheels", [](const M& c) { return Value(static_cast<int>(c._wheels.size())); })
           .field("_input", &M::_input)
           .field("antaakaasua", &M::antaakaasua)
@@ -117,13 +107,13 @@ const TypeInfo& MobileCarController::staticType() {
           .field("kaasuarvo", &M::kaasuarvo)
           .field("lentaa", &M::lentaa)
           .field("topspeed", &M::topspeed)
-          .readonly("takatausta1", [](const M& c) { return nameOf(c.takatausta1); })
-          .readonly("takatausta2", [](const M& c) { return nameOf(c.takatausta2); })
-          .readonly("etutausta1", [](const M& c) { return nameOf(c.etutausta1); })
-          .readonly("etutausta2", [](const M& c) { return nameOf(c.etutausta2); })
-          .readonly("coinstext", [](const M& c) { return nameOf(c.coinstext); })
+          .readonly("takatausta1", [](const M& c) { return Value(refName(c.takatausta1)); })
+          .readonly("takatausta2", [](const M& c) { return Value(refName(c.takatausta2)); })
+          .readonly("etutausta1", [](const M& c) { return Value(refName(c.etutausta1)); })
+          .readonly("etutausta2", [](const M& c) { return Value(refName(c.etutausta2)); })
+          .readonly("coinstext", [](const M& c) { return Value(refName(c.coinstext)); })
           .field("coins", &M::coins)
-          .readonly("coinanimparent", [](const M& c) { return nameOf(c.coinanimparent); })
+          .readonly("coinanimparent", [](const M& c) { return Value(refName(c.coinanimparent)); })
           .field("mytime", &M::mytime)
           .field("eturengasoliylhaal", &M::eturengasoliylhaal)
           .field("mytimescore", &M::mytimescore)
@@ -133,7 +123,7 @@ const TypeInfo& MobileCarController::staticType() {
           .field("tomahdykset", &M::tomahdykset)
           .field("mitalikuva2", &M::mitalikuva2)
           .field("mitalikuva3", &M::mitalikuva3)
-          .readonly("mitalikuvakohde", [](const M& c) { return nameOf(c.mitalikuvakohde); })
+          .readonly("mitalikuvakohde", [](const M& c) { return Value(refName(c.mitalikuvakohde)); })
           .field("targetnumber", &M::targetnumber)
           .field("record", &M::record)
           .field("recordbike", &M::recordbike)
@@ -142,7 +132,7 @@ const TypeInfo& MobileCarController::staticType() {
           .field("odometer", &M::odometer)
           .field("ilmalaskuri", &M::ilmalaskuri)
           .field("kaviilmassa", &M::kaviilmassa)
-          .readonly("sound1", [](const M& c) { return nameOf(c.sound1); })
+          .readonly("sound1", [](const M& c) { return Value(refName(c.sound1)); })
           .field("maa", &M::maa)
           .field("moottoriuppi", &M::moottoriuppi)
           .field("keulintaarvo", &M::keulintaarvo)
@@ -153,7 +143,7 @@ const TypeInfo& MobileCarController::staticType() {
           .field("mydailyrecord", &M::mydailyrecord)
           .field("mychaserecord", &M::mychaserecord)
           .field("mypacketrecord", &M::mypacketrecord)
-          .readonly("pakettiparent", [](const M& c) { return nameOf(c.pakettiparent); })
+          .readonly("pakettiparent", [](const M& c) { return Value(refName(c.pakettiparent)); })
           .field("ready", &M::ready)
           .field("tippuijuuri", &M::tippuijuuri)
           .field("tippuijuurilaskuri", &M::tippuijuurilaskuri)
@@ -163,10 +153,10 @@ const TypeInfo& MobileCarController::staticType() {
           .field("selectedpart2", &M::selectedpart2)
           .field("selectedpart3", &M::selectedpart3)
           .field("selectedpart4", &M::selectedpart4)
-          .readonly("verkkoView", [](const M& c) { return nameOf(c.verkkoView); })
+          .readonly("verkkoView", [](const M& c) { return Value(refName(c.verkkoView)); })
           .field("roomrecord", &M::roomrecord)
-          .readonly("mylippu", [](const M& c) { return nameOf(c.mylippu); })
-          .readonly("mynametext", [](const M& c) { return nameOf(c.mynametext); })
+          .readonly("mylippu", [](const M& c) { return Value(refName(c.mylippu)); })
+          .readonly("mynametext", [](const M& c) { return Value(refName(c.mynametext)); })
           .readonly("respawns", [](const M& c) { return Value(static_cast<int>(c.respawns.size())); })
           .field("takataustapaikka1", &M::takataustapaikka1)
           .field("takataustapaikka2", &M::takataustapaikka2)

@@ -1,13 +1,14 @@
 #include "game/ride/kaasupolin.h"
 
 #include "game/ride/MobileCarController.h"
+#include "game/tracks/RefFields.h"
 
 namespace mopo {
 
 const TypeInfo& kaasupolin::staticType() {
   static const TypeInfo t =
       TypeBuilder<kaasupolin>("kaasupolin")
-          .readonly("mopoa", [](const kaasupolin& k) { return Value(k.mopoa ? k.mopoa->name() : std::string()); })
+          .readonly("mopoa", [](const kaasupolin& k) { return Value(refName(k.mopoa)); })
           .field("kaasuon", &kaasupolin::kaasuon)
           .op("kaasua", &kaasupolin::kaasua)
           .op("kaasupois", &kaasupolin::kaasupois)

@@ -2,25 +2,20 @@
 
 #include "engine/ui/Image.h"
 #include "game/ride/MobileCarController.h"
+#include "game/tracks/RefFields.h"
 
 namespace mopo {
-
-namespace {
-
-std::string nameOf(const Ref<GameObject>& o) { return o ? o->name() : std::string(); }
-
-}  // namespace
 
 const TypeInfo& nappikuva::staticType() {
   static const TypeInfo t =
       TypeBuilder<nappikuva>("nappikuva")
           .field("omakuva1", &nappikuva::omakuva1)
           .field("omakuvaiso", &nappikuva::omakuvaiso)
-          .readonly("mina", [](const nappikuva& n) { return Value(n.mina ? n.mina->gameObject().name() : std::string()); })
-          .readonly("mopo", [](const nappikuva& n) { return Value(nameOf(n.mopo)); })
+          .readonly("mina", [](const nappikuva& n) { return Value(refName(n.mina)); })
+          .readonly("mopo", [](const nappikuva& n) { return Value(refName(n.mopo)); })
           .field("onkojarru", &nappikuva::onkojarru)
           .field("onkopohjassa", &nappikuva::onkopohjassa)
-          .readonly("kaasunappi", [](const nappikuva& n) { return Value(nameOf(n.kaasunappi)); })
+          .readonly("kaasunappi", [](const nappikuva& n) { return Value(refName(n.kaasunappi)); })
           .op("pohjassa", &nappikuva::pohjassa)
           .op("eipohjassa", &nappikuva::eipohjassa)
           .build();

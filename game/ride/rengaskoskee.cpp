@@ -11,6 +11,7 @@
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 #include "game/ride/MobileCarController.h"
+#include "game/tracks/RefFields.h"
 #include "game/tracks/porttiosa2.h"
 
 namespace mopo {
@@ -22,7 +23,6 @@ const Name kBike("mopo");
 const Name kPolice("police");
 const Name kDropPacket("koskeenytrengas");
 
-std::string objectName(const Ref<GameObject>& o) { return o ? o->name() : std::string(); }
 }  // namespace
 
 const TypeInfo& rengaskoskee::staticType() {
@@ -33,7 +33,7 @@ const TypeInfo& rengaskoskee::staticType() {
           .field("osutimer", &rengaskoskee::osutimer)
           .field("isfrontwheel", &rengaskoskee::isfrontwheel)
           .field("maa", &rengaskoskee::maa)
-          .readonly("mopo", [](const rengaskoskee& r) { return Value(objectName(r.mopo)); })
+          .readonly("mopo", [](const rengaskoskee& r) { return Value(refName(r.mopo)); })
           .readonly("_rig", [](const rengaskoskee& r) { return Value(bool(r._rig)); })
           .readonly("_impact", [](const rengaskoskee& r) { return Value(bool(r._impact)); })
           .readonly("_srcImpact", [](const rengaskoskee& r) { return Value(bool(r._srcImpact)); })

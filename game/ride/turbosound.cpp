@@ -3,12 +3,12 @@
 #include "engine/audio/AudioSourceComponent.h"
 #include "engine/core/Scene.h"
 #include "game/ride/MobileCarController.h"
+#include "game/tracks/RefFields.h"
 
 namespace mopo {
 
 namespace {
 const Name kBike("mopo");
-std::string objectName(const Ref<GameObject>& o) { return o ? o->name() : std::string(); }
 }  // namespace
 
 const TypeInfo& turbosound::staticType() {
@@ -22,10 +22,10 @@ const TypeInfo& turbosound::staticType() {
           .field("volume", &turbosound::volume)
           .field("laskuri", &turbosound::laskuri)
           .field("ready", &turbosound::ready)
-          .readonly("kaasupolin", [](const turbosound& s) { return Value(objectName(s.kaasupolin)); })
-          .readonly("turboneedle", [](const turbosound& s) { return Value(objectName(s.turboneedle)); })
-          .readonly("turboneedle3d", [](const turbosound& s) { return Value(objectName(s.turboneedle3d)); })
-          .readonly("sound3", [](const turbosound& s) { return Value(objectName(s.sound3)); })
+          .readonly("kaasupolin", [](const turbosound& s) { return Value(refName(s.kaasupolin)); })
+          .readonly("turboneedle", [](const turbosound& s) { return Value(refName(s.turboneedle)); })
+          .readonly("turboneedle3d", [](const turbosound& s) { return Value(refName(s.turboneedle3d)); })
+          .readonly("sound3", [](const turbosound& s) { return Value(refName(s.sound3)); })
           .build();
   return t;
 }

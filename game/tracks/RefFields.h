@@ -4,6 +4,7 @@
 // runs and inspection; never used per frame.
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -12,12 +13,22 @@
 
 namespace mopo {
 
+// The name of the object a reference points at (a component's object for a component), empty when it
+// is unset or gone: how scripts and inspection see references.
+template <class T>
+std::string refName(const Ref<T>& ref) {
+  if (!ref) return {};
+  if constexpr (std::is_same_v<T, GameObject>)
+    return ref->name();
+  else
+    return ref->gameObject().name();
+}
+
 template <class T>
 Field objectRefField(std::string_view name, Ref<GameObject> T::*member) {
   return Field{Name(name),
                [member](const Component& c) {
-                 const Ref<GameObject>& ref = static_cast<const T&>(c).*member;
-                 return Value{ref ? ref->name() : std::string()};
+                 return Value{refName(static_cast<const T&>(c).*member)};
                },
                [member](Component& c, const Value& v) {
                  const auto* text = std::get_if<std::string>(&v);

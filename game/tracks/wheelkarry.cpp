@@ -15,11 +15,6 @@ const Name kHitch("ottaakohteen");
 // The barrow rides this far behind the bike's rear wheel.
 constexpr Vec3 kBehindRearWheel{-2.f, 0.f, 0.f};
 
-template <class T>
-Value nameOf(const Ref<T>& ref) {
-  return ref ? Value(ref->gameObject().name()) : Value(std::string());
-}
-
 }  // namespace
 
 const TypeInfo& wheelkarry::staticType() {
@@ -27,9 +22,9 @@ const TypeInfo& wheelkarry::staticType() {
   static const TypeInfo info = [] {
     TypeInfo t = TypeBuilder<W>("wheelkarry")
                      .field("ready", &W::ready)
-                     .readonly("jointtii", [](const W& w) { return nameOf(w.jointtii); })
+                     .readonly("jointtii", [](const W& w) { return Value(refName(w.jointtii)); })
                      .field("myspeed", &W::myspeed)
-                     .readonly("mybody", [](const W& w) { return nameOf(w.mybody); })
+                     .readonly("mybody", [](const W& w) { return Value(refName(w.mybody)); })
                      .routine("ottaakohteen", &W::ottaakohteen)
                      .build();
     t.addField(objectRefField("mopo", &W::mopo));
