@@ -166,6 +166,20 @@ void fillNearStrip(Scene& scene, GameObject& mover, int seed) {
   }
 }
 
+// Two strips side by side, `name` and `name` + "2", that take turns in front as the bike passes them
+// (takatausta); filled with the scenery seeds `firstSeed` and the next.
+void stripPair(Scene& scene, const std::string& name, GameObject* parent, void (*fill)(Scene&, GameObject&, int),
+               int firstSeed) {
+  GameObject& a = object(scene, name, {0, 0, 0}, parent);
+  GameObject& b = object(scene, name + "2", {100.f, 0, 0}, parent);
+  fill(scene, a, firstSeed);
+  fill(scene, b, firstSeed + 1);
+  auto& ma = a.addComponent<takatausta>();
+  auto& mb = b.addComponent<takatausta>();
+  ma.myx = &a, ma.newplace = &b;
+  mb.myx = &b, mb.newplace = &a;
+}
+
 }  // namespace
 
 const std::vector<Vec2>& testTrackSurface() {
@@ -197,24 +211,9 @@ void buildRideCamera(Scene& scene) {
   sprite(object(scene, "mountains0", {0, -2.4f, 0}, &far), "mountains_far", {34.f, 8.5f}, kOrderFar);
 
   // The background strip rides with the camera and drifts back slowly as the bike goes (parallax).
-  GameObject& back1 = object(scene, "takaliikkuja", {0, 0, 0}, &cam);
-  GameObject& back2 = object(scene, "takaliikkuja2", {100.f, 0, 0}, &cam);
-  fillFarStrip(scene, back1, 1);
-  fillFarStrip(scene, back2, 2);
-  auto& m1 = back1.addComponent<takatausta>();
-  auto& m2 = back2.addComponent<takatausta>();
-  m1.myx = &back1, m1.newplace = &back2;
-  m2.myx = &back2, m2.newplace = &back1;
-
+  stripPair(scene, "takaliikkuja", &cam, fillFarStrip, 1);
   // The near strip stands in the world, just behind the ground.
-  GameObject& near1 = object(scene, "etuliikkuja", {0, 0, 0});
-  GameObject& near2 = object(scene, "etuliikkuja2", {100.f, 0, 0});
-  fillNearStrip(scene, near1, 3);
-  fillNearStrip(scene, near2, 4);
-  auto& n1 = near1.addComponent<takatausta>();
-  auto& n2 = near2.addComponent<takatausta>();
-  n1.myx = &near1, n1.newplace = &near2;
-  n2.myx = &near2, n2.newplace = &near1;
+  stripPair(scene, "etuliikkuja", nullptr, fillNearStrip, 3);
 }
 
 void buildRideServices(Scene& scene) {
