@@ -1,8 +1,5 @@
 #include "game/ride/kolikko.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSourceComponent.h"
 #include "engine/core/Engine.h"
@@ -56,10 +53,7 @@ float bobAt(double seconds) {
   thread_local float answer = 0;
   if (seconds != asked) {
     asked = seconds;
-    const float value = static_cast<float>(seconds) * -0.5f;
-    float u = value - 2.2f * std::floor(value / 2.2f);
-    u = std::clamp(u, 0.f, 2.2f);
-    answer = 1.1f - std::fabs(u - 1.1f);
+    answer = pingPong(static_cast<float>(seconds) * -0.5f, 1.1f);
   }
   return answer;
 }
