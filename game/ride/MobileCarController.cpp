@@ -374,10 +374,8 @@ void MobileCarController::fixedUpdate() {
     eturengasoliylhaal = 0;
     if (mytime > 1) recordsOfWheelieInProgress();
     if (maa == kDailyTrack && mytime > 10) dailyResult();
-    if (maa == kOnlineTrack && mytime > 10 && elossa == 1) {
-      // The online attempt end (room record, return to the start, victory test) joins with the king
-      // race; the wheelie is banked below like any other until then.
-    }
+    // On the online track a wheelie above 10 while riding also ends the attempt (room record, return to
+    // the start, victory test); that joins with the king race, and until then it is banked below.
     mytimescore = mytimescore + mytime;
     mytime = 0;
     if (_warningFlipText) _warningFlipText->text.clear();
@@ -522,13 +520,9 @@ void MobileCarController::update() {
   }
 
   // 7. Crash.
-  if (_isFliped && elossa == 1) {
-    if (maa == kOnlineTrack) {
-      // The online crash (back to the start after a second) joins with the king race.
-    } else {
-      crashRun();
-    }
-  }
+  // The online crash (back to the start after a second) joins with the king race; until then a crash
+  // on the online track waits there.
+  if (_isFliped && elossa == 1 && maa != kOnlineTrack) crashRun();
 
   // 8. Brake: the motors let go; the next physics step's motor write switches them on again.
   if (x < -0.1f)
