@@ -1,10 +1,12 @@
 #include "engine/audio/OpenALDevice.h"
 
 #include <AL/alext.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -22,9 +24,27 @@ std::vector<std::int16_t> toPcm16(const std::vector<float>& samples) {
   return pcm;
 }
 
+// ALSA's error callback; its lines are about probing for a card and say nothing a player can act on.
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound card, ALSA and OpenAL Soft print many lines to standard error while looking for
+// one. The game says "no sound device" once in its own log instead. A user's ALSOFT_LOGLEVEL wins.
+void quietSoundLibraries() {
+  ::setenv("ALSOFT_LOGLEVEL", "0", 0);
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  // The same shared ALSA library that OpenAL Soft opens; it stays loaded so the handler stays set.
+  void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_GLOBAL);
+  if (!alsa) return;
+  if (auto setHandler = reinterpret_cast<int (*)(Handler)>(::dlsym(alsa, "snd_lib_error_set_handler"))) {
+    setHandler(&ignoreAlsaError);
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<OpenALDevice> OpenALDevice::openDefault() {
+  static const bool quiet = (quietSoundLibraries(), true);
+  (void)quiet;
   ALCdevice* device = alcOpenDevice(nullptr);
   if (!device) return nullptr;
   ALCcontext* context = alcCreateContext(device, nullptr);

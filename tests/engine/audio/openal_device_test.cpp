@@ -2,7 +2,10 @@
 // it runs the same with or without a sound card.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -234,9 +237,32 @@ TEST_F(OpenALLoopbackTest, ReportsTheSameStateAsTheNullDevice) {
   }
 }
 
+// What the process writes to standard error while `body` runs.
+template <class F>
+std::string standardErrorOf(F&& body) {
+  std::fflush(stderr);
+  std::FILE* capture = std::tmpfile();
+  const int saved = ::dup(2);
+  ::dup2(::fileno(capture), 2);
+  body();
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  std::string text;
+  std::rewind(capture);
+  char buf[512];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, capture)) text.append(buf, n);
+  std::fclose(capture);
+  return text;
+}
+
 TEST(OpenALDefaultDevice, OpensOrFallsBackToNull) {
-  // Machines without sound (CI) get the null device; either way the device must work.
-  const std::unique_ptr<AudioDevice> device = createAudioDevice(AudioBackend::Default);
+  // Machines without sound (CI) get the null device; either way the device must work, and the sound
+  // libraries' probing must not spill into the player's terminal.
+  std::unique_ptr<AudioDevice> device;
+  const std::string spilled = standardErrorOf([&] { device = createAudioDevice(AudioBackend::Default); });
+  EXPECT_EQ(spilled.find("ALSA lib"), std::string::npos) << spilled;
+  EXPECT_EQ(spilled.find("AL lib"), std::string::npos) << spilled;
   ASSERT_NE(device, nullptr);
   const std::string backend = device->backendName();
   EXPECT_TRUE(backend == "openal" || backend == "null") << backend;
