@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "scenes/Scenes.h"
+#include "scenes/ads/HouseAdCopy.h"
 #include "scenes/sounds/GameSounds.h"
 
 namespace mopo {
@@ -32,6 +33,7 @@ GameRuntime::GameRuntime(RuntimeConfig config)
   adSettings_ = ads::resolveAdSettings(config.adUnit);
   s.provide(&adSettings_);
   ads_ = std::make_unique<ads::HouseAdProvider>(engine_);
+  ads_->addCreative(ads_->config().creative, houseAdCopy());
   s.provide<ads::AdService>(ads_.get());
   dateSource_ = DateSourceConfig::fromEnvironment();
   if (config.dateUrl) dateSource_.url = *config.dateUrl;
