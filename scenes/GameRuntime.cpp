@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "engine/core/Log.h"
+#include "scenes/Assets.h"
 #include "scenes/Scenes.h"
 #include "scenes/ads/HouseAdCopy.h"
 #include "scenes/sounds/GameSounds.h"
@@ -16,7 +17,7 @@ GameRuntime::GameRuntime(RuntimeConfig config)
                                                                                    ? audio::MusicSynthesis::Background
                                                                                    : audio::MusicSynthesis::OnFirstUse)),
       engine_(EngineConfig{config.seed}) {
-  art_.loadFolder(vector::PictureLibrary::defaultFolder());
+  art_.loadFolder(artFolder());
   pictureSource_ = std::make_unique<ArtPictures>(art_);
 
   Services& s = engine_.services();
