@@ -13,9 +13,9 @@ namespace mopo {
 GameRuntime::GameRuntime(RuntimeConfig config)
     : profile_(config.profilePath.empty() ? ProfileStore::openInMemory() : ProfileStore::open(config.profilePath)),
       audio_(audio::createAudioDevice(config.headless ? audio::AudioBackend::Headless : audio::AudioBackend::Default)),
-      clips_(std::make_unique<audio::ClipLibrary>(sounds::gameClips(), config.backgroundMusic
-                                                                                   ? audio::MusicSynthesis::Background
-                                                                                   : audio::MusicSynthesis::OnFirstUse)),
+      clips_(std::make_unique<audio::ClipLibrary>(
+          sounds::gameClips(),
+          config.backgroundMusic ? audio::MusicSynthesis::Background : audio::MusicSynthesis::OnFirstUse)),
       engine_(EngineConfig{config.seed}) {
   art_.loadFolder(artFolder());
   pictureSource_ = std::make_unique<ArtPictures>(art_);

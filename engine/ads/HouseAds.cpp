@@ -239,7 +239,8 @@ ui::Text& label(GameObject& parent, std::string name, std::string text, Vec2 siz
 void HouseAdProvider::buildOverlay(Scene& scene) {
   static const HouseAdCreative kBare;
   const auto found = creatives_.find(config_.creative);
-  if (found == creatives_.end()) log::warning("house advert " + config_.creative + " is not registered; showing a bare card");
+  if (found == creatives_.end())
+    log::warning("house advert " + config_.creative + " is not registered; showing a bare card");
   const HouseAdCreative& copy = found == creatives_.end() ? kBare : found->second;
 
   GameObject& root = ui::makeCanvas(scene, "houseadvert", config_.canvasOrder);

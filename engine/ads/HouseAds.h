@@ -5,8 +5,8 @@
 // - load completes loadDelay seconds later; a rewarded advert with an empty unit id never loads.
 // - show covers the screen with the advert on a canvas of its own above every other one: a title, a
 //   line under it, up to four tiles of a picture and a caption, a pitch, a countdown bar and a close
-//   button: the creative named in the config, registered by the game (addCreative). The backdrop takes every tap, so nothing
-//   underneath can be pressed while it is up.
+//   button: the creative named in the config, registered by the game (addCreative). The backdrop takes
+//   every tap, so nothing underneath can be pressed while it is up.
 // - the reward event comes once the countdown has run out, with the advert still on screen; closing it
 //   before then earns nothing. A scene change or dropping the advert takes it down without a reward.
 //
@@ -67,7 +67,9 @@ class HouseAdProvider : public AdService {
 
   const HouseAdConfig& config() const { return config_; }
   // Registers (or replaces) the copy shown under a name.
-  void addCreative(std::string name, HouseAdCreative creative) { creatives_[std::move(name)] = std::move(creative); }
+  void addCreative(std::string name, HouseAdCreative creative) {
+    creatives_[std::move(name)] = std::move(creative);
+  }
 
   // The advert on screen, for the game's tests and tools.
   bool showing() const;

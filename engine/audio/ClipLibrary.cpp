@@ -65,13 +65,15 @@ ClipHandle ClipLibrary::find(std::string_view name) const {
 
 const std::string& ClipLibrary::name(ClipHandle h) const {
   static const std::string kNone = "?";
-  return h.valid() && static_cast<std::size_t>(h.index) < names_.size() ? names_[static_cast<std::size_t>(h.index)]
-                                                                          : kNone;
+  const auto i = static_cast<std::size_t>(h.index);
+  return h.valid() && i < names_.size() ? names_[i] : kNone;
 }
 
 namespace {
 
-bool inRange(ClipHandle h, std::size_t count) { return h.valid() && static_cast<std::size_t>(h.index) < count; }
+bool inRange(ClipHandle h, std::size_t count) {
+  return h.valid() && static_cast<std::size_t>(h.index) < count;
+}
 
 const AudioClip& noClip() {
   static const AudioClip kEmpty;

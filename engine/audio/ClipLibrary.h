@@ -69,7 +69,9 @@ class ClipLibrary {
 
  private:
   bool isTune(ClipHandle h) const { return h.index >= static_cast<int>(effectCount_); }
-  const AudioClip& tune(ClipHandle h) const { return tunes_[static_cast<std::size_t>(h.index) - effectCount_]; }
+  const AudioClip& tune(ClipHandle h) const {
+    return tunes_[static_cast<std::size_t>(h.index) - effectCount_];
+  }
   const std::vector<AudioClip>& effects() const { return effects_.get(); }
   void joinWorkers();
 

@@ -9,8 +9,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
-#include "engine/core/Scheduler.h"
 #include "engine/core/SceneWorld.h"
+#include "engine/core/Scheduler.h"
 
 namespace mopo {
 

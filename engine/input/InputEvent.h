@@ -19,7 +19,18 @@ struct ScanCode {
 };
 
 struct InputEvent {
-  enum class Type { Other, KeyDown, KeyUp, FocusLost, PointerDown, PointerMove, PointerUp, Wheel, Text, Quit };
+  enum class Type {
+    Other,
+    KeyDown,
+    KeyUp,
+    FocusLost,
+    PointerDown,
+    PointerMove,
+    PointerUp,
+    Wheel,
+    Text,
+    Quit,
+  };
   Type type = Type::Other;
   // Keys.
   KeyCode key = kUnknownKey;

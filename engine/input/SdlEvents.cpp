@@ -29,7 +29,8 @@ InputEvent fromSdlEvent(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: return keyEvent(e);
     case SDL_WINDOWEVENT:
-      return e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ? InputEvent{.type = Type::FocusLost} : InputEvent{};
+      if (e.window.event != SDL_WINDOWEVENT_FOCUS_LOST) return {};
+      return {.type = Type::FocusLost};
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return {};
@@ -37,7 +38,8 @@ InputEvent fromSdlEvent(const SDL_Event& e) {
                      static_cast<float>(e.button.x), static_cast<float>(e.button.y));
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID) return {};
-      return pointer(Type::PointerMove, false, 0, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+      return pointer(Type::PointerMove, false, 0, static_cast<float>(e.motion.x),
+                     static_cast<float>(e.motion.y));
     case SDL_MOUSEWHEEL: {
       if (e.wheel.which == SDL_TOUCH_MOUSEID) return {};
       const float y = static_cast<float>(e.wheel.y);

@@ -253,7 +253,8 @@ void buildSounds(GameObject& canvas, ShowcaseDirector& director, GameObject& tar
     float x = i % 2 == 0 ? -73.f : 73.f;
     float y = contentHeight * 0.5f - 5.f - kRow * (static_cast<float>(i / 2) + 0.5f);
     std::string name = "Sound_" + std::string(sounds::kAll[index]);
-    button(content, name.c_str(), ShowcaseDirector::buttonLabel(index), {138, 50}, {x, y, 0}, target, "playSound", i, 21);
+    button(content, name.c_str(), ShowcaseDirector::buttonLabel(index), {138, 50}, {x, y, 0}, target,
+           "playSound", i, 21);
   }
   director.soundList = &scroll;
 

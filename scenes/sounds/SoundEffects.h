@@ -1,5 +1,6 @@
 #pragma once
-// Recipes for every sound effect of the game. Each call builds its clip from scratch, the same way every time.
+// Recipes for every sound effect of the game. Each call builds its clip from scratch, the same way
+// every time.
 #include "engine/audio/AudioClip.h"
 
 namespace mopo::sounds::effects {

@@ -62,7 +62,9 @@ Seam loopSeam(const AudioClip& clip) {
 
 class ClipSynthTest : public ::testing::TestWithParam<Expected> {
  protected:
-  static void SetUpTestSuite() { library = std::make_unique<ClipLibrary>(gameClips(), MusicSynthesis::Background); }
+  static void SetUpTestSuite() {
+    library = std::make_unique<ClipLibrary>(gameClips(), MusicSynthesis::Background);
+  }
   static void TearDownTestSuite() { library.reset(); }
   static std::unique_ptr<ClipLibrary> library;
 };

@@ -82,7 +82,8 @@ TEST_F(InputTest, SdlEventsFeedKeycodeAndScancodeAndIgnoreRepeats) {
   EXPECT_FALSE(input.pressed(SDLK_w)) << "a repeat is not a new press";
 
   input.handle(fromSdlEvent(keyEvent(SDL_KEYUP, SDLK_w, SDL_SCANCODE_W)));
-  input.handle(fromSdlEvent(keyEvent(SDL_KEYDOWN, SDLK_w, SDL_SCANCODE_W, true)));  // a late repeat after the release
+  // A late repeat after the release.
+  input.handle(fromSdlEvent(keyEvent(SDL_KEYDOWN, SDLK_w, SDL_SCANCODE_W, true)));
   frames();
   EXPECT_FALSE(input.held(SDLK_w));
   EXPECT_TRUE(input.released(ScanCode{SDL_SCANCODE_W}));
