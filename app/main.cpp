@@ -95,9 +95,9 @@ int runWindow(GameRuntime& game, const Options& o) {
   config.pictures = &game.pictures();
   mopo::Renderer renderer(std::make_unique<mopo::SdlBackend>(window.sdlRenderer()), config);
   renderer.install(game.engine());
-  window.addEventListener([&game](const SDL_Event& e) {
-    game.uiInput().handleSdlEvent(e);
-    return game.input().handleSdlEvent(e);
+  window.addEventListener([&game](const mopo::InputEvent& e) {
+    game.uiInput().handle(e);
+    return game.input().handle(e);
   });
   mopo::RunOptions run;
   run.maxFrames = o.frames.value_or(-1);

@@ -20,6 +20,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widgets.h"
+#include "scenes/Assets.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ void buildScene(Scene& scene, const PictureSource& pictures) {
 
 void BM_frame_software_1280x720(benchmark::State& state) {
   vector::PictureLibrary library;
-  library.loadFolder(vector::PictureLibrary::defaultFolder());
+  library.loadFolder(artFolder());
   ArtPictures art(library);
   Engine engine;
   engine.services().provide<PictureSource>(&art);

@@ -3,6 +3,7 @@
 
 #include "engine/render/vector/PictureLibrary.h"
 #include "engine/render/vector/PictureRenderer.h"
+#include "scenes/Assets.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ using mopo::vector::PictureRenderer;
 void BM_LoadArtLibrary(benchmark::State& state) {
   for (auto _ : state) {
     PictureLibrary library;
-    library.loadFolder(PictureLibrary::defaultFolder());
+    library.loadFolder(mopo::artFolder());
     benchmark::DoNotOptimize(library.size());
   }
 }
@@ -21,7 +22,7 @@ BENCHMARK(BM_LoadArtLibrary)->Unit(benchmark::kMillisecond);
 // Every picture at one pixel size, bypassing the cache so each iteration does the full work.
 void BM_RasteriseArtLibrary(benchmark::State& state) {
   PictureLibrary library;
-  library.loadFolder(PictureLibrary::defaultFolder());
+  library.loadFolder(mopo::artFolder());
   PictureRenderer renderer(library.pictures());
   const int pixelSize = static_cast<int>(state.range(0));
   for (auto _ : state) {

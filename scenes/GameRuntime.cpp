@@ -3,17 +3,21 @@
 #include <charconv>
 
 #include "engine/core/Log.h"
+#include "scenes/Assets.h"
 #include "scenes/Scenes.h"
+#include "scenes/ads/HouseAdCopy.h"
+#include "scenes/sounds/GameSounds.h"
 
 namespace mopo {
 
 GameRuntime::GameRuntime(RuntimeConfig config)
     : profile_(config.profilePath.empty() ? ProfileStore::openInMemory() : ProfileStore::open(config.profilePath)),
       audio_(audio::createAudioDevice(config.headless ? audio::AudioBackend::Headless : audio::AudioBackend::Default)),
-      clips_(std::make_unique<audio::ClipLibrary>(config.backgroundMusic ? audio::MusicSynthesis::Background
-                                                                        : audio::MusicSynthesis::OnFirstUse)),
+      clips_(std::make_unique<audio::ClipLibrary>(
+          sounds::gameClips(),
+          config.backgroundMusic ? audio::MusicSynthesis::Background : audio::MusicSynthesis::OnFirstUse)),
       engine_(EngineConfig{config.seed}) {
-  art_.loadFolder(vector::PictureLibrary::defaultFolder());
+  art_.loadFolder(artFolder());
   pictureSource_ = std::make_unique<ArtPictures>(art_);
 
   Services& s = engine_.services();
@@ -30,6 +34,7 @@ GameRuntime::GameRuntime(RuntimeConfig config)
   adSettings_ = ads::resolveAdSettings(config.adUnit);
   s.provide(&adSettings_);
   ads_ = std::make_unique<ads::HouseAdProvider>(engine_);
+  ads_->addCreative(ads_->config().creative, houseAdCopy());
   s.provide<ads::AdService>(ads_.get());
   dateSource_ = DateSourceConfig::fromEnvironment();
   if (config.dateUrl) dateSource_.url = *config.dateUrl;

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/render/SpriteRenderer.h"
+#include "scenes/sounds/GameSounds.h"
 
 namespace mopo::kit {
 
@@ -34,7 +35,7 @@ inline SpriteRenderer& sprite(GameObject& o, const std::string& picture, Vec2 si
 }
 
 // Null when the runtime has no clip library (bare engines in tests).
-inline const audio::AudioClip* clipOf(Scene& scene, audio::ClipId id) {
+inline const audio::AudioClip* clipOf(Scene& scene, std::string_view id) {
   auto* clips = scene.engine().services().get<audio::ClipLibrary>();
   return clips ? &clips->handle(id) : nullptr;
 }

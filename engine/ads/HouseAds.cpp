@@ -234,22 +234,15 @@ ui::Text& label(GameObject& parent, std::string name, std::string text, Vec2 siz
   return t;
 }
 
-struct ModeTile {
-  const char* caption;
-  const char* picture;
-};
-
-// The modes the advert sells, each with a picture from the game's art.
-constexpr ModeTile kModes[] = {
-    {"Daily track", "star"},
-    {"Police chase", "bike"},
-    {"Delivery run", "coin"},
-    {"Online races", "flag_finish"},
-};
-
 }  // namespace
 
 void HouseAdProvider::buildOverlay(Scene& scene) {
+  static const HouseAdCreative kBare;
+  const auto found = creatives_.find(config_.creative);
+  if (found == creatives_.end())
+    log::warning("house advert " + config_.creative + " is not registered; showing a bare card");
+  const HouseAdCreative& copy = found == creatives_.end() ? kBare : found->second;
+
   GameObject& root = ui::makeCanvas(scene, "houseadvert", config_.canvasOrder);
   overlay_ = &root;
 
@@ -264,25 +257,26 @@ void HouseAdProvider::buildOverlay(Scene& scene) {
   ui::Image& tag = box(card, "houseadvert-tag", {70, 36}, {-470, 270, 0}, kGold, 8);
   label(tag.gameObject(), "houseadvert-tagtext", "AD", {70, 36}, {}, 22, kInk, true);
 
-  ui::Text& title = label(card, "houseadvert-title", "MOPO", {900, 120}, {0, 205, 0}, 104, kGold, true);
+  ui::Text& title = label(card, "houseadvert-title", copy.title, {900, 120}, {0, 205, 0}, 104, kGold, true);
   title.outline = true;
-  label(card, "houseadvert-subtitle", "Wheelie your way to the top", {900, 50}, {0, 130, 0}, 36, kSoft, true);
+  label(card, "houseadvert-subtitle", copy.subtitle, {900, 50}, {0, 130, 0}, 36, kSoft, true);
 
   const float tileX[] = {-378, -126, 126, 378};
-  for (int i = 0; i < 4; ++i) {
+  const int tiles = static_cast<int>(std::min<std::size_t>(copy.tiles.size(), std::size(tileX)));
+  for (int i = 0; i < tiles; ++i) {
+    const HouseAdCreative::Tile& mode = copy.tiles[static_cast<std::size_t>(i)];
     ui::Image& tile = box(card, std::string("houseadvert-mode") + std::to_string(i + 1), {228, 172},
                           {tileX[i], 0, 0}, kTile, 20);
-    if (ui::hasPicture(scene, kModes[i].picture)) {
+    if (ui::hasPicture(scene, mode.picture)) {
       ui::Image& art = box(tile.gameObject(), "houseadvert-modeart", {150, 92}, {0, 26, 0}, {1, 1, 1, 1}, 0);
-      art.picture = kModes[i].picture;
+      art.picture = mode.picture;
       art.preserveAspect = true;
     }
-    label(tile.gameObject(), "houseadvert-modename", kModes[i].caption, {220, 40}, {0, -56, 0}, 28, {1, 1, 1, 1},
+    label(tile.gameObject(), "houseadvert-modename", mode.caption, {220, 40}, {0, -56, 0}, 28, {1, 1, 1, 1},
           true);
   }
 
-  label(card, "houseadvert-pitch", "180 tracks, 14 bikes, every stage open. Ride them all in the garage!",
-        {980, 50}, {0, -128, 0}, 28, kSoft);
+  label(card, "houseadvert-pitch", copy.pitch, {980, 50}, {0, -128, 0}, 28, kSoft);
 
   box(card, "houseadvert-barback", {620, 20}, {0, -190, 0}, Color::rgb(0xFFFFFF, 0.18f), 10);
   ui::Image& bar = box(card, "houseadvert-bar", {620, 20}, {0, -190, 0}, kGold, 10);

@@ -1,11 +1,12 @@
 #pragma once
-// The built-in advert provider: house adverts for the game's own modes, made with the engine's UI.
+// The built-in advert provider: house adverts made with the engine's UI, showing copy the game gives it.
 //
 // - initialize completes in the next input phase.
 // - load completes loadDelay seconds later; a rewarded advert with an empty unit id never loads.
 // - show covers the screen with the advert on a canvas of its own above every other one: a title, a
-//   pitch, the modes, a countdown bar and a close button. The backdrop takes every tap, so nothing
-//   underneath can be pressed while it is up.
+//   line under it, up to four tiles of a picture and a caption, a pitch, a countdown bar and a close
+//   button: the creative named in the config, registered by the game (addCreative). The backdrop takes
+//   every tap, so nothing underneath can be pressed while it is up.
 // - the reward event comes once the countdown has run out, with the advert still on screen; closing it
 //   before then earns nothing. A scene change or dropping the advert takes it down without a reward.
 //
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/ads/AdService.h"
@@ -36,6 +38,19 @@ struct HouseAdConfig {
   float loadDelay = 1.5f;    // seconds from load() to loaded
   float countdown = 5.f;     // seconds the advert must stay open to earn its reward
   int canvasOrder = 20000;   // above the game's canvases, below the debug overlay
+  std::string creative = "house";  // the copy shown; an unregistered name shows the bare card (one warning)
+};
+
+// The copy of one house advert. Tile pictures the scene's art lacks are left out, captions stay.
+struct HouseAdCreative {
+  struct Tile {
+    std::string caption;
+    std::string picture;
+  };
+  std::string title;
+  std::string subtitle;
+  std::vector<Tile> tiles;  // left to right; the card has room for four
+  std::string pitch;
 };
 
 class HouseAdProvider : public AdService {
@@ -51,6 +66,10 @@ class HouseAdProvider : public AdService {
   std::unique_ptr<RewardedAd> createRewardedAd(const std::string& unitId) override;
 
   const HouseAdConfig& config() const { return config_; }
+  // Registers (or replaces) the copy shown under a name.
+  void addCreative(std::string name, HouseAdCreative creative) {
+    creatives_[std::move(name)] = std::move(creative);
+  }
 
   // The advert on screen, for the game's tests and tools.
   bool showing() const;
@@ -75,6 +94,7 @@ class HouseAdProvider : public AdService {
 
   Engine& engine_;
   HouseAdConfig config_;
+  std::unordered_map<std::string, HouseAdCreative> creatives_;  // looked up once per advert shown
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   bool initialized_ = false;

@@ -3,19 +3,25 @@
 #include <algorithm>
 #include <chrono>
 
-#include "engine/audio/ClipSynth.h"
-#include "engine/audio/Tunes.h"
 #include "engine/core/Cores.h"
+#include "engine/core/Log.h"
 
 namespace mopo::audio {
 
-ClipLibrary::ClipLibrary(MusicSynthesis music) {
-  effects_ = std::async(std::launch::deferred, [] { return synthesizeEffects(); }).share();
-  for (std::size_t i = 0; i < kMusicCount; ++i) {
-    AudioClip& slot = music_[i];
-    slot.name = std::string(clipName(musicClip(i)));
-    slot.making = std::async(std::launch::deferred, [&slot, i] {
-                    AudioClip made = synthesizeMusic(i);
+ClipLibrary::ClipLibrary(ClipSet set, MusicSynthesis music)
+    : names_(std::move(set.effectNames)), effectCount_(names_.size()), tunes_(set.tunes.size()) {
+  const std::size_t count = effectCount_;
+  effects_ = std::async(std::launch::deferred, [make = std::move(set.makeEffects), count] {
+               std::vector<AudioClip> made = make ? make() : std::vector<AudioClip>{};
+               made.resize(count);  // a recipe that makes too few leaves the rest silent
+               return made;
+             }).share();
+  for (std::size_t i = 0; i < tunes_.size(); ++i) {
+    AudioClip& slot = tunes_[i];
+    names_.push_back(set.tunes[i].name);
+    slot.name = set.tunes[i].name;
+    slot.making = std::async(std::launch::deferred, [&slot, make = std::move(set.tunes[i].make)] {
+                    AudioClip made = make();
                     slot.sampleRate = made.sampleRate;
                     slot.channels = made.channels;
                     slot.loopable = made.loopable;
@@ -26,12 +32,13 @@ ClipLibrary::ClipLibrary(MusicSynthesis music) {
     // The effects first, since the first scene takes its clips as it is built, then the tunes: on
     // as many threads as leave a core to the game, so a small machine starts no slower for them.
     const unsigned cores = std::max(2u, usableCores());
-    const std::size_t threads = std::min<std::size_t>(cores - 1, 1 + kMusicCount);
+    const std::size_t tuneCount = tunes_.size();
+    const std::size_t threads = std::min<std::size_t>(cores - 1, 1 + tuneCount);
     for (std::size_t t = 0; t < threads; ++t)
-      workers_.emplace_back([this] {
-        for (std::size_t job = nextJob_++; job <= kMusicCount && !stopping_; job = nextJob_++) {
+      workers_.emplace_back([this, tuneCount] {
+        for (std::size_t job = nextJob_++; job <= tuneCount && !stopping_; job = nextJob_++) {
           if (job == 0) effects_.wait();
-          else music_[job - 1].waitUntilMade();
+          else tunes_[job - 1].waitUntilMade();
         }
       });
   } else {
@@ -47,25 +54,54 @@ void ClipLibrary::joinWorkers() {
     if (w.joinable()) w.join();
 }
 
-const AudioClip& ClipLibrary::tune(ClipId id) const {
-  return music_[clipIndex(id) - clipIndex(ClipId::Music1)];
+ClipHandle ClipLibrary::find(std::string_view name) const {
+  const auto it = std::find(names_.begin(), names_.end(), name);
+  if (it == names_.end()) {
+    log::warning("no clip " + std::string(name));
+    return {};
+  }
+  return {static_cast<int>(it - names_.begin())};
 }
 
-const AudioClip& ClipLibrary::handle(ClipId id) const { return isMusic(id) ? tune(id) : clip(id); }
+const std::string& ClipLibrary::name(ClipHandle h) const {
+  static const std::string kNone = "?";
+  const auto i = static_cast<std::size_t>(h.index);
+  return h.valid() && i < names_.size() ? names_[i] : kNone;
+}
 
-const AudioClip& ClipLibrary::clip(ClipId id) const {
-  if (isMusic(id)) {
-    const AudioClip& t = tune(id);
+namespace {
+
+bool inRange(ClipHandle h, std::size_t count) {
+  return h.valid() && static_cast<std::size_t>(h.index) < count;
+}
+
+const AudioClip& noClip() {
+  static const AudioClip kEmpty;
+  return kEmpty;
+}
+
+}  // namespace
+
+const AudioClip& ClipLibrary::handle(ClipHandle h) const {
+  if (!inRange(h, names_.size())) return noClip();
+  return isTune(h) ? tune(h) : clip(h);
+}
+
+const AudioClip& ClipLibrary::clip(ClipHandle h) const {
+  if (!inRange(h, names_.size())) return noClip();
+  if (isTune(h)) {
+    const AudioClip& t = tune(h);
     t.waitUntilMade();
     return t;
   }
-  return effects()[clipIndex(id) < kClipCount ? clipIndex(id) : 0];
+  return effects()[static_cast<std::size_t>(h.index)];
 }
 
-bool ClipLibrary::isReady(ClipId id) const {
+bool ClipLibrary::isReady(ClipHandle h) const {
+  if (!inRange(h, names_.size())) return false;
   // A deferred future reports "deferred" until someone has run it, and "ready" after.
   const auto ready = [](const auto& f) { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
-  return isMusic(id) ? ready(tune(id).making) : ready(effects_);
+  return isTune(h) ? ready(tune(h).making) : ready(effects_);
 }
 
 }  // namespace mopo::audio

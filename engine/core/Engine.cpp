@@ -4,7 +4,6 @@
 #include <chrono>
 
 #include "engine/core/Log.h"
-#include "engine/physics/PhysicsWorld.h"
 
 namespace mopo {
 
@@ -94,7 +93,7 @@ void Engine::physicsSteps() {
     time_.time = fixedTime_;
     for (auto& hook : stepHooks_) hook();
     scene_->fixedUpdateAll();
-    scene_->physics().step(time_.fixedDeltaTime);
+    scene_->stepWorld(time_.fixedDeltaTime);
     ++time_.stepCount;
     time_.inFixedStep = false;
   }

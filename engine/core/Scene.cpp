@@ -5,7 +5,6 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/physics/PhysicsWorld.h"
 
 namespace mopo {
 
@@ -14,14 +13,13 @@ Scene::Scene(Engine& engine, int index, std::string name, std::uint64_t seed)
       index_(index),
       name_(std::move(name)),
       random_(seed),
-      scheduler_(engine.time().time),
-      physics_(std::make_unique<PhysicsWorld>(*this)) {}
+      scheduler_(engine.time().time) {}
 
 Scene::~Scene() {
   destroying_ = true;
   // Objects (and their bodies) go before the physics world they live in.
   roots_.clear();
-  physics_.reset();
+  world_.reset();
 }
 
 GameObject& Scene::createObject(std::string name, GameObject* parent) {

@@ -9,6 +9,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
+#include "engine/core/SceneWorld.h"
 #include "engine/core/Scheduler.h"
 
 namespace mopo {
@@ -28,7 +29,13 @@ class Scene {
   const std::string& name() const { return name_; }
   Random& random() { return random_; }
   Scheduler& scheduler() { return scheduler_; }
-  PhysicsWorld& physics() { return *physics_; }
+  // The physics world, made on first use. The physics part defines this (PhysicsWorld.cpp), so a
+  // program without it never makes one and its scenes step no world.
+  PhysicsWorld& physics();
+  // Steps the world, when the scene has one.
+  void stepWorld(float dt) {
+    if (world_) world_->step(dt);
+  }
 
   // Objects.
   GameObject& createObject(std::string name, GameObject* parent = nullptr);
@@ -69,7 +76,8 @@ class Scene {
   std::string name_;
   Random random_;
   Scheduler scheduler_;
-  std::unique_ptr<PhysicsWorld> physics_;
+  std::unique_ptr<SceneWorld> world_;
+  PhysicsWorld* physics_ = nullptr;  // the same world, typed
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<Component*> components_;  // creation order; removed ones are nulled then compacted
   // The components with a step or frame hook, in creation order too; nulled and compacted alike.

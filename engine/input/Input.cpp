@@ -42,7 +42,7 @@ void Input::beginFrame(float deltaTime) {
 void Input::updateActions() {
   for (int a = 0; a < kActionCount; ++a) {
     ActionState s;
-    for (SDL_Keycode key : bindings_[a]) {
+    for (KeyCode key : bindings_[a]) {
       if (const KeyState* k = state(slot(key))) {
         s.held |= k->held;
         s.pressed |= k->pressed;
@@ -66,30 +66,27 @@ void Input::updateAxis(AxisState& axis, const ActionState* actions, float deltaT
   axis.value = moveTowards(axis.value, axis.raw, axis.settings.sensitivity * deltaTime);
 }
 
-bool Input::handleSdlEvent(const SDL_Event& event) {
+bool Input::handle(const InputEvent& event) {
   switch (event.type) {
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      if (event.key.repeat) return true;  // held keys already count; repeats must not press again
-      bool down = event.type == SDL_KEYDOWN;
-      if (event.key.keysym.sym != SDLK_UNKNOWN) setKey(event.key.keysym.sym, down);
-      if (event.key.keysym.scancode != SDL_SCANCODE_UNKNOWN) setKey(event.key.keysym.scancode, down);
+    case InputEvent::Type::KeyDown:
+    case InputEvent::Type::KeyUp: {
+      if (event.repeat) return true;  // held keys already count; repeats must not press again
+      bool down = event.type == InputEvent::Type::KeyDown;
+      if (event.key != SDLK_UNKNOWN) setKey(event.key, down);
+      if (event.scan.value != SDL_SCANCODE_UNKNOWN) setKey(event.scan, down);
       return true;
     }
-    case SDL_WINDOWEVENT:
+    case InputEvent::Type::FocusLost:
       // The key-up would go to another window: without this the throttle could stick on.
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-        releaseAll();
-        return true;
-      }
-      return false;
+      releaseAll();
+      return true;
     default: return false;
   }
 }
 
-void Input::setKey(SDL_Keycode key, bool down) { setSlot(slot(key), down); }
+void Input::setKey(KeyCode key, bool down) { setSlot(slot(key), down); }
 
-void Input::setKey(SDL_Scancode key, bool down) { setSlot(slot(key), down); }
+void Input::setKey(ScanCode key, bool down) { setSlot(slot(key), down); }
 
 void Input::setSlot(std::uint32_t slot, bool down) {
   KeyState& k = keys_[slot];
@@ -111,34 +108,34 @@ const Input::KeyState* Input::state(std::uint32_t slot) const {
   return it == keys_.end() ? nullptr : &it->second;
 }
 
-bool Input::held(SDL_Keycode key) const {
+bool Input::held(KeyCode key) const {
   const KeyState* k = state(slot(key));
   return k && k->held;
 }
-bool Input::pressed(SDL_Keycode key) const {
+bool Input::pressed(KeyCode key) const {
   const KeyState* k = state(slot(key));
   return k && k->pressed;
 }
-bool Input::released(SDL_Keycode key) const {
+bool Input::released(KeyCode key) const {
   const KeyState* k = state(slot(key));
   return k && k->released;
 }
-bool Input::held(SDL_Scancode key) const {
+bool Input::held(ScanCode key) const {
   const KeyState* k = state(slot(key));
   return k && k->held;
 }
-bool Input::pressed(SDL_Scancode key) const {
+bool Input::pressed(ScanCode key) const {
   const KeyState* k = state(slot(key));
   return k && k->pressed;
 }
-bool Input::released(SDL_Scancode key) const {
+bool Input::released(ScanCode key) const {
   const KeyState* k = state(slot(key));
   return k && k->released;
 }
 
-void Input::bind(Action action, SDL_Keycode key) {
+void Input::bind(Action action, KeyCode key) {
   auto& keys = bindings_[index(action)];
-  for (SDL_Keycode k : keys)
+  for (KeyCode k : keys)
     if (k == key) return;
   keys.push_back(key);
 }
@@ -164,7 +161,7 @@ void Input::setAxisSettings(AxisId axis, AxisSettings settings) {
   if (axis.valid() && axis.index < static_cast<int>(axes_.size())) axes_[static_cast<std::size_t>(axis.index)].settings = settings;
 }
 
-SDL_Keycode keyFromName(std::string_view name) {
+KeyCode keyFromName(std::string_view name) {
   // SDL's name table needs no initialised video, so scripts can use it headless.
   return SDL_GetKeyFromName(std::string(name).c_str());
 }

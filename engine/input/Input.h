@@ -1,8 +1,8 @@
 #pragma once
 // Keyboard input: one Input per engine, created by the app and shared through engine.services().
 //
-// Keys are fed from SDL events (handleSdlEvent; repeats are ignored) or from scripts and tests
-// (setKey), by SDL keycode or scancode. The per-frame state moves on in beginFrame, which the engine's
+// Keys are fed from window events (handle; repeats are ignored) or from scripts and tests (setKey),
+// by key code or scan code. The per-frame state moves on in beginFrame, which the engine's
 // input hook calls at the start of every frame (attach does the wiring), so within one frame every
 // component sees the same answers:
 //   held      the key was down when the frame began;
@@ -24,10 +24,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include <SDL2/SDL_events.h>
-#include <SDL2/SDL_keycode.h>
-
 #include "engine/core/Name.h"
+#include "engine/input/InputEvent.h"
 
 namespace mopo {
 
@@ -62,27 +60,27 @@ class Input {
   // Moves the per-frame state on; the engine hook calls it with the frame's scaled delta.
   void beginFrame(float deltaTime);
 
-  // Feeding. handleSdlEvent answers whether it used the event; losing the window focus releases all.
-  bool handleSdlEvent(const SDL_Event& event);
-  void setKey(SDL_Keycode key, bool down);
-  void setKey(SDL_Scancode key, bool down);
+  // Feeding. handle answers whether it used the event; losing the window focus releases all.
+  bool handle(const InputEvent& event);
+  void setKey(KeyCode key, bool down);
+  void setKey(ScanCode key, bool down);
   void releaseAll();
 
   // Key state for the current frame.
-  bool held(SDL_Keycode key) const;
-  bool pressed(SDL_Keycode key) const;
-  bool released(SDL_Keycode key) const;
-  bool held(SDL_Scancode key) const;
-  bool pressed(SDL_Scancode key) const;
-  bool released(SDL_Scancode key) const;
+  bool held(KeyCode key) const;
+  bool pressed(KeyCode key) const;
+  bool released(KeyCode key) const;
+  bool held(ScanCode key) const;
+  bool pressed(ScanCode key) const;
+  bool released(ScanCode key) const;
 
   // Actions.
   bool held(Action action) const { return actions_[index(action)].held; }
   bool pressed(Action action) const { return actions_[index(action)].pressed; }
   bool released(Action action) const { return actions_[index(action)].released; }
-  void bind(Action action, SDL_Keycode key);
+  void bind(Action action, KeyCode key);
   void clearBindings(Action action);
-  const std::vector<SDL_Keycode>& bindings(Action action) const { return bindings_[index(action)]; }
+  const std::vector<KeyCode>& bindings(Action action) const { return bindings_[index(action)]; }
 
   // Axes. An unknown name gives an invalid id (and a warning); its value reads 0.
   AxisId axis(Name name) const;
@@ -117,21 +115,21 @@ class Input {
 
   static std::size_t index(Action a) { return static_cast<std::size_t>(a); }
   // Keycodes are never negative, so scancodes get the top bit to share one table.
-  static std::uint32_t slot(SDL_Keycode key) { return static_cast<std::uint32_t>(key); }
-  static std::uint32_t slot(SDL_Scancode key) { return 0x80000000u | static_cast<std::uint32_t>(key); }
+  static std::uint32_t slot(KeyCode key) { return static_cast<std::uint32_t>(key); }
+  static std::uint32_t slot(ScanCode key) { return 0x80000000u | static_cast<std::uint32_t>(key.value); }
   void setSlot(std::uint32_t slot, bool down);
   const KeyState* state(std::uint32_t slot) const;
   void updateActions();
   static void updateAxis(AxisState& axis, const ActionState* actions, float deltaTime);
 
   std::unordered_map<std::uint32_t, KeyState> keys_;
-  std::vector<SDL_Keycode> bindings_[kActionCount];
+  std::vector<KeyCode> bindings_[kActionCount];
   ActionState actions_[kActionCount];
   std::vector<AxisState> axes_;
   std::shared_ptr<char> alive_ = std::make_shared<char>(0);
 };
 
-// A key by its SDL name ("Right", "Escape", "F11", "W", "Space"); SDLK_UNKNOWN when there is none.
-SDL_Keycode keyFromName(std::string_view name);
+// A key by its SDL name ("Right", "Escape", "F11", "W", "Space"); kUnknownKey when there is none.
+KeyCode keyFromName(std::string_view name);
 
 }  // namespace mopo

@@ -8,8 +8,8 @@ namespace mopo {
 void addInputCommands(ScriptRunner& runner, Input& input) {
   runner.addCommand("key", [&input](ScriptRunner& r, const std::vector<std::string>& a) {
     if (a.size() != 2 || (a[1] != "down" && a[1] != "up")) return r.error("usage: key NAME down|up");
-    SDL_Keycode key = keyFromName(a[0]);
-    if (key == SDLK_UNKNOWN) return r.error("unknown key: " + a[0]);
+    KeyCode key = keyFromName(a[0]);
+    if (key == kUnknownKey) return r.error("unknown key: " + a[0]);
     input.setKey(key, a[1] == "down");
   });
   runner.addCommand("axis", [&input](ScriptRunner& r, const std::vector<std::string>& a) {

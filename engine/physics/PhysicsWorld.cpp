@@ -38,6 +38,15 @@ PhysicsWorld::PhysicsWorld(Scene& scene)
   world_->SetDestructionListener(goodbye_.get());
 }
 
+PhysicsWorld& Scene::physics() {
+  if (!physics_) {
+    auto world = std::make_unique<PhysicsWorld>(*this);
+    physics_ = world.get();
+    world_ = std::move(world);
+  }
+  return *physics_;
+}
+
 PhysicsWorld::~PhysicsWorld() {
   // The scene removes every object (and so every body) before its world; drop our own ground last.
   watches_.clear();

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/SceneWorld.h"
 #include "engine/physics/LayerMatrix.h"
 
 class b2Body;
@@ -48,13 +49,13 @@ struct LineCastHit {
 
 inline constexpr std::uint32_t kAllLayers = 0xffffffffu;
 
-class PhysicsWorld {
+class PhysicsWorld final : public SceneWorld {
  public:
   static constexpr int kVelocityIterations = 8;
   static constexpr int kPositionIterations = 3;
 
   explicit PhysicsWorld(Scene& scene);
-  ~PhysicsWorld();
+  ~PhysicsWorld() override;
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
@@ -66,7 +67,7 @@ class PhysicsWorld {
   void setLayerCollision(int a, int b, bool collide);
   bool layersCollide(int a, int b) const { return layers_.collides(a, b); }
 
-  void step(float dt);
+  void step(float dt) override;
   float lastStepLength() const { return lastDt_; }
 
   // The first collider the segment from a to b meets (closest to a), triggers included, among

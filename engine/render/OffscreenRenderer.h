@@ -2,13 +2,14 @@
 // Rendering into memory, for screenshots, tests and benchmarks; needs no display. The default
 // back-end is our CPU one (SoftwareBackend); SDL's own software renderer on a surface is there too,
 // to check that both back-ends agree.
-#include <SDL2/SDL.h>
-
 #include <memory>
 #include <string>
 
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace mopo {
 

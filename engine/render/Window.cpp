@@ -1,6 +1,9 @@
 #include "engine/render/Window.h"
 
+#include <SDL2/SDL.h>
+
 #include "engine/core/Log.h"
+#include "engine/input/SdlEvents.h"
 
 namespace mopo {
 
@@ -50,7 +53,8 @@ bool Window::pollEvents() {
 void Window::dispatch(const SDL_Event& event) {
   if (event.type == SDL_QUIT) closeRequested_ = true;
   if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11 && !event.key.repeat) toggleFullscreen();
-  for (const EventListener& listener : listeners_) listener(event);
+  const InputEvent translated = fromSdlEvent(event);
+  for (const EventListener& listener : listeners_) listener(translated);
 }
 
 void Window::toggleFullscreen() {

@@ -1,12 +1,16 @@
 #pragma once
 // The game window: SDL video, a resizable 1280x720 window titled "Mopo", a hardware renderer with
 // vsync where there is one (software otherwise), F11 for desktop fullscreen, and the event pump that
-// hands every SDL event to the input and UI layers.
-#include <SDL2/SDL.h>
-
+// hands every event to the input and UI layers as an engine InputEvent.
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "engine/input/InputEvent.h"
+
+struct SDL_Renderer;
+struct SDL_Window;
+union SDL_Event;
 
 namespace mopo {
 
@@ -33,7 +37,7 @@ class Window {
   bool vsync() const { return vsync_; }
 
   // A listener sees every event; returning true marks it handled (later listeners still see it).
-  using EventListener = std::function<bool(const SDL_Event&)>;
+  using EventListener = std::function<bool(const InputEvent&)>;
   void addEventListener(EventListener listener) { listeners_.push_back(std::move(listener)); }
 
   // Pumps all pending events to the listeners; false once the window was asked to close.

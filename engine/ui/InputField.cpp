@@ -1,5 +1,7 @@
 #include "engine/ui/InputField.h"
 
+#include <SDL2/SDL_keycode.h>
+
 #include <cmath>
 
 #include "engine/core/Engine.h"
@@ -69,7 +71,7 @@ void InputField::onBlur() {
 
 void InputField::onTextInput(std::string_view typed) { changed(edit_.insert(typed)); }
 
-bool InputField::onKey(SDL_Keycode key, bool shift) {
+bool InputField::onKey(KeyCode key, bool shift) {
   switch (key) {
     case SDLK_BACKSPACE: changed(edit_.backspace()); break;
     case SDLK_DELETE: changed(edit_.deleteForward()); break;

@@ -42,7 +42,7 @@ class InputField : public Selectable {
   void onFocus() override;
   void onBlur() override;
   void onTextInput(std::string_view typed) override;
-  bool onKey(SDL_Keycode key, bool shift) override;
+  bool onKey(KeyCode key, bool shift) override;
   void drawElement(DrawContext& context, const DrawState& state) override;
 
  protected:

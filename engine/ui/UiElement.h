@@ -2,14 +2,13 @@
 // The base of everything on a screen canvas: a box of `size` canvas units centred on its object, placed
 // by the object's local transform relative to its parent up to the canvas. The canvas draws elements in
 // hierarchy order and routes pointer and keyboard input to them through the hooks below.
-#include <SDL2/SDL_keycode.h>
-
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/input/InputEvent.h"
 #include "engine/render/DrawContext.h"
 
 namespace mopo::ui {
@@ -88,7 +87,7 @@ class UiElement : public Component, public Drawable {
   virtual void onBlur() {}
   virtual void onTextInput(std::string_view) {}
   // Returns false to give the focus up (enter, escape).
-  virtual bool onKey(SDL_Keycode, bool /*shift*/) { return true; }
+  virtual bool onKey(KeyCode, bool /*shift*/) { return true; }
 };
 
 // The canvas (or a stand-in root) an object belongs to, and where it sits on it.

@@ -92,47 +92,35 @@ void UiInput::pointerUp(int finger, Vec2 px) { queue_.push_back({Event::Kind::Up
 void UiInput::wheel(float notches) { queue_.push_back({Event::Kind::Wheel, 0, {}, notches}); }
 void UiInput::textInput(std::string text) { queue_.push_back({Event::Kind::Text, 0, {}, 0, std::move(text)}); }
 
-void UiInput::key(SDL_Keycode code, bool isDown) {
+void UiInput::key(KeyCode code, bool isDown) {
   Event e{Event::Kind::Key};
   e.key = code;
   e.down = isDown;
   queue_.push_back(std::move(e));
 }
 
-void UiInput::handleSdlEvent(const SDL_Event& e) {
-  // Touches also arrive as made-up mouse events; the finger events already cover them.
+void UiInput::handle(const InputEvent& e) {
+  using Type = InputEvent::Type;
   switch (e.type) {
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
-      Vec2 px{static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
-      e.type == SDL_MOUSEBUTTONDOWN ? pointerDown(-1, px) : pointerUp(-1, px);
+    case Type::PointerDown:
+    case Type::PointerMove:
+    case Type::PointerUp: {
+      int finger = -1;  // the mouse
+      Vec2 px = e.position;
+      if (e.touch) {
+        Vec2 screen = screenPixels();
+        px = {e.position.x * screen.x, e.position.y * screen.y};
+        finger = static_cast<int>(e.finger & (kHelperFingers - 1));
+      }
+      if (e.type == Type::PointerDown) pointerDown(finger, px);
+      else if (e.type == Type::PointerUp) pointerUp(finger, px);
+      else pointerMove(finger, px);
       return;
     }
-    case SDL_MOUSEMOTION:
-      if (e.motion.which == SDL_TOUCH_MOUSEID) return;
-      pointerMove(-1, {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
-      return;
-    case SDL_MOUSEWHEEL: {
-      if (e.wheel.which == SDL_TOUCH_MOUSEID) return;
-      float y = static_cast<float>(e.wheel.y);
-      wheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -y : y);
-      return;
-    }
-    case SDL_FINGERDOWN:
-    case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
-      Vec2 screen = screenPixels();
-      Vec2 px{e.tfinger.x * screen.x, e.tfinger.y * screen.y};
-      int id = static_cast<int>(e.tfinger.fingerId & (kHelperFingers - 1));
-      if (e.type == SDL_FINGERDOWN) pointerDown(id, px);
-      else if (e.type == SDL_FINGERUP) pointerUp(id, px);
-      else pointerMove(id, px);
-      return;
-    }
-    case SDL_TEXTINPUT: textInput(e.text.text); return;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: key(e.key.keysym.sym, e.type == SDL_KEYDOWN); return;
+    case Type::Wheel: wheel(e.wheel); return;
+    case Type::Text: textInput(e.text); return;
+    case Type::KeyDown:
+    case Type::KeyUp: key(e.key, e.type == Type::KeyDown); return;
     default: return;
   }
 }
@@ -265,7 +253,7 @@ void UiInput::scroll(float notches) {
   if (UiElement* target = findUp(elementAt(mouse_), &UiElement::handlesWheel)) target->onWheel(notches);
 }
 
-void UiInput::keyEvent(SDL_Keycode code, bool isDown) {
+void UiInput::keyEvent(KeyCode code, bool isDown) {
   if (code == SDLK_LSHIFT || code == SDLK_RSHIFT) shift_ = isDown;
   if (!isDown) return;
   UiElement* f = focused_.get();

@@ -1,24 +1,21 @@
 #pragma once
 // The UI's event system, one per engine. Platform code feeds it pointer, wheel, text and key events
-// (or raw SDL events); they are queued and handled in the engine's input phase, so the operations bound
+// (or window events); they are queued and handled in the engine's input phase, so the operations bound
 // to UI presses run at the start of a frame. Every finger presses and releases its own element, so
 // two on-screen pedals can be held at once. The mouse is finger -1.
 //
 // Hits go to the topmost element (highest canvas order, then last in hierarchy order) that is live,
 // a raycast target, on screen, and not filtered, disabled or clipped away; the press then goes to the
 // first element from there up to the canvas that takes presses.
-#include <SDL2/SDL_keycode.h>
-
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/input/InputEvent.h"
 #include "engine/render/DrawContext.h"
 #include "engine/ui/UiElement.h"
-
-union SDL_Event;
 
 namespace mopo {
 class Engine;
@@ -50,9 +47,9 @@ class UiInput {
   void pointerUp(int finger, Vec2 windowPixels);
   void wheel(float notches);  // up is positive
   void textInput(std::string text);
-  void key(SDL_Keycode key, bool down);
+  void key(KeyCode key, bool down);
   // Mouse (left button), touch, wheel, text and key events; others are ignored.
-  void handleSdlEvent(const SDL_Event& event);
+  void handle(const InputEvent& event);
 
   // Handles everything queued, against the engine's current scene.
   void process();
@@ -98,7 +95,7 @@ class UiInput {
     Vec2 pixels;
     float amount = 0;
     std::string text;
-    SDL_Keycode key = 0;
+    KeyCode key = kUnknownKey;
     bool down = false;
   };
 
@@ -106,7 +103,7 @@ class UiInput {
   void move(int finger, Vec2 point);
   bool up(int finger, Vec2 point);  // true when the release clicked
   void scroll(float notches);
-  void keyEvent(SDL_Keycode key, bool down);
+  void keyEvent(KeyCode key, bool down);
   void setFocus(UiElement* element);
   Finger* findFinger(int id);
   UiElement* pressHandlerAt(Vec2 point) const;

@@ -116,7 +116,7 @@ GameObject& buildWheelbarrow(Scene& scene, GameObject* parent) {
 
   GameObject& holder = child(barrow, "pakettipohja2");
   auto* clips = scene.engine().services().get<audio::ClipLibrary>();
-  const audio::AudioClip* bump = clips ? &clips->clip(audio::ClipId::PacketBump) : nullptr;
+  const audio::AudioClip* bump = clips ? &clips->clip(sounds::kPacketBump) : nullptr;
   for (int i = 0; i < kBarrowPackets; ++i) buildPacket(holder, i, bump);
 
   auto& cart = barrow.addComponent<wheelkarry>();

@@ -556,28 +556,28 @@ void buildGarageScene(Scene& scene) {
   cam.addComponent<ScreenSize>();
   cam.addComponent<mainosalku>();
   auto& bonus = cam.addComponent<dailybonus>();
-  bonus.coinsound1 = clipOf(scene, audio::ClipId::Coin1);
-  bonus.coinsound2 = clipOf(scene, audio::ClipId::Coin2);
-  bonus.coinsound3 = clipOf(scene, audio::ClipId::Coin3);
+  bonus.coinsound1 = clipOf(scene, sounds::kCoin1);
+  bonus.coinsound2 = clipOf(scene, sounds::kCoin2);
+  bonus.coinsound3 = clipOf(scene, sounds::kCoin3);
 
   // Music: the scene's own tune first, then the four others in turn.
   GameObject& music = object(scene, "musat", {});
   auto& src = music.addComponent<AudioSourceComponent>();
-  src.setClip(clipOf(scene, audio::ClipId::Music1));
+  src.setClip(clipOf(scene, sounds::kMusic1));
   src.setLoop(true);
   src.setVolume(0.6f);
   auto& player = music.addComponent<musat>();
-  player.musa1 = clipOf(scene, audio::ClipId::Music2);
-  player.musa2 = clipOf(scene, audio::ClipId::Music3);
-  player.musa3 = clipOf(scene, audio::ClipId::Music4);
-  player.musa4 = clipOf(scene, audio::ClipId::Music5);
+  player.musa1 = clipOf(scene, sounds::kMusic2);
+  player.musa2 = clipOf(scene, sounds::kMusic3);
+  player.musa3 = clipOf(scene, sounds::kMusic4);
+  player.musa4 = clipOf(scene, sounds::kMusic5);
 
   // The drill and cash sounds of the parts buttons.
   GameObject& sounds = object(scene, "sound1", {});
   sounds.addComponent<AudioSourceComponent>().setVolume(0.9f);
   auto& events = sounds.addComponent<sound1>();
-  events.drill = clipOf(scene, audio::ClipId::Drill);
-  events.cash = clipOf(scene, audio::ClipId::CashRegister);
+  events.drill = clipOf(scene, sounds::kDrill);
+  events.cash = clipOf(scene, sounds::kCashRegister);
 
   GameObject& clockObject = object(scene, "clock", {});
   auto& clock = clockObject.addComponent<Clock>();
@@ -599,7 +599,7 @@ void buildGarageScene(Scene& scene) {
   buildDailyBonus(scene, canvas, clock);
   buildTutorial(scene, canvas);
 
-  if (const audio::AudioClip* click = clipOf(scene, audio::ClipId::ButtonClick)) {
+  if (const audio::AudioClip* click = clipOf(scene, sounds::kButtonClick)) {
     GameObject& clicks = object(scene, "uisound", {});
     addClicks(canvas, clicks.addComponent<AudioSourceComponent>(), *click);
   }

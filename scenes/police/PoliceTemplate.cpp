@@ -116,12 +116,12 @@ GameObject& buildPoliceCar(Scene& scene, GameObject* parent) {
   auto& watch = front.addComponent<rengaskoskee>();
   watch.isfrontwheel = 1;
   watch._impact = &dust;
-  watch._impactSound = clipOf(scene, audio::ClipId::LandingThump);
+  watch._impactSound = clipOf(scene, sounds::kLandingThump);
   watch._srcImpact = &thump;
 
   GameObject& sirenObject = child(car, "Siren", {0.f, 0.4f});
   auto& siren = sirenObject.addComponent<AudioSourceComponent>();
-  siren.setClip(clipOf(scene, audio::ClipId::SirenFar));
+  siren.setClip(clipOf(scene, sounds::kSirenFar));
   siren.setLoop(true);
   siren.setVolume(0.f);
 
@@ -129,8 +129,8 @@ GameObject& buildPoliceCar(Scene& scene, GameObject* parent) {
   chase.kaasu = def.kaasu;
   chase.eturengas = &front;
   chase.myaudio = &siren;
-  chase.lahella = clipOf(scene, audio::ClipId::SirenNear);
-  chase.kaukana = clipOf(scene, audio::ClipId::SirenFar);
+  chase.lahella = clipOf(scene, sounds::kSirenNear);
+  chase.kaukana = clipOf(scene, sounds::kSirenFar);
   return car;
 }
 

@@ -99,7 +99,7 @@ GameObject& buildCar(Scene& s, const RaceLevel& level, GameObject& canvas) {
   car.addComponent<PolygonCollider2D>(std::vector<Vec2>{{-1.4f, -0.2f}, {1.4f, -0.2f}, {1.3f, 0.3f}, {0.2f, 0.8f}, {-1.2f, 0.6f}});
   sprite(car, "race_car", {3.2f, 1.6f}, 20).setSize({3.2f, 1.6f});
   auto& engineSrc = car.addComponent<AudioSourceComponent>();
-  engineSrc.setClip(clipOf(s, audio::ClipId::EngineTone));
+  engineSrc.setClip(clipOf(s, sounds::kEngineTone));
   engineSrc.setLoop(true);
   engineSrc.setVolume(0.5f);
   engineSrc.playOnStart = true;
@@ -129,8 +129,8 @@ GameObject& buildCar(Scene& s, const RaceLevel& level, GameObject& canvas) {
   controller._rotationSpeed = 220;
   controller._fuel = 100;
   controller._fuelConsumption = level.fuelConsumption;
-  controller._engineSound = clipOf(s, audio::ClipId::EngineTone);
-  controller._impactSound = clipOf(s, audio::ClipId::LandingThump);
+  controller._engineSound = clipOf(s, sounds::kEngineTone);
+  controller._impactSound = clipOf(s, sounds::kLandingThump);
   controller._srcEngine = &engineSrc;
   controller._srcImpact = &car.addComponent<AudioSourceComponent>();
   controller._impact = &dust;
@@ -245,7 +245,7 @@ void buildMenu(Scene& s) {
   menu.firstLevelId = kFirstRaceLevel;
   menu._fadeEffect = camera.getComponent<FadeCamera>();
   menu._src = &menuObject.addComponent<AudioSourceComponent>();
-  menu._buttonSound = clipOf(s, audio::ClipId::ButtonClick);
+  menu._buttonSound = clipOf(s, sounds::kButtonClick);
   button(canvas, "Race", "Race!", {320, 90}, {0, -20, 0}).onClick.bind(menuObject, Name("Race"));
   GameObject& garage = button(canvas, "Garage", "Back to garage", {320, 80}, {-360, -300, 0}).gameObject();
   garage.addComponent<SceneLink>(0);

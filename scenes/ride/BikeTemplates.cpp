@@ -248,7 +248,7 @@ GameObject& buildBike(Scene& scene, const BikeDef& def, GameObject* parent) {
 
   GameObject& engineSound = child(bike, "EngineSound");
   auto& engineSrc = engineSound.addComponent<AudioSourceComponent>();
-  engineSrc.setClip(clipOf(scene, audio::ClipId::EngineTone));
+  engineSrc.setClip(clipOf(scene, sounds::kEngineTone));
   engineSrc.setLoop(true);
   engineSrc.setVolume(0.55f);
   // Idle at the bottom of the bike's pitch table until the drive step takes over.
@@ -280,9 +280,9 @@ GameObject& buildBike(Scene& scene, const BikeDef& def, GameObject* parent) {
   car._rotationSpeed = def.rotationSpeed;
   car._fuel = def.fuel;
   car._fuelConsumption = 0;
-  car._engineSound = clipOf(scene, audio::ClipId::EngineTone);
+  car._engineSound = clipOf(scene, sounds::kEngineTone);
   car._srcEngine = &engineSrc;
-  car._impactSound = clipOf(scene, audio::ClipId::LandingThump);
+  car._impactSound = clipOf(scene, sounds::kLandingThump);
   car._srcImpact = &thump;
   car._impact = &impactDust;
   car.eturengas = &front;
@@ -296,7 +296,7 @@ GameObject& buildBike(Scene& scene, const BikeDef& def, GameObject* parent) {
     auto& watch = wheel->addComponent<rengaskoskee>();
     watch.isfrontwheel = isFront;
     watch._impact = &landingDust;
-    watch._impactSound = clipOf(scene, audio::ClipId::LandingThump);
+    watch._impactSound = clipOf(scene, sounds::kLandingThump);
     watch._srcImpact = &thump;
   }
   die.addComponent<CarDieTrigger>()._carM = &car;
@@ -304,7 +304,7 @@ GameObject& buildBike(Scene& scene, const BikeDef& def, GameObject* parent) {
   if (def.number == 12) {
     GameObject& turbo = child(bike, "turboaani");
     auto& whistle = turbo.addComponent<AudioSourceComponent>();
-    whistle.setClip(clipOf(scene, audio::ClipId::Wind));
+    whistle.setClip(clipOf(scene, sounds::kWind));
     whistle.setLoop(true);
     whistle.setPitch(0.5f);
     whistle.setVolume(0.2f);

@@ -19,11 +19,11 @@ void dressCoin(Scene& scene, GameObject& coin, int value, int order) {
   coin.setTag(Name("coin"));
   sprite(coin, look, big ? Vec2{0.85f, 0.85f} : Vec2{0.6f, 0.6f}, order);
   coin.addComponent<CircleCollider2D>(big ? 0.42f : 0.32f).setTrigger(true);
-  coin.addComponent<AudioSourceComponent>().setClip(clipOf(scene, audio::ClipId::Coin1));
+  coin.addComponent<AudioSourceComponent>().setClip(clipOf(scene, sounds::kCoin1));
   auto& k = coin.addComponent<kolikko>();
   k.myarvo = value;
-  k.coinsound2 = clipOf(scene, audio::ClipId::Coin2);
-  k.coinsound3 = clipOf(scene, audio::ClipId::Coin3);
+  k.coinsound2 = clipOf(scene, sounds::kCoin2);
+  k.coinsound3 = clipOf(scene, sounds::kCoin3);
 }
 
 void dressCanister(Scene& scene, GameObject& can, float fuel, int order) {
@@ -39,7 +39,7 @@ void dressCanister(Scene& scene, GameObject& can, float fuel, int order) {
   auto& c = can.addComponent<Canister>();
   c._fuel = fuel;
   c._destroyAnimationName = "Vanish";
-  c._pickUpSound = clipOf(scene, audio::ClipId::CashRegister);
+  c._pickUpSound = clipOf(scene, sounds::kCashRegister);
 }
 
 }  // namespace mopo

@@ -221,12 +221,12 @@ void buildRideServices(Scene& scene) {
   auto& src = s.addComponent<AudioSourceComponent>();
   src.setVolume(0.9f);
   auto& events = s.addComponent<sound1>();
-  events.tuuliaani = clipOf(scene, audio::ClipId::Wind);
-  events.stompaani = clipOf(scene, audio::ClipId::Stomp);
-  events.mitalivaihto = clipOf(scene, audio::ClipId::MedalChime);
-  events.drill = clipOf(scene, audio::ClipId::Drill);
-  events.cash = clipOf(scene, audio::ClipId::CashRegister);
-  events.turbovislaus = clipOf(scene, audio::ClipId::TurboBlowOff);
+  events.tuuliaani = clipOf(scene, sounds::kWind);
+  events.stompaani = clipOf(scene, sounds::kStomp);
+  events.mitalivaihto = clipOf(scene, sounds::kMedalChime);
+  events.drill = clipOf(scene, sounds::kDrill);
+  events.cash = clipOf(scene, sounds::kCashRegister);
+  events.turbovislaus = clipOf(scene, sounds::kTurboBlowOff);
 
   GameObject& rays = object(scene, "Rays", testTrackStart());
   auto& burst = rays.addComponent<ParticleSystem>();

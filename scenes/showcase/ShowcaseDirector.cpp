@@ -23,7 +23,7 @@ const Name kFadeIn("In");
 const Name kDrift("Drift");
 const Name kFlip("Flip");
 
-constexpr std::array<const char*, audio::kClipCount> kLabels = {
+constexpr std::array<const char*, sounds::kAll.size()> kLabels = {
     "Engine", "Wind",       "Coin 1",    "Coin 2",  "Coin 3", "Medal",  "Stomp",  "Drill",  "Cash",   "Turbo",
     "Siren",  "Siren far",  "Landing",   "Packet",  "Click",  "Tune 1", "Tune 2", "Tune 3", "Tune 4", "Tune 5",
 };
@@ -50,14 +50,15 @@ const TypeInfo& ShowcaseDirector::staticType() {
   return info;
 }
 
-const char* ShowcaseDirector::buttonLabel(audio::ClipId id) {
-  std::size_t i = audio::clipIndex(id);
-  return i < kLabels.size() ? kLabels[i] : "?";
+const char* ShowcaseDirector::buttonLabel(std::size_t index) {
+  return index < kLabels.size() ? kLabels[index] : "?";
 }
 
 void ShowcaseDirector::start() {
   clips_ = engine().services().get<audio::ClipLibrary>();
   if (!clips_) log::warning("showcase: no clip library, the sound buttons stay silent");
+  else
+    for (std::size_t i = 0; i < sounds::kAll.size(); ++i) clipHandles_[i] = clips_->find(sounds::kAll[i]);
   if (dirt) dirt->play();
   if (slide) slide->play(kDrift);
   invokeRepeating("showOff", 0.f, cycleSeconds);
@@ -115,16 +116,16 @@ void ShowcaseDirector::fadeScreen() {
 }
 
 void ShowcaseDirector::playSound(int clip) {
-  if (clip < 0 || clip >= static_cast<int>(audio::kClipCount)) {
+  if (clip < 0 || clip >= static_cast<int>(sounds::kAll.size())) {
     log::warning("showcase: no clip number " + std::to_string(clip));
     return;
   }
-  auto id = static_cast<audio::ClipId>(clip);
-  lastSound_ = buttonLabel(id);
+  const auto index = static_cast<std::size_t>(clip);
+  lastSound_ = buttonLabel(index);
   if (nowPlaying) nowPlaying->text = "Playing: " + lastSound_;
   if (!clips_ || !speaker) return;
   // One clip at a time: a new tap cuts the last one, so tunes never pile up.
-  speaker->setClip(&clips_->clip(id));
+  speaker->setClip(&clips_->clip(clipHandles_[index]));
   speaker->setLoop(false);
   speaker->play();
 }

@@ -6,9 +6,10 @@
 #include <array>
 #include <string>
 
-#include "engine/audio/ClipId.h"
+#include "engine/audio/ClipLibrary.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "scenes/sounds/GameSounds.h"
 
 namespace mopo {
 
@@ -54,7 +55,7 @@ class ShowcaseDirector : public Component {
   void playSlide();
   void playSpin();
   void fadeScreen();
-  // A clip by its index in audio::ClipId order.
+  // A clip by its index in sounds::kAll.
   void playSound(int clip);
 
   void start() override;
@@ -64,12 +65,13 @@ class ShowcaseDirector : public Component {
   const std::string& lastSound() const { return lastSound_; }
 
   // The name shown on a clip's button.
-  static const char* buttonLabel(audio::ClipId id);
+  static const char* buttonLabel(std::size_t index);
 
  private:
   void showOff();
 
   audio::ClipLibrary* clips_ = nullptr;
+  std::array<audio::ClipHandle, sounds::kAll.size()> clipHandles_;  // resolved at start
   int round_ = 0;
   std::string lastSound_;
 };

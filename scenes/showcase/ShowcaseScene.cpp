@@ -208,9 +208,9 @@ void buildWidgets(GameObject& canvas, ShowcaseDirector& director, GameObject& ta
   picture(panel, "EmptyStar", "star_empty", {60, 60}, {72, 76, 0});
 
   button(panel, "EnabledButton", "Enabled", {140, 56}, {-75, 10, 0}, target, "playSound",
-         static_cast<int>(audio::ClipId::ButtonClick), 24);
+         static_cast<int>(sounds::soundIndex(sounds::kButtonClick)), 24);
   button(panel, "DisabledButton", "Disabled", {140, 56}, {75, 10, 0}, target, "playSound",
-         static_cast<int>(audio::ClipId::ButtonClick), 24)
+         static_cast<int>(sounds::soundIndex(sounds::kButtonClick)), 24)
       .interactable = false;
 
   GameObject& field = ui::makeInputField(panel, "NameField", "Your name", {290, 54}, {0, -60, 0});
@@ -243,17 +243,18 @@ void buildSounds(GameObject& canvas, ShowcaseDirector& director, GameObject& tar
 
   // Two columns of clip buttons in a list taller than its view.
   constexpr float kRow = 60.f, kViewHeight = 470.f;
-  constexpr int kRows = static_cast<int>(audio::kClipCount + 1) / 2;
+  constexpr int kRows = static_cast<int>(sounds::kAll.size() + 1) / 2;
   const float contentHeight = kRows * kRow + 10.f;
   GameObject& view = ui::makeScrollView(panel, "SoundList", {296, kViewHeight}, contentHeight, {-6, -35, 0});
   auto& scroll = *view.getComponent<ui::ScrollView>();
   GameObject& content = *scroll.contentObject();
-  for (audio::ClipId id : audio::allClipIds()) {
-    int i = static_cast<int>(audio::clipIndex(id));
+  for (std::size_t index = 0; index < sounds::kAll.size(); ++index) {
+    int i = static_cast<int>(index);
     float x = i % 2 == 0 ? -73.f : 73.f;
     float y = contentHeight * 0.5f - 5.f - kRow * (static_cast<float>(i / 2) + 0.5f);
-    std::string name = "Sound_" + std::string(audio::clipName(id));
-    button(content, name.c_str(), ShowcaseDirector::buttonLabel(id), {138, 50}, {x, y, 0}, target, "playSound", i, 21);
+    std::string name = "Sound_" + std::string(sounds::kAll[index]);
+    button(content, name.c_str(), ShowcaseDirector::buttonLabel(index), {138, 50}, {x, y, 0}, target,
+           "playSound", i, 21);
   }
   director.soundList = &scroll;
 

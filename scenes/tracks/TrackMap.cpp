@@ -29,6 +29,7 @@
 #include "game/tracks/pyorita.h"
 #include "scenes/ride/Pickups.h"
 #include "scenes/ride/TerrainArt.h"
+#include "scenes/Assets.h"
 #include "scenes/SceneKit.h"
 
 namespace mopo {
@@ -487,7 +488,7 @@ GameObject& buildTrack(Scene& scene, GameObject* parent, const TrackDef& def, co
   return root;
 }
 
-std::string trackFolder() { return (std::filesystem::path(MOPO_ASSET_DIR) / "tracks").string(); }
+std::string trackFolder() { return (assetFolder() / "tracks").string(); }
 
 void registerTrackTemplate(Engine& engine, const std::string& templatePath, const std::string& file) {
   engine.registerTemplate(templatePath, [templatePath, file](Scene& scene, GameObject* parent) -> GameObject& {

@@ -101,7 +101,7 @@ TrackLoad loadTrackMap(const std::string& path);
 GameObject& buildTrack(Scene& scene, GameObject* parent, const TrackDef& def, const std::string& name,
                        const std::string& key);
 
-// The folder of the track maps: assets/tracks/ under MOPO_ASSET_DIR.
+// The folder of the track maps: tracks/ in the asset folder.
 std::string trackFolder();
 
 // Registers the template `templatePath` built from the map file `file` (read at each build, so an

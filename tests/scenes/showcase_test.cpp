@@ -23,6 +23,7 @@
 #include "scenes/showcase/ScreenFade.h"
 #include "scenes/showcase/ShowcaseDirector.h"
 #include "scenes/showcase/ShowcaseScene.h"
+#include "scenes/sounds/GameSounds.h"
 
 namespace mopo {
 namespace {
@@ -227,13 +228,13 @@ TEST_F(ShowcaseTest, EverySoundButtonPlaysItsClipOnceScrolledIntoView) {
   game.frames(1);
   EXPECT_LT(handle->localPosition().y, handleTop) << "the scroll indicator follows the list down";
 
-  const int rows = static_cast<int>(audio::kClipCount + 1) / 2;
-  for (audio::ClipId id : audio::allClipIds()) {
-    const std::string name = "Sound_" + std::string(audio::clipName(id));
-    const int row = static_cast<int>(audio::clipIndex(id)) / 2;
+  const int rows = static_cast<int>(sounds::kAll.size() + 1) / 2;
+  for (std::size_t id = 0; id < sounds::kAll.size(); ++id) {
+    const std::string name = "Sound_" + std::string(sounds::kAll[id]);
+    const int row = static_cast<int>(id) / 2;
     list.setScrollPosition(1.f - static_cast<float>(row) / static_cast<float>(rows - 1));
     ASSERT_TRUE(click(name.c_str())) << name;
-    EXPECT_EQ(speaker.clip(), &game.clips().clip(id)) << name;
+    EXPECT_EQ(speaker.clip(), &game.clips().clip(sounds::kAll[id])) << name;
     EXPECT_TRUE(speaker.isPlaying()) << name;
     EXPECT_EQ(nowPlaying.text, "Playing: " + std::string(ShowcaseDirector::buttonLabel(id)));
   }
@@ -241,7 +242,7 @@ TEST_F(ShowcaseTest, EverySoundButtonPlaysItsClipOnceScrolledIntoView) {
   // A clip plays out in game time on the null device.
   list.scrollToTop();
   ASSERT_TRUE(click("Sound_coin1"));
-  game.frames(static_cast<int>(game.clips().clip(audio::ClipId::Coin1).lengthSeconds() * 60.0) + 2);
+  game.frames(static_cast<int>(game.clips().clip(sounds::kCoin1).lengthSeconds() * 60.0) + 2);
   EXPECT_FALSE(speaker.isPlaying());
 }
 
@@ -250,7 +251,7 @@ TEST_F(ShowcaseTest, WidgetsAreWired) {
   // The disabled button takes no taps; the enabled one clicks.
   EXPECT_FALSE(click("DisabledButton"));
   EXPECT_TRUE(click("EnabledButton"));
-  EXPECT_EQ(director->getComponent<AudioSourceComponent>()->clip(), &game.clips().clip(audio::ClipId::ButtonClick));
+  EXPECT_EQ(director->getComponent<AudioSourceComponent>()->clip(), &game.clips().clip(sounds::kButtonClick));
 
   // A new choice in the drop-down shows in the label below it.
   auto& dropdown = component<ui::Dropdown>("TrackChoice");

@@ -39,10 +39,6 @@ void forEachUse(const std::vector<Layer>& layers, const std::function<void(const
 
 }  // namespace
 
-std::filesystem::path PictureLibrary::defaultFolder() {
-  return std::filesystem::path(MOPO_ASSET_DIR) / "art";
-}
-
 bool PictureLibrary::loadFolder(const std::filesystem::path& folder) {
   std::error_code ec;
   std::vector<std::filesystem::path> files;

@@ -28,9 +28,6 @@ class PictureLibrary {
  public:
   static constexpr int kMaxPixelSize = 4096;
 
-  // The game's art folder: assets/art/ under MOPO_ASSET_DIR.
-  static std::filesystem::path defaultFolder();
-
   // Adds every *.json file in `folder`, in name order. Palettes of all files are merged first, so
   // any file may use any palette colour. Each problem is logged and kept in errors(); a broken file
   // adds no pictures, a "use" of an unknown picture draws nothing. True when nothing went wrong.

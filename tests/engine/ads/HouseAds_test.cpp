@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "engine/ads/AdSettings.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/ArtPictures.h"
 #include "engine/render/Image.h"
@@ -28,7 +31,7 @@ constexpr float kDt = 0.05f;  // frame length; the delays below are whole number
 class HouseAdsTest : public ::testing::Test {
  protected:
   HouseAdsTest() : ads(engine_, ads::HouseAdConfig{1.f, 5.f}) {
-    library.loadFolder(vector::PictureLibrary::defaultFolder());
+    library.loadFolder(std::filesystem::path(MOPO_ASSET_DIR) / "art");
     engine_.services().provide<PictureSource>(&art);
     engine_.registerScene(60, "ads-test", [](Scene&) {});
     EXPECT_TRUE(engine_.loadSceneNow(60));
@@ -123,6 +126,36 @@ TEST_F(HouseAdsTest, RewardOnlyOnceTheCountdownHasRunOut) {
     EXPECT_FALSE(ads.showing());
     EXPECT_EQ(ad->isLoaded(), false);
   }
+}
+
+// The card shows the copy registered under the config's name; without one it is bare, with a warning.
+TEST_F(HouseAdsTest, CardShowsTheRegisteredCopy) {
+  auto textOf = [&](const char* name) {
+    GameObject* o = engine().scene()->find(name);
+    return o ? o->getComponent<ui::Text>()->text : std::string("(none)");
+  };
+  const int warnings = log::warningCount();
+  auto bare = loadedAd();
+  bare->show();
+  EXPECT_EQ(log::warningCount(), warnings + 1);
+  EXPECT_EQ(textOf("houseadvert-title"), "");
+  EXPECT_EQ(engine().scene()->find("houseadvert-mode1"), nullptr);
+  ads.close();
+  frames(1);
+
+  ads.addCreative("house", {.title = "GAME",
+                            .subtitle = "A line",
+                            .tiles = {{"One", "star"}, {"Two", "no_such_picture"}},
+                            .pitch = "Play it"});
+  auto ad = loadedAd();
+  ad->show();
+  EXPECT_EQ(textOf("houseadvert-title"), "GAME");
+  EXPECT_EQ(textOf("houseadvert-subtitle"), "A line");
+  EXPECT_EQ(textOf("houseadvert-pitch"), "Play it");
+  GameObject* second = engine().scene()->find("houseadvert-mode2");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(engine().scene()->find("houseadvert-mode3"), nullptr) << "one tile per mode";
+  EXPECT_EQ(second->childCount(), 1) << "a missing picture is left out, its caption stays";
 }
 
 TEST_F(HouseAdsTest, CountdownLabelAndBarFollowTheTime) {

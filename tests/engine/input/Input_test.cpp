@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputCommands.h"
+#include "engine/input/SdlEvents.h"
 #include "engine/script/ScriptRunner.h"
 
 namespace mopo {
@@ -69,26 +70,27 @@ TEST_F(InputTest, ATapBetweenFramesIsPressedAndReleasedButNotHeld) {
 }
 
 TEST_F(InputTest, SdlEventsFeedKeycodeAndScancodeAndIgnoreRepeats) {
-  EXPECT_TRUE(input.handleSdlEvent(keyEvent(SDL_KEYDOWN, SDLK_w, SDL_SCANCODE_W)));
+  EXPECT_TRUE(input.handle(fromSdlEvent(keyEvent(SDL_KEYDOWN, SDLK_w, SDL_SCANCODE_W))));
   frames();
   EXPECT_TRUE(input.held(SDLK_w));
-  EXPECT_TRUE(input.held(SDL_SCANCODE_W));
-  EXPECT_TRUE(input.pressed(SDL_SCANCODE_W));
+  EXPECT_TRUE(input.held(ScanCode{SDL_SCANCODE_W}));
+  EXPECT_TRUE(input.pressed(ScanCode{SDL_SCANCODE_W}));
   EXPECT_TRUE(input.held(Action::Throttle));
 
-  input.handleSdlEvent(keyEvent(SDL_KEYDOWN, SDLK_w, SDL_SCANCODE_W, true));
+  input.handle(fromSdlEvent(keyEvent(SDL_KEYDOWN, SDLK_w, SDL_SCANCODE_W, true)));
   frames();
   EXPECT_FALSE(input.pressed(SDLK_w)) << "a repeat is not a new press";
 
-  input.handleSdlEvent(keyEvent(SDL_KEYUP, SDLK_w, SDL_SCANCODE_W));
-  input.handleSdlEvent(keyEvent(SDL_KEYDOWN, SDLK_w, SDL_SCANCODE_W, true));  // a late repeat after the release
+  input.handle(fromSdlEvent(keyEvent(SDL_KEYUP, SDLK_w, SDL_SCANCODE_W)));
+  // A late repeat after the release.
+  input.handle(fromSdlEvent(keyEvent(SDL_KEYDOWN, SDLK_w, SDL_SCANCODE_W, true)));
   frames();
   EXPECT_FALSE(input.held(SDLK_w));
-  EXPECT_TRUE(input.released(SDL_SCANCODE_W));
+  EXPECT_TRUE(input.released(ScanCode{SDL_SCANCODE_W}));
 
   SDL_Event other{};
   other.type = SDL_MOUSEMOTION;
-  EXPECT_FALSE(input.handleSdlEvent(other));
+  EXPECT_FALSE(input.handle(fromSdlEvent(other)));
 }
 
 TEST_F(InputTest, LosingFocusReleasesHeldKeys) {
@@ -97,7 +99,7 @@ TEST_F(InputTest, LosingFocusReleasesHeldKeys) {
   SDL_Event focus{};
   focus.type = SDL_WINDOWEVENT;
   focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-  EXPECT_TRUE(input.handleSdlEvent(focus));
+  EXPECT_TRUE(input.handle(fromSdlEvent(focus)));
   frames();
   EXPECT_FALSE(input.held(Action::Throttle));
   EXPECT_TRUE(input.released(Action::Throttle));

@@ -38,12 +38,14 @@ TEST_F(WindowTest, OpensAtTheReferenceSizeWithARenderer) {
 }
 
 TEST_F(WindowTest, EveryListenerSeesEveryEvent) {
-  std::vector<Uint32> first, second;
-  window.addEventListener([&](const SDL_Event& e) {
+  std::vector<InputEvent::Type> first, second;
+  std::vector<KeyCode> keys;
+  window.addEventListener([&](const InputEvent& e) {
     first.push_back(e.type);
+    if (e.type == InputEvent::Type::KeyDown) keys.push_back(e.key);
     return true;  // handled, but the next listener still hears it
   });
-  window.addEventListener([&](const SDL_Event& e) {
+  window.addEventListener([&](const InputEvent& e) {
     second.push_back(e.type);
     return false;
   });
@@ -53,8 +55,8 @@ TEST_F(WindowTest, EveryListenerSeesEveryEvent) {
   SDL_Event key = keyDown(SDLK_a);
   SDL_PushEvent(&key);
   EXPECT_TRUE(window.pollEvents());
-  EXPECT_NE(std::find(first.begin(), first.end(), Uint32{SDL_USEREVENT}), first.end());
-  EXPECT_NE(std::find(first.begin(), first.end(), Uint32{SDL_KEYDOWN}), first.end());
+  EXPECT_NE(std::find(first.begin(), first.end(), InputEvent::Type::Other), first.end()) << "the user event";
+  EXPECT_EQ(keys, std::vector<KeyCode>{SDLK_a}) << "as the engine's key event";
   EXPECT_EQ(first, second);
 }
 

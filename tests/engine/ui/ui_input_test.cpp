@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/input/SdlEvents.h"
 #include "engine/script/ScriptRunner.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -279,7 +280,7 @@ TEST_F(UiInputTest, SdlTouchAndMouseEventsBecomeFingers) {
   e.tfinger.fingerId = 3;
   e.tfinger.x = 0.25f;  // pixel 320: canvas -320
   e.tfinger.y = 0.5f;
-  input.handleSdlEvent(e);
+  input.handle(fromSdlEvent(e));
   // The mouse event SDL makes up from that touch is ignored.
   SDL_Event fake{};
   fake.type = SDL_MOUSEBUTTONDOWN;
@@ -287,19 +288,19 @@ TEST_F(UiInputTest, SdlTouchAndMouseEventsBecomeFingers) {
   fake.button.button = SDL_BUTTON_LEFT;
   fake.button.x = 960;
   fake.button.y = 360;
-  input.handleSdlEvent(fake);
+  input.handle(fromSdlEvent(fake));
   SDL_Event mouse{};
   mouse.type = SDL_MOUSEBUTTONDOWN;
   mouse.button.button = SDL_BUTTON_LEFT;
   mouse.button.x = 960;
   mouse.button.y = 360;
-  input.handleSdlEvent(mouse);
+  input.handle(fromSdlEvent(mouse));
   frame();
   EXPECT_EQ(calls(), (std::vector<std::string>{"Left press", "Right press"}));
   e.type = SDL_FINGERUP;
-  input.handleSdlEvent(e);
+  input.handle(fromSdlEvent(e));
   mouse.type = SDL_MOUSEBUTTONUP;
-  input.handleSdlEvent(mouse);
+  input.handle(fromSdlEvent(mouse));
   frame();
   EXPECT_EQ(input.fingersDown(), 0);
   EXPECT_EQ(calls().back(), "Right click");

@@ -1,4 +1,5 @@
 // Text entry: the editing model and the input field driven through the UI input.
+#include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
 #include <string>

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
 #include <filesystem>
 #include <fstream>
 
 namespace mopo::vector {
 namespace {
+
+// The game's art, the largest set of pictures there is to test on.
+std::filesystem::path gameArt() { return std::filesystem::path(MOPO_ASSET_DIR) / "art"; }
 
 // A red dot and a wide scene that uses it twice, once scaled.
 const char* kScene = R"({
@@ -136,7 +138,7 @@ TEST_F(PictureLibraryTest, FolderLoadSharesPalettesAcrossFiles) {
 // The game's art: every file must load cleanly and every picture must draw something.
 TEST(GameArt, EveryPictureLoadsAndRasterises) {
   PictureLibrary library;
-  bool loaded = library.loadFolder(PictureLibrary::defaultFolder());
+  bool loaded = library.loadFolder(gameArt());
   for (const std::string& e : library.errors()) ADD_FAILURE() << e;
   ASSERT_TRUE(loaded);
   ASSERT_GT(library.size(), 0u);
@@ -156,7 +158,7 @@ TEST(GameArt, EveryPictureLoadsAndRasterises) {
 // picture drawn whole (gradients, strokes and group opacity crossing the seams included).
 TEST(GameArt, PicturesDrawnInBandsMatchThemDrawnWhole) {
   PictureLibrary library;
-  ASSERT_TRUE(library.loadFolder(PictureLibrary::defaultFolder()));
+  ASSERT_TRUE(library.loadFolder(gameArt()));
   for (std::size_t i = 0; i < library.size(); i += 7) {
     PictureId id{static_cast<int>(i)};
     SCOPED_TRACE(library.picture(id)->name);
@@ -179,7 +181,7 @@ TEST(GameArt, PicturesDrawnInBandsMatchThemDrawnWhole) {
 
 TEST(GameArt, TheStarterPicturesExist) {
   PictureLibrary library;
-  library.loadFolder(PictureLibrary::defaultFolder());
+  library.loadFolder(gameArt());
   for (const char* name :
        {"wheel",        "moped",      "rider",       "coin",        "coin10",     "fuel", "medal_bronze",
         "medal_silver", "medal_gold", "pedal_gas",   "pedal_brake", "icon_pause", "star", "star_empty",

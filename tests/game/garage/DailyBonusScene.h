@@ -27,6 +27,7 @@
 #include "game/garage/dailybonus.h"
 #include "game/garage/dailybonusbutton.h"
 #include "scenes/GameRuntime.h"
+#include "scenes/sounds/GameSounds.h"
 
 namespace mopo::test {
 
@@ -119,9 +120,9 @@ class DailyBonusScene {
     cam.addComponent<Camera>().backgroundColor = kOwnSky;
     cam.addComponent<AudioSourceComponent>();
     auto& bonus = cam.addComponent<dailybonus>();
-    bonus.coinsound1 = &runtime.clips().clip(audio::ClipId::Coin1);
-    bonus.coinsound2 = &runtime.clips().clip(audio::ClipId::Coin2);
-    bonus.coinsound3 = &runtime.clips().clip(audio::ClipId::Coin3);
+    bonus.coinsound1 = &runtime.clips().clip(sounds::kCoin1);
+    bonus.coinsound2 = &runtime.clips().clip(sounds::kCoin2);
+    bonus.coinsound3 = &runtime.clips().clip(sounds::kCoin3);
     cam.addComponent<CoinSoundProbe>();
 
     GameObject& canvas = ui::makeCanvas(s);

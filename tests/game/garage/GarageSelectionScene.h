@@ -31,6 +31,7 @@
 #include "game/ride/sound1.h"
 #include "game/tracks/bikelogic.h"
 #include "scenes/GameRuntime.h"
+#include "scenes/sounds/GameSounds.h"
 
 namespace mopo::test {
 
@@ -129,7 +130,7 @@ class GarageSelectionScene {
 
     GameObject& sounds = s.createObject("sound1");
     sounds.addComponent<AudioSourceComponent>();
-    sounds.addComponent<sound1>().drill = &runtime.clips().clip(audio::ClipId::Drill);
+    sounds.addComponent<sound1>().drill = &runtime.clips().clip(sounds::kDrill);
     sounds.addComponent<DrillProbe>();
 
     // The bike and parts menu.

@@ -12,6 +12,7 @@
 #include "game/garage/musat.h"
 #include "game/garage/mutesound.h"
 #include "scenes/GameRuntime.h"
+#include "scenes/sounds/GameSounds.h"
 
 namespace mopo::test {
 
@@ -19,9 +20,9 @@ class SoundSettingsScene {
  public:
   static constexpr int kIndex = 62;
   // Short stand-ins keep the tests quick; the rotation does not care what the tunes sound like.
-  static constexpr audio::ClipId kSceneTune = audio::ClipId::Wind;
-  static constexpr audio::ClipId kTunes[4] = {audio::ClipId::Coin1, audio::ClipId::Coin2, audio::ClipId::Coin3,
-                                              audio::ClipId::MedalChime};
+  static constexpr std::string_view kSceneTune = sounds::kWind;
+  static constexpr std::string_view kTunes[4] = {sounds::kCoin1, sounds::kCoin2, sounds::kCoin3,
+                                              sounds::kMedalChime};
 
   int onrata = 1;
 
@@ -36,7 +37,7 @@ class SoundSettingsScene {
     runtime.frames(1);
   }
   Scene& scene() { return *runtime.engine().scene(); }
-  const audio::AudioClip& clip(audio::ClipId id) { return runtime.clips().clip(id); }
+  const audio::AudioClip& clip(std::string_view id) { return runtime.clips().clip(id); }
   AudioSourceComponent& source() { return *scene().find("musat")->getComponent<AudioSourceComponent>(); }
   musat& player() { return *scene().find("musat")->getComponent<musat>(); }
   mutesound& toggle() { return *scene().find("musictoggle")->getComponent<mutesound>(); }

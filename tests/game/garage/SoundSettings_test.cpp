@@ -24,7 +24,7 @@ class MusicTest : public ::testing::Test {
 TEST_F(MusicTest, SceneStartPlaysTheTuneForTheStoredIndex) {
   struct Case {
     std::optional<int> musa;
-    audio::ClipId plays;
+    std::string_view plays;
     int stores;
     int musanumero;
   };
@@ -45,10 +45,10 @@ TEST_F(MusicTest, SceneStartPlaysTheTuneForTheStoredIndex) {
 
 TEST_F(MusicTest, SuccessiveStartsRunThroughTheTunes) {
   const auto* t = SoundSettingsScene::kTunes;
-  const audio::ClipId order[] = {SoundSettingsScene::kSceneTune, t[1], t[2], t[3], t[0], t[1]};
-  for (audio::ClipId id : order) {
+  const std::string_view order[] = {SoundSettingsScene::kSceneTune, t[1], t[2], t[3], t[0], t[1]};
+  for (std::string_view id : order) {
     world.load();
-    EXPECT_EQ(world.source().clip(), &world.clip(id)) << audio::clipName(id);
+    EXPECT_EQ(world.source().clip(), &world.clip(id)) << id;
   }
 }
 

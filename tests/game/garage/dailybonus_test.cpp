@@ -7,7 +7,7 @@
 
 #include "game/garage/DailyBonusScene.h"
 #include "game/profile/ProfileKeys.h"
-#include "support/LoopbackHttpServer.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 namespace mopo {
 namespace {

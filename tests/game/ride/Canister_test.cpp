@@ -6,6 +6,7 @@
 #include "engine/fx/Animation.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/ride/RideTestScene.h"
+#include "scenes/sounds/GameSounds.h"
 
 namespace mopo {
 namespace {
@@ -22,7 +23,7 @@ class CanisterTest : public ::testing::Test {
     auto& c = o.addComponent<Canister>();
     c._fuel = fuel;
     c._destroyAnimationName = "vanish";
-    c._pickUpSound = &world.clip(audio::ClipId::CashRegister);
+    c._pickUpSound = &world.clip(sounds::kCashRegister);
     return c;
   }
   MobileCarController& rider(float fuel, const char* tag = "Player", int colliders = 1) {

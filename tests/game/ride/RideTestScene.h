@@ -28,7 +28,7 @@ class RideTestScene {
   }
   Engine& engine() { return runtime.engine(); }
   Scene& scene() { return *runtime.engine().scene(); }
-  const audio::AudioClip& clip(audio::ClipId id) { return runtime.clips().clip(id); }
+  const audio::AudioClip& clip(std::string_view id) { return runtime.clips().clip(id); }
 
   GameObject& object(std::string name, Vec3 position = {}, GameObject* parent = nullptr) {
     GameObject& o = scene().createObject(std::move(name), parent);

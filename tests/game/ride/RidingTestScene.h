@@ -34,6 +34,7 @@
 #include "game/tracks/seuraamopoa.h"
 #include "game/tracks/takatausta.h"
 #include "scenes/GameRuntime.h"
+#include "scenes/sounds/GameSounds.h"
 
 namespace mopo::test {
 
@@ -150,9 +151,9 @@ class RidingTestScene {
     GameObject& sounds = s.createObject("sound1");
     sounds.addComponent<AudioSourceComponent>();
     auto& player = sounds.addComponent<sound1>();
-    player.tuuliaani = &clips.clip(audio::ClipId::Wind);
-    player.mitalivaihto = &clips.clip(audio::ClipId::MedalChime);
-    player.turbovislaus = &clips.clip(audio::ClipId::TurboBlowOff);
+    player.tuuliaani = &clips.clip(sounds::kWind);
+    player.mitalivaihto = &clips.clip(sounds::kMedalChime);
+    player.turbovislaus = &clips.clip(sounds::kTurboBlowOff);
     GameObject& cam = s.createObject("Main Camera");
     cam.addComponent<Camera>();
     camera = &cam.addComponent<CameraMove>();
@@ -204,7 +205,7 @@ class RidingTestScene {
     car->takarengas = wheels[0];
     car->_impact = impact;
     car->_srcEngine = engineSource;
-    car->_engineSound = &clips.clip(audio::ClipId::EngineTone);
+    car->_engineSound = &clips.clip(sounds::kEngineTone);
     car->mitalikuva2 = "medal_bronze";
     car->mitalikuva3 = "medal_gold";
     if (options.dress) options.dress(*bike);

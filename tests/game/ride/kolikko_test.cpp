@@ -6,6 +6,7 @@
 
 #include "engine/audio/AudioSourceComponent.h"
 #include "game/ride/RideTestScene.h"
+#include "scenes/sounds/GameSounds.h"
 
 namespace mopo {
 namespace {
@@ -18,10 +19,10 @@ class CoinTest : public ::testing::Test {
     o.setLocalScale({scale, scale, scale});
     o.addComponent<CircleCollider2D>(0.5f).setTrigger(true);
     auto& src = o.addComponent<AudioSourceComponent>();
-    src.setClip(&world.clip(audio::ClipId::Coin1));
+    src.setClip(&world.clip(sounds::kCoin1));
     auto& k = o.addComponent<kolikko>();
-    k.coinsound2 = &world.clip(audio::ClipId::Coin2);
-    k.coinsound3 = &world.clip(audio::ClipId::Coin3);
+    k.coinsound2 = &world.clip(sounds::kCoin2);
+    k.coinsound3 = &world.clip(sounds::kCoin3);
     return k;
   }
   float bob() {

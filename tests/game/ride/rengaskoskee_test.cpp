@@ -7,6 +7,7 @@
 #include "engine/fx/ParticleSystem.h"
 #include "game/ride/RideTestScene.h"
 #include "game/tracks/porttiosa2.h"
+#include "scenes/sounds/GameSounds.h"
 
 namespace mopo {
 namespace {
@@ -45,7 +46,7 @@ Wheel makeWheel(test::RideTestScene& world, Vec3 at, int front, GameObject* pare
   w.isfrontwheel = front;
   w._impact = &dust;
   w._srcImpact = &src;
-  w._impactSound = &world.clip(audio::ClipId::LandingThump);
+  w._impactSound = &world.clip(sounds::kLandingThump);
   return {&w, &dust, &src};
 }
 
@@ -113,7 +114,7 @@ TEST(WheelContact, ThumpWaitsWhileTheLastOneSounds) {
   world.ground();
   Wheel w = makeWheel(world, {0, 2.3f, 0}, 1);
   world.steps(1);
-  w.thump->playOneShot(world.clip(audio::ClipId::Wind));  // a long sound already going
+  w.thump->playOneShot(world.clip(sounds::kWind));  // a long sound already going
   for (int i = 0; i < 120 && w.watch->koskee == 0; ++i) world.steps(1);
   ASSERT_EQ(w.watch->koskee, 1);
   EXPECT_TRUE(w.dust->isEmitting());

@@ -6,13 +6,14 @@
 
 #include "engine/audio/AudioSourceComponent.h"
 #include "game/ride/RideTestScene.h"
+#include "scenes/sounds/GameSounds.h"
 
 namespace mopo {
 namespace {
 
 struct SoundCase {
   const char* op;
-  audio::ClipId clip;
+  std::string_view clip;
   bool waitsWhilePlaying;
 };
 
@@ -26,12 +27,12 @@ TEST_P(EventSoundTest, PlaysOnceAndWaitsOnlyWhereItShould) {
   GameObject& o = world.object("sound1");
   o.addComponent<AudioSourceComponent>();
   auto& s = o.addComponent<sound1>();
-  s.tuuliaani = &world.clip(audio::ClipId::Wind);
-  s.stompaani = &world.clip(audio::ClipId::Stomp);
-  s.mitalivaihto = &world.clip(audio::ClipId::MedalChime);
-  s.drill = &world.clip(audio::ClipId::Drill);
-  s.cash = &world.clip(audio::ClipId::CashRegister);
-  s.turbovislaus = &world.clip(audio::ClipId::TurboBlowOff);
+  s.tuuliaani = &world.clip(sounds::kWind);
+  s.stompaani = &world.clip(sounds::kStomp);
+  s.mitalivaihto = &world.clip(sounds::kMedalChime);
+  s.drill = &world.clip(sounds::kDrill);
+  s.cash = &world.clip(sounds::kCashRegister);
+  s.turbovislaus = &world.clip(sounds::kTurboBlowOff);
   world.steps(1);
   auto voices = [&] { return world.runtime.audio().playingVoiceCount(); };
 
@@ -49,12 +50,12 @@ TEST_P(EventSoundTest, PlaysOnceAndWaitsOnlyWhereItShould) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, EventSoundTest,
-                         ::testing::Values(SoundCase{"soitatuuli", audio::ClipId::Wind, true},
-                                           SoundCase{"soitastomp", audio::ClipId::Stomp, true},
-                                           SoundCase{"soitacash", audio::ClipId::CashRegister, true},
-                                           SoundCase{"soitamitalinvaihto", audio::ClipId::MedalChime, true},
-                                           SoundCase{"soitaturbo", audio::ClipId::TurboBlowOff, false},
-                                           SoundCase{"soitadrill", audio::ClipId::Drill, false}),
+                         ::testing::Values(SoundCase{"soitatuuli", sounds::kWind, true},
+                                           SoundCase{"soitastomp", sounds::kStomp, true},
+                                           SoundCase{"soitacash", sounds::kCashRegister, true},
+                                           SoundCase{"soitamitalinvaihto", sounds::kMedalChime, true},
+                                           SoundCase{"soitaturbo", sounds::kTurboBlowOff, false},
+                                           SoundCase{"soitadrill", sounds::kDrill, false}),
                          [](const auto& info) { return std::string(info.param.op); });
 
 // A waiting sound also waits for a different one still sounding on the same source.
@@ -63,9 +64,9 @@ TEST(EventSound, MedalChangeWaitsForTheWind) {
   GameObject& o = world.object("sound1");
   o.addComponent<AudioSourceComponent>();
   auto& s = o.addComponent<sound1>();
-  s.tuuliaani = &world.clip(audio::ClipId::Wind);
-  s.mitalivaihto = &world.clip(audio::ClipId::MedalChime);
-  s.turbovislaus = &world.clip(audio::ClipId::TurboBlowOff);
+  s.tuuliaani = &world.clip(sounds::kWind);
+  s.mitalivaihto = &world.clip(sounds::kMedalChime);
+  s.turbovislaus = &world.clip(sounds::kTurboBlowOff);
   world.steps(1);
   s.soitatuuli();
   s.soitamitalinvaihto();

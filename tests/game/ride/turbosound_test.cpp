@@ -4,6 +4,7 @@
 
 #include "engine/audio/AudioSourceComponent.h"
 #include "game/ride/RideTestScene.h"
+#include "scenes/sounds/GameSounds.h"
 
 namespace mopo {
 namespace {
@@ -13,7 +14,7 @@ class TurboWhistleTest : public ::testing::Test {
   TurboWhistleTest() : car(world.idleBike()) {
     GameObject& o = world.object("turbo");
     src = &o.addComponent<AudioSourceComponent>();
-    src->setClip(&world.clip(audio::ClipId::EngineTone));
+    src->setClip(&world.clip(sounds::kEngineTone));
     turbo = &o.addComponent<turbosound>();
   }
   void expectWhistle(float pitch, float volume) {

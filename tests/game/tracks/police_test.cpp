@@ -24,6 +24,7 @@
 #include "scenes/police/PoliceTemplate.h"
 #include "scenes/ride/BikeDefs.h"
 #include "scenes/ride/RunObjects.h"
+#include "scenes/sounds/GameSounds.h"
 #include "tests/game/ride/RidingTestScene.h"
 #include "tests/support/Autopilot.h"
 
@@ -166,7 +167,7 @@ class FloatingChase : public ::testing::Test {
     return {car->getComponent<Rigidbody2D>(), cop->_wheels[0]->connectedBody(),
             cop->_wheels[1]->connectedBody()};
   }
-  const audio::AudioClip* clip(audio::ClipId id) { return &ride.runtime.clips().clip(id); }
+  const audio::AudioClip* clip(std::string_view id) { return &ride.runtime.clips().clip(id); }
 
   test::RidingTestScene ride{{.bike = 3, .speed = 1500, .ground = false, .gravity = false}};
   GameObject* car = nullptr;
@@ -180,13 +181,13 @@ TEST_F(FloatingChase, FarAndNearRulesAndTheSiren) {
     float distance;
     int far;
     float volume;
-    audio::ClipId clip;  // only when near
+    std::string_view clip;  // only when near
   };
   const Case cases[] = {
-      {12, 1, 0.f, audio::ClipId::SirenFar},     {10.5f, 1, 0.f, audio::ClipId::SirenFar},
-      {9.5f, 0, 0.05f, audio::ClipId::SirenFar}, {8, 0, 0.2f, audio::ClipId::SirenFar},
-      {6.5f, 0, 0.35f, audio::ClipId::SirenFar}, {5.5f, 0, 0.45f, audio::ClipId::SirenNear},
-      {4, 0, 0.6f, audio::ClipId::SirenNear},    {3.5f, 0, 0.65f, audio::ClipId::SirenNear},
+      {12, 1, 0.f, sounds::kSirenFar},     {10.5f, 1, 0.f, sounds::kSirenFar},
+      {9.5f, 0, 0.05f, sounds::kSirenFar}, {8, 0, 0.2f, sounds::kSirenFar},
+      {6.5f, 0, 0.35f, sounds::kSirenFar}, {5.5f, 0, 0.45f, sounds::kSirenNear},
+      {4, 0, 0.6f, sounds::kSirenNear},    {3.5f, 0, 0.65f, sounds::kSirenNear},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("distance " + std::to_string(c.distance));

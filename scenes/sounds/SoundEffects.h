@@ -1,8 +1,11 @@
 #pragma once
-// Recipes for every sound effect. Each call builds its clip from scratch, the same way every time.
+// Recipes for every sound effect of the game. Each call builds its clip from scratch, the same way
+// every time.
 #include "engine/audio/AudioClip.h"
 
-namespace mopo::audio::effects {
+namespace mopo::sounds::effects {
+
+using audio::AudioClip;
 
 // Loopable motor drone made for source pitch 0.3 .. 3: harmonics stay below ~7 kHz so the
 // top pitch does not alias, and the loop holds a whole number of firing cycles.
@@ -23,4 +26,4 @@ AudioClip landingThump();
 AudioClip packetBump();
 AudioClip buttonClick();
 
-}  // namespace mopo::audio::effects
+}  // namespace mopo::sounds::effects

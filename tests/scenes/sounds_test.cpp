@@ -1,4 +1,4 @@
-// The synthesised clips: all there, the right length, not clipping, loops without a click.
+// The game's synthesised clips: all there, the right length, not clipping, loops without a click.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,32 +10,34 @@
 
 #include "engine/audio/ClipLibrary.h"
 #include "engine/audio/NullAudioDevice.h"
-#include "engine/audio/ClipSynth.h"
 #include "engine/core/Log.h"
+#include "scenes/sounds/GameSounds.h"
 
-namespace mopo::audio {
+namespace mopo::sounds {
 namespace {
 
+using namespace audio;
+
 struct Expected {
-  ClipId id;
+  std::string_view id;
   double minSeconds;
   double maxSeconds;
   bool loopable;
 };
 
 constexpr Expected kExpected[] = {
-    {ClipId::EngineTone, 0.5, 2.0, true},     {ClipId::Wind, 2.0, 8.0, true},
-    {ClipId::Coin1, 0.2, 1.0, false},         {ClipId::Coin2, 0.2, 1.0, false},
-    {ClipId::Coin3, 0.2, 1.0, false},         {ClipId::MedalChime, 0.8, 3.0, false},
-    {ClipId::Stomp, 0.15, 0.8, false},        {ClipId::Drill, 0.5, 3.0, true},
-    {ClipId::CashRegister, 0.5, 2.0, false},  {ClipId::TurboBlowOff, 0.3, 1.5, false},
-    {ClipId::SirenNear, 1.0, 8.0, true},      {ClipId::SirenFar, 1.0, 8.0, true},
-    {ClipId::LandingThump, 0.15, 0.8, false}, {ClipId::PacketBump, 0.08, 0.5, false},
-    {ClipId::ButtonClick, 0.01, 0.15, false}, {ClipId::Music1, 20.0, 40.0, true},
-    {ClipId::Music2, 20.0, 40.0, true},       {ClipId::Music3, 20.0, 40.0, true},
-    {ClipId::Music4, 20.0, 40.0, true},       {ClipId::Music5, 20.0, 40.0, true},
+    {kEngineTone, 0.5, 2.0, true},     {kWind, 2.0, 8.0, true},
+    {kCoin1, 0.2, 1.0, false},         {kCoin2, 0.2, 1.0, false},
+    {kCoin3, 0.2, 1.0, false},         {kMedalChime, 0.8, 3.0, false},
+    {kStomp, 0.15, 0.8, false},        {kDrill, 0.5, 3.0, true},
+    {kCashRegister, 0.5, 2.0, false},  {kTurboBlowOff, 0.3, 1.5, false},
+    {kSirenNear, 1.0, 8.0, true},      {kSirenFar, 1.0, 8.0, true},
+    {kLandingThump, 0.15, 0.8, false}, {kPacketBump, 0.08, 0.5, false},
+    {kButtonClick, 0.01, 0.15, false}, {kMusic1, 20.0, 40.0, true},
+    {kMusic2, 20.0, 40.0, true},       {kMusic3, 20.0, 40.0, true},
+    {kMusic4, 20.0, 40.0, true},       {kMusic5, 20.0, 40.0, true},
 };
-static_assert(std::size(kExpected) == kClipCount);
+static_assert(std::size(kExpected) == kAll.size());
 
 // How far the sample after the loop point strays from where the last two samples were heading,
 // compared with the same measure inside the clip: a click or a phase jump is far outside what the
@@ -60,7 +62,9 @@ Seam loopSeam(const AudioClip& clip) {
 
 class ClipSynthTest : public ::testing::TestWithParam<Expected> {
  protected:
-  static void SetUpTestSuite() { library = std::make_unique<ClipLibrary>(MusicSynthesis::Background); }
+  static void SetUpTestSuite() {
+    library = std::make_unique<ClipLibrary>(gameClips(), MusicSynthesis::Background);
+  }
   static void TearDownTestSuite() { library.reset(); }
   static std::unique_ptr<ClipLibrary> library;
 };
@@ -69,7 +73,7 @@ std::unique_ptr<ClipLibrary> ClipSynthTest::library;
 TEST_P(ClipSynthTest, ClipIsWellFormed) {
   const Expected e = GetParam();
   const AudioClip& clip = library->clip(e.id);
-  EXPECT_EQ(clip.name, clipName(e.id));
+  EXPECT_EQ(clip.name, e.id);
   EXPECT_EQ(clip.sampleRate, kSampleRate);
   EXPECT_EQ(clip.channels, 1);
   EXPECT_EQ(clip.loopable, e.loopable);
@@ -96,25 +100,25 @@ TEST_P(ClipSynthTest, EndsMeetWithoutAClick) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllClips, ClipSynthTest, ::testing::ValuesIn(kExpected),
-                         [](const auto& info) { return std::string(clipName(info.param.id)); });
+                         [](const auto& info) { return std::string(info.param.id); });
 
 TEST(ClipSynth, SameIdGivesTheSameSamples) {
-  for (ClipId id : {ClipId::Wind, ClipId::Coin3, ClipId::EngineTone}) {
-    EXPECT_EQ(synthesizeClip(id).samples, synthesizeClip(id).samples) << clipName(id);
+  for (std::string_view id : {kWind, kCoin3, kEngineTone}) {
+    EXPECT_EQ(synthesizeClip(id).samples, synthesizeClip(id).samples) << id;
   }
 }
 
 TEST(ClipSynth, CoinsAndTunesAreDifferentSounds) {
   const int warningsBefore = log::warningCount();
-  ClipLibrary library(MusicSynthesis::OnFirstUse);
-  const std::vector<ClipId> groups[] = {
-      {ClipId::Coin1, ClipId::Coin2, ClipId::Coin3},
-      {ClipId::Music1, ClipId::Music2, ClipId::Music3, ClipId::Music4, ClipId::Music5}};
+  ClipLibrary library(gameClips(), MusicSynthesis::OnFirstUse);
+  const std::vector<std::string_view> groups[] = {
+      {kCoin1, kCoin2, kCoin3},
+      {kMusic1, kMusic2, kMusic3, kMusic4, kMusic5}};
   for (const auto& group : groups) {
     for (std::size_t a = 0; a < group.size(); ++a) {
       for (std::size_t b = a + 1; b < group.size(); ++b) {
         EXPECT_NE(library.clip(group[a]).samples, library.clip(group[b]).samples)
-            << clipName(group[a]) << " vs " << clipName(group[b]);
+            << group[a] << " vs " << group[b];
       }
     }
   }
@@ -122,42 +126,45 @@ TEST(ClipSynth, CoinsAndTunesAreDifferentSounds) {
 }
 
 TEST(ClipSynth, SirenFarIsQuieterThanNear) {
-  EXPECT_LT(peakLevel(synthesizeClip(ClipId::SirenFar)), 0.5f * peakLevel(synthesizeClip(ClipId::SirenNear)));
+  EXPECT_LT(peakLevel(synthesizeClip(kSirenFar)), 0.5f * peakLevel(synthesizeClip(kSirenNear)));
 }
 
-TEST(ClipNames, RoundTripAndAreUnique) {
-  std::set<std::string> names;
-  for (ClipId id : allClipIds()) {
-    EXPECT_EQ(clipIdFromName(clipName(id)), id);
-    names.insert(std::string(clipName(id)));
+TEST(ClipNames, AreUniqueAndFoundInTheLibraryInTheirOrder) {
+  ClipLibrary library(gameClips(), MusicSynthesis::OnFirstUse);
+  std::set<std::string_view> names(kAll.begin(), kAll.end());
+  EXPECT_EQ(names.size(), kAll.size());
+  ASSERT_EQ(library.size(), kAll.size());
+  for (std::size_t i = 0; i < kAll.size(); ++i) {
+    EXPECT_EQ(soundIndex(kAll[i]), i);
+    EXPECT_EQ(library.find(kAll[i]).index, static_cast<int>(i)) << kAll[i];
   }
-  EXPECT_EQ(names.size(), kClipCount);
-  EXPECT_EQ(clipIdFromName("no_such_clip"), std::nullopt);
-  EXPECT_EQ(clipName(ClipId::Coin2), "coin2");
+  EXPECT_EQ(soundIndex("no_such_clip"), kAll.size());
+  EXPECT_TRUE(synthesizeClip("no_such_clip").empty());
+  EXPECT_EQ(kCoin2, "coin2");
 }
 
 TEST(ClipLibraryMusic, OnFirstUseMakesATuneWhenAskedAndOnlyThen) {
-  ClipLibrary library(MusicSynthesis::OnFirstUse);
-  EXPECT_TRUE(library.isReady(ClipId::Coin1));
-  EXPECT_FALSE(library.isReady(ClipId::Music2));
-  EXPECT_FALSE(library.clip(ClipId::Music2).empty());
-  EXPECT_TRUE(library.isReady(ClipId::Music2));
-  EXPECT_FALSE(library.isReady(ClipId::Music3));
+  ClipLibrary library(gameClips(), MusicSynthesis::OnFirstUse);
+  EXPECT_TRUE(library.isReady(kCoin1));
+  EXPECT_FALSE(library.isReady(kMusic2));
+  EXPECT_FALSE(library.clip(kMusic2).empty());
+  EXPECT_TRUE(library.isReady(kMusic2));
+  EXPECT_FALSE(library.isReady(kMusic3));
 }
 
 // A scene can hand a tune around before it is made; playing it makes it first.
 TEST(ClipLibraryMusic, AHandleIsNamedAtOnceAndPlayingItMakesTheTune) {
-  ClipLibrary library(MusicSynthesis::OnFirstUse);
-  const AudioClip& tune = library.handle(ClipId::Music3);
-  EXPECT_EQ(tune.name, clipName(ClipId::Music3));
-  EXPECT_FALSE(library.isReady(ClipId::Music3));
+  ClipLibrary library(gameClips(), MusicSynthesis::OnFirstUse);
+  const AudioClip& tune = library.handle(kMusic3);
+  EXPECT_EQ(tune.name, kMusic3);
+  EXPECT_FALSE(library.isReady(kMusic3));
   NullAudioDevice device;
   const VoiceId voice = device.startVoice(tune, {});
-  EXPECT_TRUE(library.isReady(ClipId::Music3));
+  EXPECT_TRUE(library.isReady(kMusic3));
   EXPECT_TRUE(device.isVoicePlaying(voice));
   EXPECT_GT(tune.lengthSeconds(), 5.0);
-  EXPECT_EQ(&library.clip(ClipId::Music3), &tune);
+  EXPECT_EQ(&library.clip(kMusic3), &tune);
 }
 
 }  // namespace
-}  // namespace mopo::audio
+}  // namespace mopo::sounds

@@ -1,11 +1,14 @@
-#include "engine/audio/Tunes.h"
+#include "scenes/sounds/Tunes.h"
 
 #include <array>
 #include <string>
 
-#include "engine/audio/ClipId.h"
+#include "scenes/sounds/GameSounds.h"
 
-namespace mopo::audio {
+namespace mopo::sounds {
+
+using namespace audio;
+
 namespace {
 
 // Sunny and bouncy, C major.
@@ -102,8 +105,8 @@ const Tune& tune(std::size_t index) {
 }
 
 AudioClip synthesizeMusic(std::size_t index) {
-  const std::string name(clipName(musicClip(index % kMusicCount)));
+  const std::string name(kAll[kEffectCount + index % kMusicCount]);
   return renderTune(tune(index), name.c_str());
 }
 
-}  // namespace mopo::audio
+}  // namespace mopo::sounds

@@ -1,4 +1,4 @@
-#include "engine/audio/SoundEffects.h"
+#include "scenes/sounds/SoundEffects.h"
 
 #include <algorithm>
 #include <array>
@@ -8,10 +8,13 @@
 
 #include "engine/audio/SynthTools.h"
 
-namespace mopo::audio::effects {
+namespace mopo::sounds::effects {
+
+using namespace audio;
+
 namespace {
 
-using namespace synth;
+using namespace audio::synth;
 
 constexpr double kRate = kSampleRate;
 
@@ -471,4 +474,4 @@ AudioClip buttonClick() {
   return makeClip("button_click", std::move(out), false);
 }
 
-}  // namespace mopo::audio::effects
+}  // namespace mopo::sounds::effects
