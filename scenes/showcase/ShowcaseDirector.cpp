@@ -60,7 +60,7 @@ void ShowcaseDirector::start() {
   if (!clips_) log::warning("showcase: no clip library, the sound buttons stay silent");
   if (dirt) dirt->play();
   if (slide) slide->play(kDrift);
-  invokeRepeating("showOff", 0.f, cycleSeconds);
+  invokeRepeating(&ShowcaseDirector::showOff, 0.f, cycleSeconds);
 }
 
 // One round: the one-shot effects and tweens, so whenever a frame is taken something is in flight.

@@ -294,6 +294,20 @@ TEST_F(EngineTest, TimedCallsRunOnGameTime) {
   EXPECT_FALSE(p->isInvoking());
 }
 
+TEST_F(EngineTest, TimedCallsByMemberRunUnderTheOperationsName) {
+  Probe* p = nullptr;
+  load([&](Scene& s) { p = &s.createObject("a").addComponent<Probe>(); });
+  p->invokeRepeating(&Probe::hit, 0.f, 10.f);
+  EXPECT_TRUE(p->isInvoking(Name("hit")));
+  frames(1);
+  EXPECT_EQ(p->hits, 1);
+  // A member the type does not register starts nothing and is noted as a fault.
+  p->invoke(&Probe::start, 0.f);
+  EXPECT_EQ(scene().lookups().faults().size(), 1u);
+  p->cancelInvoke(Name("hit"));
+  EXPECT_FALSE(p->isInvoking());
+}
+
 TEST_F(EngineTest, FindSkipsInactiveObjectsButChildrenByIndexIncludeThem) {
   GameObject* parent = nullptr;
   load([&](Scene& s) {
