@@ -54,6 +54,17 @@ inline constexpr const char* pakettipohja2 = "pakettipohja2";
 inline constexpr const char* chase[] = {police};
 inline constexpr const char* delivery[] = {wheelkarry, pakettipohja2};
 
+// Tags the rules tell things apart by.
+inline constexpr const char* PlayerTag = names::PlayerTag;  // every bike's body
+inline constexpr const char* GroundTag = names::GroundTag;  // track surfaces
+inline constexpr const char* coinTag = "coin";
+inline constexpr const char* finishTag = "maali";       // the finish trigger; scenery tracks have none
+inline constexpr const char* gateTag = "porttiosa2";    // gate pieces, on the tracks that have gates
+inline constexpr const char* policeTag = "police";      // the chase's police car
+inline constexpr const char* tags[] = {PlayerTag, GroundTag};
+inline constexpr const char* finishTags[] = {finishTag};  // ordinary tracks
+inline constexpr const char* chaseTags[] = {policeTag};
+
 // The back-end client that a run end hands its records to; it joins with the online subsystem, so no
 // riding scene has it yet and the run end's lookup of it warns.
 inline constexpr const char* tulos = "tulos";

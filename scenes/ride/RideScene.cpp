@@ -110,7 +110,7 @@ void buildTrackProps(Scene& scene, GameObject& track) {
   // Gate pieces: a trigger piece that stops the bike dead, then a solid plank it knocks over.
   auto gate = [&](const char* name, float x, bool trigger) {
     GameObject& g = object(scene, name, {x, 1.2f, 0}, &track);
-    g.setTag(Name("porttiosa2"));
+    g.setTag(ridenames::gateTag);
     sprite(g, trigger ? "gate_bar" : "gate_plank", {0.5f, 2.4f}, kOrderProps + 1);
     g.addComponent<BoxCollider2D>(Vec2{0.36f, 2.3f}).setTrigger(trigger);
     g.addComponent<porttiosa2>();
@@ -121,7 +121,7 @@ void buildTrackProps(Scene& scene, GameObject& track) {
   // The finish line.
   {
     GameObject& finish = object(scene, "maali", {kFinishX, 0, 0}, &track);
-    finish.setTag(Name("maali"));
+    finish.setTag(ridenames::finishTag);
     finish.addComponent<BoxCollider2D>(Vec2{0.6f, 12.f}, Vec2{0, 6.f}).setTrigger(true);
     GameObject& flagL = object(scene, "flag", {0.2f, 1.6f, 0}, &finish);
     sprite(flagL, "finish_gate", {3.4f, 4.2f}, kOrderNear + 5);

@@ -136,19 +136,21 @@ TEST_F(SceneWiring, EveryRegisteredSceneResolvesItsBindingsAndNames) {
 TEST_F(SceneWiring, EveryRidingModeHasTheNamesItsRulesFind) {
   struct Case {
     int track;
-    std::vector<std::string> extra;
+    std::vector<std::string> names, tags;
   };
   const Case cases[] = {
-      {0, {}},
-      {kDailyTrack, {}},
-      {kChaseTrack, list(ridenames::chase)},
-      {kDeliveryTrack, list(ridenames::delivery)},
+      {0, {}, list(ridenames::finishTags)},
+      {kDailyTrack, {}, {}},
+      {kChaseTrack, list(ridenames::chase), list(ridenames::chaseTags)},
+      {kDeliveryTrack, list(ridenames::delivery), {}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE("track " + std::to_string(k.track));
     std::vector<std::string> names = list(ridenames::all);
-    names.insert(names.end(), k.extra.begin(), k.extra.end());
-    expectWired(run(kRidingScene, k.track), names, {names::GroundTag, names::PlayerTag});
+    names.insert(names.end(), k.names.begin(), k.names.end());
+    std::vector<std::string> tags = list(ridenames::tags);
+    tags.insert(tags.end(), k.tags.begin(), k.tags.end());
+    expectWired(run(kRidingScene, k.track), names, tags);
   }
 }
 
