@@ -30,7 +30,8 @@ void Component::stopAllRoutines() { scene().scheduler().stopAll(*this); }
 
 Name Component::timedOperation(const TypeInfo& type, const Operation* op) {
   if (op) return op->name;
-  const std::string what = "a timed call on " + object_->name() + " names a member that is not an operation of " + type.name();
+  const std::string what =
+      "a timed call on " + object_->name() + " names a member that is not an operation of " + type.name();
   log::error(what);
   scene().lookups().fault(what);
   return {};

@@ -91,7 +91,8 @@ class Component : public Tracked {
   // The same by member, so a misspelt operation fails to compile; the member must be one T registers.
   template <class T>
   void invoke(void (T::*op)(), float delay) {
-    if (Name n = timedOperation(T::staticType(), T::staticType().operationFor(op)); !n.empty()) invoke(n, delay);
+    if (Name n = timedOperation(T::staticType(), T::staticType().operationFor(op)); !n.empty())
+      invoke(n, delay);
   }
   template <class T>
   void invokeRepeating(void (T::*op)(), float delay, float period) {

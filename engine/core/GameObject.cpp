@@ -292,7 +292,8 @@ bool GameObject::send(Name op, const Arg& arg) {
 }
 
 void GameObject::noReceiver(const TypeInfo& type, const Operation* op) {
-  const std::string what = (op ? op->name.str() : "an operation") + " of " + type.name() + " has no receiver on " + name();
+  const std::string what =
+      (op ? op->name.str() : "an operation") + " of " + type.name() + " has no receiver on " + name();
   log::warning(what);
   scene_->lookups().fault(what);
 }

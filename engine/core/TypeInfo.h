@@ -93,24 +93,27 @@ class TypeBuilder {
   explicit TypeBuilder(std::string name) : info_(std::move(name)) {}
 
   TypeBuilder& op(std::string_view name, void (T::*fn)()) {
-    info_.addOperation({Name(name), ArgKind::None, false, [fn](Component& c, const Arg&) { (static_cast<T&>(c).*fn)(); },
-                        memberTest(fn)});
+    info_.addOperation({Name(name), ArgKind::None, false,
+                        [fn](Component& c, const Arg&) { (static_cast<T&>(c).*fn)(); }, memberTest(fn)});
     return *this;
   }
   TypeBuilder& op(std::string_view name, void (T::*fn)(int)) {
     info_.addOperation({Name(name), ArgKind::Int, false,
-                        [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(std::get<int>(a)); }, memberTest(fn)});
+                        [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(std::get<int>(a)); },
+                        memberTest(fn)});
     return *this;
   }
   TypeBuilder& op(std::string_view name, void (T::*fn)(float)) {
     info_.addOperation({Name(name), ArgKind::Float, false,
-                        [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(std::get<float>(a)); }, memberTest(fn)});
+                        [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(std::get<float>(a)); },
+                        memberTest(fn)});
     return *this;
   }
   TypeBuilder& op(std::string_view name, void (T::*fn)(const std::string&)) {
-    info_.addOperation({Name(name), ArgKind::Text, false,
-                        [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(std::get<std::string>(a)); },
-                        memberTest(fn)});
+    info_.addOperation(
+        {Name(name), ArgKind::Text, false,
+         [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(std::get<std::string>(a)); },
+         memberTest(fn)});
     return *this;
   }
   // A waiting routine started by name.
@@ -121,9 +124,11 @@ class TypeBuilder {
     return *this;
   }
   TypeBuilder& routine(std::string_view name, Routine (T::*fn)(const std::string&)) {
-    info_.addOperation({Name(name), ArgKind::Text, true, [fn](Component& c, const Arg& a) {
+    info_.addOperation({Name(name), ArgKind::Text, true,
+                        [fn](Component& c, const Arg& a) {
                           startRoutineOn(c, (static_cast<T&>(c).*fn)(std::get<std::string>(a)));
-                        }, memberTest(fn)});
+                        },
+                        memberTest(fn)});
     return *this;
   }
 

@@ -5,7 +5,8 @@
 
 namespace mopo::ui {
 
-bool UiEvent::bindChecked(GameObject& target, const TypeInfo& type, const Operation* op, Arg arg, bool targetHasType) {
+bool UiEvent::bindChecked(GameObject& target, const TypeInfo& type, const Operation* op, Arg arg,
+                          bool targetHasType) {
   std::string fault;
   if (!op)
     fault = "ui binding on " + target.name() + ": the member is not an operation of " + type.name();

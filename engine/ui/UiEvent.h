@@ -24,7 +24,8 @@ class UiEvent {
   void bind(GameObject& target, Name operation, Arg arg = {}) { bindings_.push_back({&target, operation, std::move(arg)}); }
   // The checked half of ui::bind: reports a missing operation, a target without the component or an
   // argument the operation cannot take, and binds by name whenever the operation is known.
-  bool bindChecked(GameObject& target, const TypeInfo& type, const Operation* op, Arg arg, bool targetHasType);
+  bool bindChecked(GameObject& target, const TypeInfo& type, const Operation* op, Arg arg,
+                   bool targetHasType);
   void listen(Listener listener) { listeners_.push_back(std::move(listener)); }
   void clear();
   const std::vector<Binding>& bindings() const { return bindings_; }

@@ -6,7 +6,7 @@
 namespace mopo::garagenames {
 
 inline constexpr const char* MainCamera = names::MainCamera;  // the daily bonus's coin sounds
-inline constexpr const char* Canvas = names::Canvas;          // the menu operations and the bike preview's labels
+inline constexpr const char* Canvas = names::Canvas;  // the menu operations and the bike preview's labels
 
 // Panels (shown and hidden by moving them).
 inline constexpr const char* levelmenu = "levelmenu";
@@ -33,19 +33,26 @@ inline constexpr const char* renderplace = "renderplace";
 inline constexpr const char* bikename = "bikename";
 inline constexpr const char* odo = "odo";
 inline constexpr const char* bikewheelie = "bikewheelie";
-inline constexpr const char* partsparents[5] = {"partsparent1", "partsparent2", "partsparent3", "partsparent4",
-                                                "partsparent5"};
+inline constexpr const char* partsparents[5] = {"partsparent1", "partsparent2", "partsparent3",
+                                                "partsparent4", "partsparent5"};
 
 // Sounds and music.
 inline constexpr const char* sound1 = "sound1";
 inline constexpr const char* musat = "musat";
 
 inline constexpr const char* all[] = {
-    MainCamera,      Canvas,        levelmenu,      levelmenu2,     bikemenu,       shopmenu,      namemenu,
-    leaderboardmenu, dailybonusmenu, Dropdownranking, InputField,    enternameohje,  rahanappi,     toplay,
-    coins,           coins2,        daybuttons[0],  daybuttons[1],  daybuttons[2],  daybuttons[3], daybuttons[4],
-    daybuttons[5],   daybuttons[6], daybuttons[7],  renderplace,    bikename,       odo,           bikewheelie,
-    partsparents[0], partsparents[1], partsparents[2], partsparents[3], partsparents[4], sound1,     musat,
+    MainCamera,      Canvas,          levelmenu,
+    levelmenu2,      bikemenu,        shopmenu,
+    namemenu,        leaderboardmenu, dailybonusmenu,
+    Dropdownranking, InputField,      enternameohje,
+    rahanappi,       toplay,          coins,
+    coins2,          daybuttons[0],   daybuttons[1],
+    daybuttons[2],   daybuttons[3],   daybuttons[4],
+    daybuttons[5],   daybuttons[6],   daybuttons[7],
+    renderplace,     bikename,        odo,
+    bikewheelie,     partsparents[0], partsparents[1],
+    partsparents[2], partsparents[3], partsparents[4],
+    sound1,          musat,
 };
 
 }  // namespace mopo::garagenames

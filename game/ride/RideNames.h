@@ -6,9 +6,10 @@
 
 namespace mopo::ridenames {
 
-inline constexpr const char* MainCamera = names::MainCamera;  // follows the bike; children 0 and 1 the sky sets
-inline constexpr const char* Canvas = names::Canvas;          // the HUD; reward labels are made under it
-inline constexpr const char* mopo = "mopo";                   // the rider's own bike
+// The camera follows the bike; its children 0 and 1 are the sky sets. Reward labels are made under the HUD.
+inline constexpr const char* MainCamera = names::MainCamera;
+inline constexpr const char* Canvas = names::Canvas;  // the HUD
+inline constexpr const char* mopo = "mopo";           // the rider's own bike
 
 // The HUD.
 inline constexpr const char* coins = "coins";
@@ -41,10 +42,33 @@ inline constexpr const char* etuliikkuja = "etuliikkuja";
 inline constexpr const char* etuliikkuja2 = "etuliikkuja2";
 
 inline constexpr const char* all[] = {
-    MainCamera,  Canvas,     mopo,         coins,        coinsparent,   FuelSystem,     Fuel,
-    FuelText,    mitalikuva, Warning,      Accelerator,  FlipLeft,      voittopanel,    voittobackimage,
-    victoryimage, victorytext, nextlevelbutton, nextlevelbuttontext, trackmanager, alkupaikka, kyytilaisparent,
-    sound1,      Rays,       takaliikkuja, takaliikkuja2, etuliikkuja,  etuliikkuja2,
+    MainCamera,
+    Canvas,
+    mopo,
+    coins,
+    coinsparent,
+    FuelSystem,
+    Fuel,
+    FuelText,
+    mitalikuva,
+    Warning,
+    Accelerator,
+    FlipLeft,
+    voittopanel,
+    voittobackimage,
+    victoryimage,
+    victorytext,
+    nextlevelbutton,
+    nextlevelbuttontext,
+    trackmanager,
+    alkupaikka,
+    kyytilaisparent,
+    sound1,
+    Rays,
+    takaliikkuja,
+    takaliikkuja2,
+    etuliikkuja,
+    etuliikkuja2,
 };
 
 // Only in their modes: the police car of the chase, the wheelbarrow and its packet holder of the delivery.
@@ -58,9 +82,9 @@ inline constexpr const char* delivery[] = {wheelkarry, pakettipohja2};
 inline constexpr const char* PlayerTag = names::PlayerTag;  // every bike's body
 inline constexpr const char* GroundTag = names::GroundTag;  // track surfaces
 inline constexpr const char* coinTag = "coin";
-inline constexpr const char* finishTag = "maali";       // the finish trigger; scenery tracks have none
-inline constexpr const char* gateTag = "porttiosa2";    // gate pieces, on the tracks that have gates
-inline constexpr const char* policeTag = "police";      // the chase's police car
+inline constexpr const char* finishTag = "maali";     // the finish trigger; scenery tracks have none
+inline constexpr const char* gateTag = "porttiosa2";  // gate pieces, on the tracks that have gates
+inline constexpr const char* policeTag = "police";    // the chase's police car
 inline constexpr const char* tags[] = {PlayerTag, GroundTag};
 inline constexpr const char* finishTags[] = {finishTag};  // ordinary tracks
 inline constexpr const char* chaseTags[] = {policeTag};

@@ -130,8 +130,9 @@ GameObject& faceButton(GameObject& parent, std::string name, Vec2 size, Vec3 at,
 using MenuOperation = void (garagemenu::*)();
 
 // A face button with a bold caption, bound to a menu operation on `menu`.
-GameObject& actionButton(GameObject& parent, std::string name, std::string caption, Vec2 size, Vec3 at, Color face,
-                         Color lip, GameObject& menu, MenuOperation operation, float fontSize = 0) {
+GameObject& actionButton(GameObject& parent, std::string name, std::string caption, Vec2 size, Vec3 at,
+                         Color face, Color lip, GameObject& menu, MenuOperation operation,
+                         float fontSize = 0) {
   GameObject& o = faceButton(parent, std::move(name), size, at, face, lip);
   label(o, "Text", std::move(caption), size, fontSize > 0 ? fontSize : std::min(size.y * 0.42f, 40.f), {0, 2, 0});
   ui::bind(o.getComponent<ui::Button>()->onClick, menu, operation);
@@ -226,17 +227,20 @@ void buildHub(Scene& scene, GameObject& canvas, GameObject& menu) {
   music.addComponent<mutesound>().onrata = 1;
   ui::bind(music.getComponent<ui::Button>()->onClick, music, &mutesound::changevoice);
 
-  actionButton(hub, "namebutton", "NAME", {190, 64}, {-520, -300, 0}, kBlue, kBlueLip, menu, &garagemenu::opennamemenu, 30);
-  actionButton(hub, "shopbutton", "SHOP", {190, 64}, {-520, -220, 0}, kOrange, kOrangeLip, menu, &garagemenu::toshopmenu, 30);
-  actionButton(hub, "rankingbutton", "RANKS", {190, 64}, {520, -300, 0}, kBlue, kBlueLip, menu, &garagemenu::torankings, 30);
+  actionButton(hub, "namebutton", "NAME", {190, 64}, {-520, -300, 0}, kBlue, kBlueLip, menu,
+               &garagemenu::opennamemenu, 30);
+  actionButton(hub, "shopbutton", "SHOP", {190, 64}, {-520, -220, 0}, kOrange, kOrangeLip, menu,
+               &garagemenu::toshopmenu, 30);
+  actionButton(hub, "rankingbutton", "RANKS", {190, 64}, {520, -300, 0}, kBlue, kBlueLip, menu,
+               &garagemenu::torankings, 30);
   // The stand-alone buggy race has its own menu scene.
   GameObject& race = faceButton(hub, "racebutton", {190, 64}, {520, -220, 0}, kOrange, kOrangeLip);
   label(race, "Text", "BUGGY", {190, 64}, 30, {0, 2, 0});
   race.addComponent<SceneLink>(kRaceMenuScene);
   ui::bind(race.getComponent<ui::Button>()->onClick, race, &SceneLink::Open);
 
-  GameObject& play = actionButton(hub, "playbutton", "PLAY", {320, 100}, {0, -296, 0}, kGreen, kGreenLip, menu,
-                                  &garagemenu::tolevelmenu, 60);
+  GameObject& play = actionButton(hub, "playbutton", "PLAY", {320, 100}, {0, -296, 0}, kGreen, kGreenLip,
+                                  menu, &garagemenu::tolevelmenu, 60);
   play.addComponent<Animation>().addClip(AnimationClip::scalePulse("Breathe", 1.6f, 1.05f).looping());
   play.getComponent<Animation>()->playOnStart = true;
 }
@@ -293,7 +297,8 @@ struct Mode {
 void buildLevelMenu(Scene& scene, GameObject& canvas, GameObject& menu, const TextSlot& trackInfo) {
   GameObject& panel = panelRoot(canvas, garagenames::levelmenu, true);
   GameObject& c = card(panel, "levelcard", {1180, 640}, {0, -10, 0}, "CHOOSE YOUR RIDE");
-  actionButton(c, "closelevelmenu", "X", {70, 70}, {548, 278, 0}, kRed, kRedLip, menu, &garagemenu::levelmenupois, 36);
+  actionButton(c, "closelevelmenu", "X", {70, 70}, {548, 278, 0}, kRed, kRedLip, menu,
+               &garagemenu::levelmenupois, 36);
 
   // Page chooser: three by two. Child 2 of each is the lock note, which every open page hides.
   for (int i = 0; i < 6; ++i) {
@@ -356,7 +361,8 @@ void buildLevelPage(Scene& scene, GameObject& canvas, GameObject& menu, garageme
       if (title) title->text = name;
     });
   }
-  actionButton(c, "backlevelmenu2", "BACK", {150, 64}, {-500, 286, 0}, kRed, kRedLip, menu, &garagemenu::levelmenupois2, 30);
+  actionButton(c, "backlevelmenu2", "BACK", {150, 64}, {-500, 286, 0}, kRed, kRedLip, menu,
+               &garagemenu::levelmenupois2, 30);
   GameObject& content = object(scene, "contentlevel", {0, -30, 0}, &c);
   g.contentlevel = &content;
   for (int i = 0; i < 30; ++i) {
@@ -431,10 +437,11 @@ void buildBikeMenu(Scene& scene, GameObject& canvas, GameObject& menu) {
   // The bottom bar: back, and the button that starts the run.
   GameObject& bar = object(scene, "bikebar", {0, -300, 0}, &panel);
   box(bar, {1280, 120}, Color::rgb(0x14213D), 0, true);
-  actionButton(bar, "bikeback", "BACK", {180, 70}, {-230, 0, 0}, kRed, kRedLip, menu, &garagemenu::pyoramenupois, 32);
+  actionButton(bar, "bikeback", "BACK", {180, 70}, {-230, 0, 0}, kRed, kRedLip, menu,
+               &garagemenu::pyoramenupois, 32);
   label(bar, "trackinfo", "", {300, 40}, 30, {-480, 0, 0}, kGold);
-  GameObject& go = actionButton(bar, garagenames::toplay, "RIDE!", {300, 78}, {60, 2, 0}, kGreen, kGreenLip, menu,
-                                &garagemenu::toplay, 46);
+  GameObject& go = actionButton(bar, garagenames::toplay, "RIDE!", {300, 78}, {60, 2, 0}, kGreen, kGreenLip,
+                                menu, &garagemenu::toplay, 46);
   go.addComponent<Animation>().addClip(AnimationClip::scalePulse("Breathe", 1.4f, 1.06f).looping());
   go.getComponent<Animation>()->playOnStart = true;
 }
@@ -444,7 +451,8 @@ void buildBikeMenu(Scene& scene, GameObject& canvas, GameObject& menu) {
 void buildShop(GameObject& canvas, GameObject& menu) {
   GameObject& panel = panelRoot(canvas, garagenames::shopmenu, true);
   GameObject& c = card(panel, "shopcard", {720, 470}, {0, 0, 0}, "SHOP");
-  actionButton(c, "closeshop", "X", {64, 64}, {318, 192, 0}, kRed, kRedLip, menu, &garagemenu::shopmenupois, 34);
+  actionButton(c, "closeshop", "X", {64, 64}, {318, 192, 0}, kRed, kRedLip, menu, &garagemenu::shopmenupois,
+               34);
 
   // The rewarded advert lives on the shop card.
   c.addComponent<mainosnayta>();
@@ -465,17 +473,21 @@ void buildNameMenu(GameObject& canvas, GameObject& menu) {
   GameObject& panel = panelRoot(canvas, garagenames::namemenu, true);
   GameObject& c = card(panel, "namecard", {660, 380}, {0, 40, 0}, "YOUR RIDER NAME");
   ui::makeInputField(c, garagenames::InputField, "Type a name", {480, 80}, {0, 40, 0});
-  label(c, garagenames::enternameohje, "3 to 15 letters", {600, 40}, 26, {0, -30, 0}, Color::rgb(0xFFBD70), false);
-  actionButton(c, "nameok", "OK", {200, 76}, {0, -112, 0}, kGreen, kGreenLip, menu, &garagemenu::namemenupois, 40);
+  label(c, garagenames::enternameohje, "3 to 15 letters", {600, 40}, 26, {0, -30, 0}, Color::rgb(0xFFBD70),
+        false);
+  actionButton(c, "nameok", "OK", {200, 76}, {0, -112, 0}, kGreen, kGreenLip, menu, &garagemenu::namemenupois,
+               40);
 }
 
 void buildLeaderboards(GameObject& canvas, GameObject& menu) {
   GameObject& panel = panelRoot(canvas, garagenames::leaderboardmenu, true);
   GameObject& c = card(panel, "rankcard", {860, 600}, {0, -10, 0}, "LEADERBOARDS");
-  actionButton(c, "closeranking", "X", {64, 64}, {388, 258, 0}, kRed, kRedLip, menu, &garagemenu::rankingpois, 34);
+  actionButton(c, "closeranking", "X", {64, 64}, {388, 258, 0}, kRed, kRedLip, menu, &garagemenu::rankingpois,
+               34);
   std::vector<std::string> boards{"Overall record"};
   for (int b = 0; b < kBikeCount; ++b) boards.push_back(std::string(bikeDef(b).name));
-  GameObject& list = ui::makeDropdown(c, garagenames::Dropdownranking, std::move(boards), {460, 64}, {0, 170, 0});
+  GameObject& list =
+      ui::makeDropdown(c, garagenames::Dropdownranking, std::move(boards), {460, 64}, {0, 170, 0});
   list.getComponent<ui::Dropdown>()->itemHeight = 32;  // all fifteen boards fit below the box
   GameObject& view = ui::makeScrollView(c, "Scroll Viewranking", {760, 380}, 380, {0, -70, 0});
   box(view, {760, 380}, Color::rgb(0x000000, 0.25f), 16, true);

@@ -195,7 +195,8 @@ const std::vector<Vec2>& testTrackSurface() {
 Vec3 testTrackStart() { return {0.f, 2.2f, 0.f}; }
 
 void buildRideCamera(Scene& scene) {
-  GameObject& cam = object(scene, ridenames::MainCamera, {testTrackStart().x + 4.f, testTrackStart().y + 0.8f, -10.f});
+  GameObject& cam =
+      object(scene, ridenames::MainCamera, {testTrackStart().x + 4.f, testTrackStart().y + 0.8f, -10.f});
   auto& camera = cam.addComponent<Camera>();
   camera.orthographicSize = 5.4f;
   camera.backgroundColor = Color::rgb(0x8ED3F5);

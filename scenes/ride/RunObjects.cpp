@@ -272,7 +272,8 @@ void addRunObjects(Scene& scene) {
   ResultPanel result = buildResultPanel(scene, *canvas);
   GameObject& pausePanel = buildPausePanel(*canvas);
 
-  if (GameObject* cam = scene.find(ridenames::MainCamera)) ui::bind(zoom.onClick, *cam, &CameraMove::changeratioo);
+  if (GameObject* cam = scene.find(ridenames::MainCamera))
+    ui::bind(zoom.onClick, *cam, &CameraMove::changeratioo);
   ui::bind(pause.onClick, pausePanel, &pausemenu::showmenu);
   pause.gameObject().addComponent<ui::KeyShortcut>(Action::Pause);
   // Next (or Retry, once the run end says so) rides scene 1 again: after a pass the stored track has

@@ -233,7 +233,8 @@ void buildWidgets(GameObject& canvas, ShowcaseDirector& director, GameObject& ta
     if (chosenRef && dropRef) chosenRef->text = "Chosen: " + dropRef->caption();
   });
 
-  button(panel, "FadeScreen", "Fade screen", {290, 56}, {0, -232, 0}, target, &ShowcaseDirector::fadeScreen, {}, 26);
+  button(panel, "FadeScreen", "Fade screen", {290, 56}, {0, -232, 0}, target, &ShowcaseDirector::fadeScreen,
+         {}, 26);
   label(panel, "Hint", "Tap, drag, type: it all works.", {290, 26}, 17, {0, -282, 0}).color = kSoftText;
 }
 
@@ -287,8 +288,10 @@ void buildEffectButtons(GameObject& canvas, GameObject& target) {
     void (ShowcaseDirector::*operation)();
   };
   using D = ShowcaseDirector;
-  const Entry effects[] = {
-      {"Dust", &D::playDust}, {"Dirt", &D::toggleDirt}, {"Rays", &D::playRays}, {"Confetti", &D::playConfetti}};
+  const Entry effects[] = {{"Dust", &D::playDust},
+                           {"Dirt", &D::toggleDirt},
+                           {"Rays", &D::playRays},
+                           {"Confetti", &D::playConfetti}};
   const Entry tweens[] = {
       {"Pulse", &D::playPulse}, {"Fade", &D::playFade}, {"Slide", &D::playSlide}, {"Spin", &D::playSpin}};
   for (int i = 0; i < 4; ++i) {

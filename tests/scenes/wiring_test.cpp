@@ -80,7 +80,8 @@ void unresolvedBindings(const GameObject& o, std::vector<std::string>& out) {
         bool found = false;
         for (const auto& tc : target->components()) {
           const Operation* op = tc->removed() ? nullptr : tc->type().findOperation(b.operation);
-          if (op && (std::holds_alternative<std::monostate>(b.arg) || convertArg(b.arg, op->kind))) found = true;
+          if (op && (std::holds_alternative<std::monostate>(b.arg) || convertArg(b.arg, op->kind)))
+            found = true;
         }
         if (!found) out.push_back(what + target->name() + "." + b.operation.str());
       }
@@ -105,19 +106,23 @@ class SceneWiring : public ::testing::Test {
   }
 
   // The checks every scene gets, with `names` and `tags` that must be found in it.
-  static void expectWired(Scene& s, const std::vector<std::string>& names, const std::vector<std::string>& tags) {
+  static void expectWired(Scene& s, const std::vector<std::string>& names,
+                          const std::vector<std::string>& tags) {
     const std::string where = s.name() + " (scene " + std::to_string(s.index()) + ")";
     std::vector<std::string> unresolved;
     for (const auto& root : s.roots()) unresolvedBindings(*root, unresolved);
     EXPECT_TRUE(unresolved.empty()) << where << ": " << testing::PrintToString(unresolved);
-    for (const std::string& name : names) EXPECT_NE(s.find(Name(name)), nullptr) << where << " has no " << name;
-    for (const std::string& tag : tags) EXPECT_NE(s.findWithTag(Name(tag)), nullptr) << where << " has no tag " << tag;
+    for (const std::string& name : names)
+      EXPECT_NE(s.find(Name(name)), nullptr) << where << " has no " << name;
+    for (const std::string& tag : tags)
+      EXPECT_NE(s.findWithTag(Name(tag)), nullptr) << where << " has no tag " << tag;
     std::vector<std::string> missed;
     const std::vector<std::string> allowed = mayBeMissing(s.index());
     for (Name n : s.lookups().missedObjects())
       if (std::find(allowed.begin(), allowed.end(), n.str()) == allowed.end()) missed.push_back(n.str());
     EXPECT_TRUE(missed.empty()) << where << " looked in vain for " << testing::PrintToString(missed);
-    EXPECT_TRUE(s.lookups().faults().empty()) << where << ": " << testing::PrintToString(s.lookups().faults());
+    EXPECT_TRUE(s.lookups().faults().empty())
+        << where << ": " << testing::PrintToString(s.lookups().faults());
   }
 
   std::unique_ptr<GameRuntime> game;
@@ -129,7 +134,8 @@ TEST_F(SceneWiring, EveryRegisteredSceneResolvesItsBindingsAndNames) {
     ASSERT_NE(std::find(indices.begin(), indices.end(), index), indices.end()) << index;
   for (int index : indices) {
     auto it = namesByScene().find(index);
-    expectWired(run(index), it == namesByScene().end() ? std::vector<std::string>{} : it->second, tagsOf(index));
+    expectWired(run(index), it == namesByScene().end() ? std::vector<std::string>{} : it->second,
+                tagsOf(index));
   }
 }
 

@@ -219,8 +219,10 @@ TEST_F(WidgetTest, TypedBindingsKeepTheOperationsNameAndReportBadTargetsAtOnce) 
   };
   const Case cases[] = {
       {bind(click, bare, &Recorder::take, Arg{1}), "ui binding take: bare has no Recorder"},
-      {bind(click, target, &Recorder::unregistered), "ui binding on target: the member is not an operation of Recorder"},
-      {bind(click, target, &Recorder::take, Arg{std::string("x")}), "ui binding take on target cannot take text \"x\""},
+      {bind(click, target, &Recorder::unregistered),
+       "ui binding on target: the member is not an operation of Recorder"},
+      {bind(click, target, &Recorder::take, Arg{std::string("x")}),
+       "ui binding take on target cannot take text \"x\""},
   };
   ASSERT_EQ(scene().lookups().faults().size(), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
