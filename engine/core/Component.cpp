@@ -28,6 +28,15 @@ bool Component::startRoutine(Name name) {
 
 void Component::stopAllRoutines() { scene().scheduler().stopAll(*this); }
 
+Name Component::timedOperation(const TypeInfo& type, const Operation* op) {
+  if (op) return op->name;
+  const std::string what =
+      "a timed call on " + object_->name() + " names a member that is not an operation of " + type.name();
+  log::error(what);
+  scene().lookups().fault(what);
+  return {};
+}
+
 void Component::invoke(Name op, float delay) { scene().scheduler().invoke(*this, op, delay, 0.f); }
 
 void Component::invokeRepeating(Name op, float delay, float period) {

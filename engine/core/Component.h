@@ -88,10 +88,24 @@ class Component : public Tracked {
   void stopAllRoutines();
   void invoke(Name op, float delay);
   void invokeRepeating(Name op, float delay, float period);
+  // The same by member, so a misspelt operation fails to compile; the member must be one T registers.
+  template <class T>
+  void invoke(void (T::*op)(), float delay) {
+    if (Name n = timedOperation(T::staticType(), T::staticType().operationFor(op)); !n.empty())
+      invoke(n, delay);
+  }
+  template <class T>
+  void invokeRepeating(void (T::*op)(), float delay, float period) {
+    if (Name n = timedOperation(T::staticType(), T::staticType().operationFor(op)); !n.empty())
+      invokeRepeating(n, delay, period);
+  }
   void cancelInvoke(Name op = {});
   bool isInvoking(Name op = {}) const;
 
  private:
+  // The operation's name, or empty (and an error) when the type does not register the member.
+  Name timedOperation(const TypeInfo& type, const Operation* op);
+
   friend class GameObject;
   friend class Scene;
   GameObject* object_ = nullptr;

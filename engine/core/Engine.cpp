@@ -31,6 +31,12 @@ std::optional<int> Engine::sceneIndex(std::string_view name) const {
   return std::nullopt;
 }
 
+std::vector<int> Engine::sceneIndices() const {
+  std::vector<int> out;
+  for (const auto& [index, e] : scenes_) out.push_back(index);
+  return out;
+}
+
 const Engine::SceneEntry* Engine::entry(int index) const {
   auto it = scenes_.find(index);
   return it == scenes_.end() ? nullptr : &it->second;

@@ -71,6 +71,7 @@ class Engine {
   void registerTemplate(std::string path, TemplateBuilder build);
   const TemplateBuilder* findTemplate(std::string_view path) const;
   std::optional<int> sceneIndex(std::string_view name) const;
+  std::vector<int> sceneIndices() const;  // every registered scene, in index order
 
   // Deferred to the end of the frame; false (and a warning) for an unknown scene.
   bool loadScene(int index);

@@ -283,9 +283,19 @@ bool GameObject::send(Name op, const Arg& arg) {
     else
       mismatched = true;
   }
-  if (!received) log::warning(op.str() + " has no receiver on " + name());
+  if (!received) {
+    log::warning(op.str() + " has no receiver on " + name());
+    scene_->lookups().fault(op.str() + " has no receiver on " + name());
+  }
   if (mismatched) log::warning(op.str() + " on " + name() + " cannot take " + describe(arg));
   return received && !mismatched;
+}
+
+void GameObject::noReceiver(const TypeInfo& type, const Operation* op) {
+  const std::string what =
+      (op ? op->name.str() : "an operation") + " of " + type.name() + " has no receiver on " + name();
+  log::warning(what);
+  scene_->lookups().fault(what);
 }
 
 void GameObject::destroy() { scene_->queueRemoval(*this); }

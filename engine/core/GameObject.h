@@ -131,6 +131,22 @@ class GameObject : public Tracked {
   // Operations by name on every component that has one; warns once when none has it.
   bool send(Name op, const Arg& arg = {});
   void runOperation(Component& c, const Operation& op, const Arg& arg);
+  // The typed send, for callers that know the receiving component's type: runs the member on every
+  // component of type T here, and warns like send when there is none.
+  template <class T, class... P, class... A>
+  bool send(void (T::*operation)(P...), A&&... args) {
+    std::vector<T*> receivers = getComponents<T>();  // an operation may add components
+    for (T* c : receivers) (c->*operation)(args...);
+    if (receivers.empty()) noReceiver(T::staticType(), T::staticType().operationFor(operation));
+    return !receivers.empty();
+  }
+  template <class T>
+  bool send(Routine (T::*routine)()) {
+    std::vector<T*> receivers = getComponents<T>();
+    for (T* c : receivers) c->startRoutine((c->*routine)());
+    if (receivers.empty()) noReceiver(T::staticType(), T::staticType().operationFor(routine));
+    return !receivers.empty();
+  }
 
   // Marks this object for removal at the end of the frame.
   void destroy();
@@ -138,6 +154,7 @@ class GameObject : public Tracked {
  private:
   friend class Scene;
   void attach(std::unique_ptr<Component> c);
+  void noReceiver(const TypeInfo& type, const Operation* op);
   void markTransformDirty();
   const Affine& refreshWorld() const;
   const Affine& inverseLinear() const;

@@ -73,7 +73,9 @@ void collectIn(const std::vector<std::unique_ptr<GameObject>>& list, Name tag, s
 }  // namespace
 
 GameObject* Scene::find(Name name) const {
-  return findIn(roots_, [name](GameObject& o) { return o.nameId() == name; });
+  GameObject* found = findIn(roots_, [name](GameObject& o) { return o.nameId() == name; });
+  if (!found) lookups_.missedObject(name);
+  return found;
 }
 
 GameObject* Scene::findWithTag(Name tag) const {

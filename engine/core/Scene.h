@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/LookupLog.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneWorld.h"
 #include "engine/core/Scheduler.h"
@@ -46,6 +47,7 @@ class Scene {
   const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
 
   // Finding sees active objects only, in hierarchy order. For start-up, not for per-frame code.
+  // A name that finds nothing is noted in lookups().
   GameObject* find(Name name) const;
   GameObject* findWithTag(Name tag) const;
   std::vector<GameObject*> findAllWithTag(Name tag) const;
@@ -55,6 +57,9 @@ class Scene {
   void fixedUpdateAll();
   void updateAll();
   void removeDestroyed();
+
+  // Names looked for in vain and wiring faults, for tests that check a scene's names and bindings.
+  LookupLog& lookups() const { return lookups_; }
 
   std::size_t componentCount() const { return components_.size(); }
   // Counts reparentings, so per-step code can tell in O(1) that the hierarchy has not changed.
@@ -94,6 +99,7 @@ class Scene {
   bool destroying_ = false;
   std::uint32_t hierarchyVersion_ = 0;
   std::uint64_t stateChanges_ = 0;
+  mutable LookupLog lookups_;
 };
 
 }  // namespace mopo

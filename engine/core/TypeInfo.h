@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <variant>
 #include <vector>
 
@@ -28,12 +29,24 @@ using Value = std::variant<std::monostate, int, float, bool, std::string, Vec2, 
 
 enum class ArgKind { None, Int, Float, Text };
 
+// Whether an operation is a given member function: typed binds and sends find the operation (and so
+// its name) from a member pointer, so a misspelt member fails to compile instead of warning in play.
+using MemberTest = std::function<bool(const std::type_info& pointerType, const void* pointer)>;
+
 struct Operation {
   Name name;
   ArgKind kind = ArgKind::None;
   bool isRoutine = false;
   std::function<void(Component&, const Arg&)> run;
+  MemberTest is;  // empty for operations not made from a member function
 };
+
+template <class F>
+MemberTest memberTest(F member) {
+  return [member](const std::type_info& type, const void* pointer) {
+    return type == typeid(F) && *static_cast<const F*>(pointer) == member;
+  };
+}
 
 struct Field {
   Name name;
@@ -48,6 +61,13 @@ class TypeInfo {
   const std::string& name() const { return name_; }
   Name id() const { return id_; }
   const Operation* findOperation(Name op) const;
+  // The operation registered from this member function; null when the type does not register it.
+  template <class F>
+  const Operation* operationFor(F member) const {
+    for (const Operation& o : ops_)
+      if (o.is && o.is(typeid(F), &member)) return &o;
+    return nullptr;
+  }
   const Field* findField(Name field) const;
   const std::vector<Operation>& operations() const { return ops_; }
   const std::vector<Field>& fields() const { return fields_; }
@@ -73,34 +93,42 @@ class TypeBuilder {
   explicit TypeBuilder(std::string name) : info_(std::move(name)) {}
 
   TypeBuilder& op(std::string_view name, void (T::*fn)()) {
-    info_.addOperation({Name(name), ArgKind::None, false, [fn](Component& c, const Arg&) { (static_cast<T&>(c).*fn)(); }});
+    info_.addOperation({Name(name), ArgKind::None, false,
+                        [fn](Component& c, const Arg&) { (static_cast<T&>(c).*fn)(); }, memberTest(fn)});
     return *this;
   }
   TypeBuilder& op(std::string_view name, void (T::*fn)(int)) {
     info_.addOperation({Name(name), ArgKind::Int, false,
-                        [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(std::get<int>(a)); }});
+                        [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(std::get<int>(a)); },
+                        memberTest(fn)});
     return *this;
   }
   TypeBuilder& op(std::string_view name, void (T::*fn)(float)) {
     info_.addOperation({Name(name), ArgKind::Float, false,
-                        [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(std::get<float>(a)); }});
+                        [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(std::get<float>(a)); },
+                        memberTest(fn)});
     return *this;
   }
   TypeBuilder& op(std::string_view name, void (T::*fn)(const std::string&)) {
-    info_.addOperation({Name(name), ArgKind::Text, false,
-                        [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(std::get<std::string>(a)); }});
+    info_.addOperation(
+        {Name(name), ArgKind::Text, false,
+         [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(std::get<std::string>(a)); },
+         memberTest(fn)});
     return *this;
   }
   // A waiting routine started by name.
   TypeBuilder& routine(std::string_view name, Routine (T::*fn)()) {
     info_.addOperation({Name(name), ArgKind::None, true,
-                        [fn](Component& c, const Arg&) { startRoutineOn(c, (static_cast<T&>(c).*fn)()); }});
+                        [fn](Component& c, const Arg&) { startRoutineOn(c, (static_cast<T&>(c).*fn)()); },
+                        memberTest(fn)});
     return *this;
   }
   TypeBuilder& routine(std::string_view name, Routine (T::*fn)(const std::string&)) {
-    info_.addOperation({Name(name), ArgKind::Text, true, [fn](Component& c, const Arg& a) {
+    info_.addOperation({Name(name), ArgKind::Text, true,
+                        [fn](Component& c, const Arg& a) {
                           startRoutineOn(c, (static_cast<T&>(c).*fn)(std::get<std::string>(a)));
-                        }});
+                        },
+                        memberTest(fn)});
     return *this;
   }
 

@@ -14,6 +14,12 @@ class Button : public Selectable {
   UiEvent onRelease;
   UiEvent onClick;
 
+  void forEachEvent(const std::function<void(const char*, const UiEvent&)>& f) const override {
+    f("onPress", onPress);
+    f("onRelease", onRelease);
+    f("onClick", onClick);
+  }
+
  protected:
   void pressed(const PointerEvent&) override { onPress.fire(); }
   void released(const PointerEvent&) override { onRelease.fire(); }

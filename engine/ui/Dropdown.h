@@ -23,6 +23,10 @@ class Dropdown : public Selectable {
 
   UiEvent onValueChanged;  // the new index, as an int
 
+  void forEachEvent(const std::function<void(const char*, const UiEvent&)>& f) const override {
+    f("onValueChanged", onValueChanged);
+  }
+
   const std::vector<std::string>& options() const { return options_; }
   void setOptions(std::vector<std::string> options);
   void addOption(const std::string& option);

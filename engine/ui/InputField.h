@@ -28,6 +28,12 @@ class InputField : public Selectable {
   UiEvent onEndEdit;       // the text, when the field loses the focus
   UiEvent onSubmit;        // the text, on enter
 
+  void forEachEvent(const std::function<void(const char*, const UiEvent&)>& f) const override {
+    f("onValueChanged", onValueChanged);
+    f("onEndEdit", onEndEdit);
+    f("onSubmit", onSubmit);
+  }
+
   const std::string& text() const { return edit_.text(); }
   void setText(const std::string& text);
   void setTextWithoutNotify(const std::string& text) { edit_.setText(text); }

@@ -14,6 +14,7 @@
 namespace mopo::ui {
 
 class Canvas;
+class UiEvent;
 
 // Where an element is drawn: its space to canvas units, and the tint its ancestors apply to it.
 struct DrawState {
@@ -80,6 +81,9 @@ class UiElement : public Component, public Drawable {
   virtual void onEndDrag(const PointerEvent&) {}
   virtual bool handlesWheel() const { return false; }
   virtual void onWheel(float /*notches, up is positive*/) {}
+
+  // Every event the element fires, with its field name, for checks that walk a scene's bindings.
+  virtual void forEachEvent(const std::function<void(const char* name, const UiEvent&)>&) const {}
 
   // Keyboard focus, taken by a press on the element.
   virtual bool takesFocus() const { return false; }

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Text.h"
+#include "game/garage/GarageNames.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 
@@ -37,7 +38,7 @@ const TypeInfo& mainosnayta::staticType() {
 void mainosnayta::start() {
   Services& services = engine().services();
   profile_ = services.get<ProfileStore>();
-  GameObject* label = scene().find("coins");
+  GameObject* label = scene().find(garagenames::coins);
   coinsLabel_ = label ? label->getComponent<ui::Text>() : nullptr;
   if (!coinsLabel_) log::warning("mainosnayta: no coin label \"coins\"");
 

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
+#include "game/garage/GarageNames.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 #include "game/tracks/bikelogic.h"
@@ -12,6 +13,7 @@
 namespace mopo {
 
 namespace {
+// Sent by name, not typed: the garage tests stand a counting probe beside the real `sound1` on "sound1".
 const Name kSoitadrill("soitadrill");
 }  // namespace
 
@@ -29,9 +31,9 @@ const TypeInfo& buyparts::staticType() {
 void buyparts::start() {
   profile_ = engine().services().get<ProfileStore>();
   button_ = gameObject().getComponent<ui::Button>();
-  GameObject* bikemenu = scene().find(Name("bikemenu"));
+  GameObject* bikemenu = scene().find(garagenames::bikemenu);
   bikelogic_ = bikemenu ? bikemenu->getComponent<bikelogic>() : nullptr;
-  sound1_ = scene().find(Name("sound1"));
+  sound1_ = scene().find(garagenames::sound1);
   if (!profile_ || !bikelogic_ || !sound1_)
     log::warning("buyparts on " + gameObject().name() +
                  " misses the profile store, `bikelogic` on \"bikemenu\" or \"sound1\"");

@@ -11,6 +11,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/garage/DateSourceConfig.h"
+#include "game/garage/GarageNames.h"
 #include "game/garage/Panels.h"
 #include "game/garage/dailybonusbutton.h"
 #include "game/profile/ProfileKeys.h"
@@ -46,10 +47,6 @@ namespace {
 std::string clipName(const audio::AudioClip* clip) {
   return clip ? clip->name : std::string();
 }
-
-// The day buttons in calendar order.
-const Name kDayButtons[8] = {Name("daybutton1"), Name("daybutton2"), Name("daybutton3"), Name("daybutton4"),
-                             Name("daybutton5"), Name("daybutton6"), Name("daybutton7"), Name("daybutton8")};
 
 }  // namespace
 
@@ -97,15 +94,15 @@ void dailybonus::start() {
     if (!t) log::warning(std::string("dailybonus finds no label \"") + name + "\"");
     return t;
   };
-  coinsLabel_ = textOf("coins");
-  coins2Label_ = textOf("coins2");
-  menu_ = s.find(Name("dailybonusmenu"));
+  coinsLabel_ = textOf(garagenames::coins);
+  coins2Label_ = textOf(garagenames::coins2);
+  menu_ = s.find(garagenames::dailybonusmenu);
   if (!menu_) log::warning("dailybonus finds no \"dailybonusmenu\"");
   for (int i = 0; i < 8; ++i) {
-    GameObject* o = s.find(kDayButtons[i]);
+    GameObject* o = s.find(garagenames::daybuttons[i]);
     dayButtons_[static_cast<std::size_t>(i)] = o ? o->getComponent<dailybonusbutton>() : nullptr;
     if (!dayButtons_[static_cast<std::size_t>(i)])
-      log::warning("dailybonus finds no day button \"" + kDayButtons[i].str() + "\"");
+      log::warning(std::string("dailybonus finds no day button \"") + garagenames::daybuttons[i] + "\"");
   }
   src_ = gameObject().getComponent<AudioSourceComponent>();
   camera_ = gameObject().getComponent<Camera>();
@@ -120,7 +117,7 @@ void dailybonus::start() {
   if (coinsLabel_) coinsLabel_->text = coinLabelAtStart(coins);
   if (coins2Label_) coins2Label_->text = coins2 <= 0 ? std::string("0") : std::to_string(coins2);
   // 6. The day check.
-  startRoutine(Name("timee"));
+  startRoutine(timee());
 }
 
 void dailybonus::requestDate() {

@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/fx/Animation.h"
 #include "engine/ui/Text.h"
+#include "game/garage/GarageNames.h"
 #include "game/garage/Panels.h"
 #include "game/garage/dailybonus.h"
 #include "game/profile/ProfileKeys.h"
@@ -15,6 +16,7 @@
 namespace mopo {
 
 namespace {
+// Asked of "Main Camera" by name, not typed: the daily bonus tests put a probe there that hears them.
 const Name kSoita1("soita1");
 const Name kSoita2("soita2");
 const Name kSoita3("soita3");
@@ -37,13 +39,13 @@ void dailybonusbutton::start() {
   profile_ = engine().services().get<ProfileStore>();
   if (!profile_) log::warning("dailybonusbutton on " + gameObject().name() + " has no profile store");
   Scene& s = scene();
-  menu_ = s.find(Name("dailybonusmenu"));
-  GameObject* coinsObject = s.find(Name("coins"));
-  GameObject* coins2Object = s.find(Name("coins2"));
+  menu_ = s.find(garagenames::dailybonusmenu);
+  GameObject* coinsObject = s.find(garagenames::coins);
+  GameObject* coins2Object = s.find(garagenames::coins2);
   coinsLabel_ = coinsObject ? coinsObject->getComponentInChildren<ui::Text>() : nullptr;
   coins2Label_ = coins2Object ? coins2Object->getComponentInChildren<ui::Text>() : nullptr;
   coinsAnimation_ = coinsObject ? coinsObject->getComponent<Animation>() : nullptr;
-  mainCamera_ = s.find(Name("Main Camera"));
+  mainCamera_ = s.find(garagenames::MainCamera);
   if (!menu_ || !coinsLabel_ || !coins2Label_ || !mainCamera_)
     log::warning("dailybonusbutton on " + gameObject().name() +
                  " misses one of \"dailybonusmenu\", \"coins\", \"coins2\", \"Main Camera\"");
@@ -61,7 +63,7 @@ void dailybonusbutton::clickmee() {
   if (coins2Label_) coins2Label_->text = std::to_string(coins2);
   if (coinsAnimation_) coinsAnimation_->play();
   // 5. The coin sounds.
-  startRoutine(Name("soitacoinssit"));
+  startRoutine(soitacoinssit());
   // 6. Paid.
   profile_->setInt(keys::coins, coins);
   profile_->setInt(keys::coins2, coins2);

@@ -7,6 +7,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "game/Numbering.h"
+#include "game/garage/GarageNames.h"
 #include "game/garage/Panels.h"
 #include "game/garage/levelbutton.h"
 #include "game/profile/ProfileKeys.h"
@@ -73,10 +74,10 @@ GameObject* garagemenu::panel(const char* name) {
 }
 
 void garagemenu::tolevelmenu() {
-  if (GameObject* p = panel("levelmenu")) showPanel(*p);
+  if (GameObject* p = panel(garagenames::levelmenu)) showPanel(*p);
 }
 void garagemenu::levelmenupois() {
-  if (GameObject* p = panel("levelmenu")) hidePanel(*p);
+  if (GameObject* p = panel(garagenames::levelmenu)) hidePanel(*p);
 }
 
 void garagemenu::fillPage(int first) {
@@ -94,7 +95,7 @@ void garagemenu::fillPage(int first) {
     level->mylevel = first + i;
     level->checkme();
   }
-  if (GameObject* p = panel("levelmenu2")) showPanel(*p);
+  if (GameObject* p = panel(garagenames::levelmenu2)) showPanel(*p);
 }
 
 void garagemenu::tolevelmenu2() { fillPage(0); }
@@ -105,47 +106,48 @@ void garagemenu::tolevelmenu2e() { fillPage(120); }
 void garagemenu::tolevelmenu2f() { fillPage(150); }
 
 void garagemenu::levelmenupois2() {
-  if (GameObject* p = panel("levelmenu2")) hidePanel(*p);
+  if (GameObject* p = panel(garagenames::levelmenu2)) hidePanel(*p);
 }
 void garagemenu::pyoramenupois() {
-  if (GameObject* p = panel("bikemenu")) hidePanel(*p);
+  if (GameObject* p = panel(garagenames::bikemenu)) hidePanel(*p);
 }
 void garagemenu::toshopmenu() {
-  if (GameObject* p = panel("shopmenu")) showPanel(*p);
+  if (GameObject* p = panel(garagenames::shopmenu)) showPanel(*p);
 }
 void garagemenu::shopmenupois() {
-  if (GameObject* p = panel("shopmenu")) hidePanel(*p);
+  if (GameObject* p = panel(garagenames::shopmenu)) hidePanel(*p);
 }
 
 void garagemenu::torankings() {
-  if (GameObject* p = panel("leaderboardmenu")) showPanel(*p);
-  // The back-end client on the drop-down logs in and saves the statistics before a board is picked.
-  if (GameObject* list = panel("Dropdownranking")) list->send(Name("gotoleadernowsaveta"));
+  if (GameObject* p = panel(garagenames::leaderboardmenu)) showPanel(*p);
+  // The back-end client on the drop-down logs in and saves the statistics before a board is picked. It
+  // joins with the online subsystem, so this is sent by name until its type exists.
+  if (GameObject* list = panel(garagenames::Dropdownranking)) list->send(Name("gotoleadernowsaveta"));
 }
 void garagemenu::rankingpois() {
-  if (GameObject* p = panel("leaderboardmenu")) hidePanel(*p);
+  if (GameObject* p = panel(garagenames::leaderboardmenu)) hidePanel(*p);
 }
 
 void garagemenu::opennamemenu() {
   ProfileStore* store = profile();
-  GameObject* fieldObject = panel("InputField");
+  GameObject* fieldObject = panel(garagenames::InputField);
   auto* field = fieldObject ? fieldObject->getComponent<ui::InputField>() : nullptr;
   if (field && store) field->setText(store->getString(keys::myname));
-  if (GameObject* p = panel("namemenu")) showPanel(*p);
+  if (GameObject* p = panel(garagenames::namemenu)) showPanel(*p);
 }
 
 void garagemenu::namemenupois() {
-  GameObject* fieldObject = panel("InputField");
+  GameObject* fieldObject = panel(garagenames::InputField);
   auto* field = fieldObject ? fieldObject->getComponent<ui::InputField>() : nullptr;
   const std::string name = field ? field->text() : std::string();
   if (!nameLengthOk(name)) {
-    GameObject* hint = panel("enternameohje");
+    GameObject* hint = panel(garagenames::enternameohje);
     if (auto* text = hint ? hint->getComponentInChildren<ui::Text>() : nullptr)
       text->text = "Name must be 3-15 letter long";
     return;
   }
   if (ProfileStore* store = profile()) store->setString(keys::myname, name);
-  if (GameObject* p = panel("namemenu")) hidePanel(*p);
+  if (GameObject* p = panel(garagenames::namemenu)) hidePanel(*p);
 }
 
 void garagemenu::toplay() {
@@ -162,7 +164,7 @@ void garagemenu::togarage() {
 
 void garagemenu::lobbyyn() {
   // The room service joins with the online scenes; until then no networked object or room is held.
-  startRoutine(Name("poisnyt"));
+  startRoutine(poisnyt());
 }
 
 void garagemenu::deleteall() {
@@ -175,7 +177,7 @@ void garagemenu::rahanappi() {
     store->setInt(keys::coins, 5000000);
     store->setInt(keys::coins2, 100000);
   }
-  if (GameObject* button = panel("rahanappi")) button->destroy();
+  if (GameObject* button = panel(garagenames::rahanappi)) button->destroy();
 }
 
 Routine garagemenu::poisnyt() {

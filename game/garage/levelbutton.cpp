@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/garage/GarageNames.h"
 #include "game/garage/Panels.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
@@ -40,7 +41,7 @@ void levelbutton::findParts() {
   GameObject* starObject = gameObject().child(1);
   label_ = labelObject ? labelObject->getComponentInChildren<ui::Text>(true) : nullptr;
   starImage_ = starObject ? starObject->getComponent<ui::Image>() : nullptr;
-  bikemenu_ = scene().find(Name("bikemenu"));
+  bikemenu_ = scene().find(garagenames::bikemenu);
   if (!profile_ || !bikemenu_)
     log::warning("levelbutton on " + gameObject().name() + " misses the profile store or \"bikemenu\"");
 }

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Text.h"
+#include "game/garage/GarageNames.h"
 #include "game/garage/musat.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
@@ -22,7 +23,7 @@ const TypeInfo& mutesound::staticType() {
 
 void mutesound::start() {
   profile_ = engine().services().get<ProfileStore>();
-  GameObject* music = scene().find("musat");
+  GameObject* music = scene().find(garagenames::musat);
   player_ = music ? music->getComponent<musat>() : nullptr;
   if (!player_) log::warning("mutesound: no music player \"musat\"");
   if (onrata == 1) {

@@ -8,12 +8,12 @@
 #include "game/Numbering.h"
 #include "game/garage/Panels.h"
 #include "game/ride/MobileCarController.h"
+#include "game/ride/RideNames.h"
 
 namespace mopo {
 namespace {
 
 constexpr BodyConstraints2D kFrozen{true, true, true};
-const Name kBike("mopo");
 
 }  // namespace
 
@@ -29,7 +29,7 @@ const TypeInfo& pausemenu::staticType() {
 
 // Button presses only: the lookups here never run per frame.
 GameObject* pausemenu::localBike() const {
-  GameObject* bike = scene().find(kBike);
+  GameObject* bike = scene().find(ridenames::mopo);
   if (!bike) log::warning("pausemenu: no scene object mopo");
   return bike;
 }

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
+#include "game/garage/GarageNames.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 #include "game/tracks/bikelogic.h"
@@ -22,9 +23,9 @@ const TypeInfo& selectbike::staticType() {
 void selectbike::start() {
   profile_ = engine().services().get<ProfileStore>();
   Scene& s = scene();
-  GameObject* toplay = s.find(Name("toplay"));
+  GameObject* toplay = s.find(garagenames::toplay);
   toplay_ = toplay ? toplay->getComponent<ui::Button>() : nullptr;
-  GameObject* bikemenu = s.find(Name("bikemenu"));
+  GameObject* bikemenu = s.find(garagenames::bikemenu);
   bikelogic_ = bikemenu ? bikemenu->getComponent<bikelogic>() : nullptr;
   if (!profile_ || !toplay_ || !bikelogic_)
     log::warning("selectbike on " + gameObject().name() +

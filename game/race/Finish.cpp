@@ -6,12 +6,13 @@
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 #include "game/race/RaceFade.h"
+#include "game/race/RaceNames.h"
 #include "game/tracks/FadeCamera.h"
 
 namespace mopo {
 
 namespace {
-const Name kPlayerTag("Player");
+const Name kPlayerTag(racenames::PlayerTag);
 }  // namespace
 
 const TypeInfo& Finish::staticType() {

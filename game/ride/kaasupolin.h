@@ -1,7 +1,7 @@
 #pragma once
 // The throttle holder on the pedal "Accelerator": remembers whether the pedal is held and, when asked,
-// puts full throttle straight into the bike's input. The throttle control's events are bound to its
-// operations in the riding scene.
+// puts full throttle straight into the bike's input. In the riding scene the pedal's press runs kaasua
+// then checkme (after the pedal's own pohjassa), and its release kaasupois.
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"

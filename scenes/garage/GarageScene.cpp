@@ -25,6 +25,7 @@
 #include "game/ads/mainosnayta.h"
 #include "game/garage/Clock.h"
 #include "game/garage/FPSDisplay.h"
+#include "game/garage/GarageNames.h"
 #include "game/garage/IgnoreUiRaycastWhenInactive.h"
 #include "game/garage/Panels.h"
 #include "game/garage/ScreenSize.h"
@@ -126,18 +127,21 @@ GameObject& faceButton(GameObject& parent, std::string name, Vec2 size, Vec3 at,
   return o;
 }
 
-// A face button with a bold caption, bound to an operation on `target`.
-GameObject& actionButton(GameObject& parent, std::string name, std::string caption, Vec2 size, Vec3 at, Color face,
-                         Color lip, GameObject& target, const char* operation, float fontSize = 0) {
+using MenuOperation = void (garagemenu::*)();
+
+// A face button with a bold caption, bound to a menu operation on `menu`.
+GameObject& actionButton(GameObject& parent, std::string name, std::string caption, Vec2 size, Vec3 at,
+                         Color face, Color lip, GameObject& menu, MenuOperation operation,
+                         float fontSize = 0) {
   GameObject& o = faceButton(parent, std::move(name), size, at, face, lip);
   label(o, "Text", std::move(caption), size, fontSize > 0 ? fontSize : std::min(size.y * 0.42f, 40.f), {0, 2, 0});
-  o.getComponent<ui::Button>()->onClick.bind(target, Name(operation));
+  ui::bind(o.getComponent<ui::Button>()->onClick, menu, operation);
   return o;
 }
 
 // A full-screen panel root, hidden; `dim` lays a dark veil over what is below and takes its taps.
 GameObject& panelRoot(GameObject& canvas, const char* name, bool dim) {
-  GameObject& p = object(canvas.scene(), name, kPanelHidden, &canvas);
+  GameObject& p = object(canvas.scene(), name, kPanelHidden, &canvas);  // found by its name (GarageNames.h)
   if (dim) box(p, {1400, 800}, kDim, 0, true);
   return p;
 }
@@ -174,7 +178,7 @@ void buildWorkshop(Scene& scene, Clock& clock) {
 
   // No collider under the preview: its wheels hang on their springs just above the stand, and the
   // dirt spray, which fires over any ground close below the rear wheel, stays quiet.
-  object(scene, "renderplace", {-0.45f, 0.1f, 0}, &room);
+  object(scene, garagenames::renderplace, {-0.45f, 0.1f, 0}, &room);
 
   // The wall clock. Its hands turn the clock's way in a mirrored dial (positive angles turn left).
   GameObject& face = object(scene, "wallclock", {2.1f, 2.15f, 0}, &room);
@@ -211,9 +215,9 @@ GameObject& coinPill(GameObject& parent, const char* name, const char* icon, Vec
 
 void buildHub(Scene& scene, GameObject& canvas, GameObject& menu) {
   GameObject& hub = object(scene, "hub", {}, &canvas);
-  GameObject& coins = coinPill(hub, "coins", "coin", {-480, 318, 0}, 270);
+  GameObject& coins = coinPill(hub, garagenames::coins, "coin", {-480, 318, 0}, 270);
   coins.addComponent<Animation>().addClip(AnimationClip::scalePulse("Bump", 0.35f, 1.3f, Ease::OutBack));
-  coinPill(hub, "coins2", "gem", {-250, 318, 0}, 170);
+  coinPill(hub, garagenames::coins2, "gem", {-250, 318, 0}, 170);
 
   label(hub, "logo", "MOPO GARAGE", {420, 70}, 48, {40, 312, 0}, kGold);
 
@@ -221,19 +225,22 @@ void buildHub(Scene& scene, GameObject& canvas, GameObject& menu) {
   GameObject& music = faceButton(hub, "musicbutton", {210, 60}, {500, 318, 0}, kBlue, kBlueLip);
   label(music, "Text", "Music: On", {200, 56}, 26, {0, 2, 0});
   music.addComponent<mutesound>().onrata = 1;
-  music.getComponent<ui::Button>()->onClick.bind(music, Name("changevoice"));
+  ui::bind(music.getComponent<ui::Button>()->onClick, music, &mutesound::changevoice);
 
-  actionButton(hub, "namebutton", "NAME", {190, 64}, {-520, -300, 0}, kBlue, kBlueLip, menu, "opennamemenu", 30);
-  actionButton(hub, "shopbutton", "SHOP", {190, 64}, {-520, -220, 0}, kOrange, kOrangeLip, menu, "toshopmenu", 30);
-  actionButton(hub, "rankingbutton", "RANKS", {190, 64}, {520, -300, 0}, kBlue, kBlueLip, menu, "torankings", 30);
+  actionButton(hub, "namebutton", "NAME", {190, 64}, {-520, -300, 0}, kBlue, kBlueLip, menu,
+               &garagemenu::opennamemenu, 30);
+  actionButton(hub, "shopbutton", "SHOP", {190, 64}, {-520, -220, 0}, kOrange, kOrangeLip, menu,
+               &garagemenu::toshopmenu, 30);
+  actionButton(hub, "rankingbutton", "RANKS", {190, 64}, {520, -300, 0}, kBlue, kBlueLip, menu,
+               &garagemenu::torankings, 30);
   // The stand-alone buggy race has its own menu scene.
   GameObject& race = faceButton(hub, "racebutton", {190, 64}, {520, -220, 0}, kOrange, kOrangeLip);
   label(race, "Text", "BUGGY", {190, 64}, 30, {0, 2, 0});
   race.addComponent<SceneLink>(kRaceMenuScene);
-  race.getComponent<ui::Button>()->onClick.bind(race, Name("Open"));
+  ui::bind(race.getComponent<ui::Button>()->onClick, race, &SceneLink::Open);
 
-  GameObject& play = actionButton(hub, "playbutton", "PLAY", {320, 100}, {0, -296, 0}, kGreen, kGreenLip, menu,
-                                  "tolevelmenu", 60);
+  GameObject& play = actionButton(hub, "playbutton", "PLAY", {320, 100}, {0, -296, 0}, kGreen, kGreenLip,
+                                  menu, &garagemenu::tolevelmenu, 60);
   play.addComponent<Animation>().addClip(AnimationClip::scalePulse("Breathe", 1.6f, 1.05f).looping());
   play.getComponent<Animation>()->playOnStart = true;
 }
@@ -256,8 +263,8 @@ std::string trackTitle(int track) {
 using TextSlot = std::shared_ptr<Ref<ui::Text>>;  // a label built later than the buttons that write it
 
 void closeTrackMenus(ui::Button& trackButton, GameObject& menu, const TextSlot& trackInfo) {
-  trackButton.onClick.bind(menu, Name("levelmenupois2"));
-  trackButton.onClick.bind(menu, Name("levelmenupois"));
+  ui::bind(trackButton.onClick, menu, &garagemenu::levelmenupois2);
+  ui::bind(trackButton.onClick, menu, &garagemenu::levelmenupois);
   Ref<levelbutton> level = trackButton.gameObject().getComponent<levelbutton>();
   trackButton.onClick.listen([level, trackInfo](const Arg&) {
     if (level && *trackInfo) (*trackInfo)->text = trackTitle(level->mylevel);
@@ -267,12 +274,15 @@ void closeTrackMenus(ui::Button& trackButton, GameObject& menu, const TextSlot& 
 struct Band {
   const char* title;
   const char* subtitle;
-  const char* operation;
+  MenuOperation operation;
 };
 const Band kBands[6] = {
-    {"Levels 1-30", "Easy Rider", "tolevelmenu2"},       {"Levels 31-60", "Country Roads", "tolevelmenu2b"},
-    {"Levels 61-90", "Hill Climb", "tolevelmenu2c"},     {"Levels 91-120", "Rough Rider", "tolevelmenu2d"},
-    {"Levels 121-150", "Mountain Madness", "tolevelmenu2e"}, {"Levels 151-180", "Wheelie King", "tolevelmenu2f"},
+    {"Levels 1-30", "Easy Rider", &garagemenu::tolevelmenu2},
+    {"Levels 31-60", "Country Roads", &garagemenu::tolevelmenu2b},
+    {"Levels 61-90", "Hill Climb", &garagemenu::tolevelmenu2c},
+    {"Levels 91-120", "Rough Rider", &garagemenu::tolevelmenu2d},
+    {"Levels 121-150", "Mountain Madness", &garagemenu::tolevelmenu2e},
+    {"Levels 151-180", "Wheelie King", &garagemenu::tolevelmenu2f},
 };
 
 struct Mode {
@@ -285,9 +295,10 @@ struct Mode {
 };
 
 void buildLevelMenu(Scene& scene, GameObject& canvas, GameObject& menu, const TextSlot& trackInfo) {
-  GameObject& panel = panelRoot(canvas, "levelmenu", true);
+  GameObject& panel = panelRoot(canvas, garagenames::levelmenu, true);
   GameObject& c = card(panel, "levelcard", {1180, 640}, {0, -10, 0}, "CHOOSE YOUR RIDE");
-  actionButton(c, "closelevelmenu", "X", {70, 70}, {548, 278, 0}, kRed, kRedLip, menu, "levelmenupois", 36);
+  actionButton(c, "closelevelmenu", "X", {70, 70}, {548, 278, 0}, kRed, kRedLip, menu,
+               &garagemenu::levelmenupois, 36);
 
   // Page chooser: three by two. Child 2 of each is the lock note, which every open page hides.
   for (int i = 0; i < 6; ++i) {
@@ -298,7 +309,7 @@ void buildLevelMenu(Scene& scene, GameObject& canvas, GameObject& menu, const Te
     label(page, "subtitle", b.subtitle, {320, 34}, 24, {0, -24, 0}, Color::rgb(0xFFF6DF), false);
     label(page, "locked", "LOCKED", {320, 34}, 22, {0, -44, 0}, kRed);
     page.addComponent<unlocklevelia>().onkoalatekstia = 1;
-    page.getComponent<ui::Button>()->onClick.bind(menu, Name(b.operation));
+    ui::bind(page.getComponent<ui::Button>()->onClick, menu, b.operation);
   }
 
   // Special modes.
@@ -318,7 +329,7 @@ void buildLevelMenu(Scene& scene, GameObject& canvas, GameObject& menu, const Te
     level.mylevel = m.track;
     level.unlocked = 1;
     auto* button = b.getComponent<ui::Button>();
-    button->onClick.bind(b, Name("clickme"));
+    ui::bind(button->onClick, b, &levelbutton::clickme);
     closeTrackMenus(*button, menu, trackInfo);
   }
 
@@ -333,14 +344,14 @@ void buildLevelMenu(Scene& scene, GameObject& canvas, GameObject& menu, const Te
     label(b, "Text", std::to_string(t + 1), {60, 50}, 30, {0, 2, 0}, kInk, true).outline = false;
     faces->emplace_back(b.getComponent<ui::Image>());
     auto& button = *b.getComponent<ui::Button>();
-    button.onClick.bind(chooser, Name("selectrack"), t);
+    ui::bind(button.onClick, chooser, &trackselectia::selectrack, Arg{t});
     button.onClick.listen([faces, t](const Arg&) { highlight(*faces, t); });
   }
   highlight(*faces, 0);  // every visit starts on the first online track
 }
 
 void buildLevelPage(Scene& scene, GameObject& canvas, GameObject& menu, garagemenu& g, const TextSlot& trackInfo) {
-  GameObject& panel = panelRoot(canvas, "levelmenu2", true);
+  GameObject& panel = panelRoot(canvas, garagenames::levelmenu2, true);
   GameObject& c = card(panel, "pagecard", {1180, 660}, {0, -10, 0}, "TRACKS");
   Ref<ui::Text> title = c.findChild(Name("title"))->getComponent<ui::Text>();
   for (int i = 0; i < 6; ++i) {
@@ -350,7 +361,8 @@ void buildLevelPage(Scene& scene, GameObject& canvas, GameObject& menu, garageme
       if (title) title->text = name;
     });
   }
-  actionButton(c, "backlevelmenu2", "BACK", {150, 64}, {-500, 286, 0}, kRed, kRedLip, menu, "levelmenupois2", 30);
+  actionButton(c, "backlevelmenu2", "BACK", {150, 64}, {-500, 286, 0}, kRed, kRedLip, menu,
+               &garagemenu::levelmenupois2, 30);
   GameObject& content = object(scene, "contentlevel", {0, -30, 0}, &c);
   g.contentlevel = &content;
   for (int i = 0; i < 30; ++i) {
@@ -366,7 +378,7 @@ void buildLevelPage(Scene& scene, GameObject& canvas, GameObject& menu, garageme
     level.star3 = "stars_3";
     level.tyhja = "stars_0";
     auto* button = b.getComponent<ui::Button>();
-    button->onClick.bind(b, Name("clickme"));
+    ui::bind(button->onClick, b, &levelbutton::clickme);
     closeTrackMenus(*button, menu, trackInfo);
   }
 }
@@ -377,7 +389,7 @@ const char* const kSlotNames[5] = {"EXHAUST", "ENGINE", "TYRES", "RIMS", "BRAKES
 const char* const kSlotPictures[5] = {"bike_exhaust", "engine_stage", "bike_tyre", "bike_rim", "bike_disc"};
 
 void buildBikeMenu(Scene& scene, GameObject& canvas, GameObject& menu) {
-  GameObject& panel = panelRoot(canvas, "bikemenu", false);
+  GameObject& panel = panelRoot(canvas, garagenames::bikemenu, false);
 
   // The bike list on the left. Each button: child 0 the name, child 1 the unlock hint.
   GameObject& left = card(panel, "bikecard", {330, 600}, {-462, 2, 0}, "BIKES");
@@ -392,7 +404,7 @@ void buildBikeMenu(Scene& scene, GameObject& canvas, GameObject& menu) {
     box(swatch, {10, 36}, def.paint, 5);
     button.addComponent<selectbike>().bikenumber = b;
     button.addComponent<daystounlock>();
-    button.getComponent<ui::Button>()->onClick.bind(button, Name("clickmee"));
+    ui::bind(button.getComponent<ui::Button>()->onClick, button, &selectbike::clickmee);
     faces->emplace_back(button.getComponent<ui::Image>());
     button.getComponent<ui::Button>()->onClick.listen([faces, b](const Arg&) { highlight(*faces, b); });
   }
@@ -405,7 +417,7 @@ void buildBikeMenu(Scene& scene, GameObject& canvas, GameObject& menu) {
     const float y = 176.f - 94.f * static_cast<float>(slot);
     label(right, std::string("slot") + kSlotNames[slot], kSlotNames[slot], {300, 26}, 20, {0, y + 34, 0},
           Color::rgb(0xC8D2DE), true);
-    GameObject& group = object(scene, "partsparent" + std::to_string(slot + 1), {0, y - 8, 0}, &right);
+    GameObject& group = object(scene, garagenames::partsparents[slot], {0, y - 8, 0}, &right);
     for (int stage = 0; stage < 5; ++stage) {
       GameObject& b = faceButton(group, "stage" + std::to_string(stage), {56, 56},
                                  {-124.f + 62.f * static_cast<float>(stage), 0, 0}, kSlot, kSlotLip, 12);
@@ -413,21 +425,23 @@ void buildBikeMenu(Scene& scene, GameObject& canvas, GameObject& menu) {
       auto& parts = b.addComponent<buyparts>();
       parts.mytype = slot;
       parts.mynumber = stage;
-      b.getComponent<ui::Button>()->onClick.bind(b, Name("clickmee"));
+      ui::bind(b.getComponent<ui::Button>()->onClick, b, &buyparts::clickmee);
     }
   }
 
   // The bike's name and numbers over the stand; the bike itself is in the world behind.
-  label(panel, "bikename", "", {560, 64}, 50, {-30, 228, 0}, {1, 1, 1, 1});
-  label(panel, "odo", "", {560, 34}, 26, {-30, 184, 0}, Color::rgb(0xE9F3FF), false);
-  label(panel, "bikewheelie", "", {560, 34}, 26, {-30, 152, 0}, Color::rgb(0xE9F3FF), false);
+  label(panel, garagenames::bikename, "", {560, 64}, 50, {-30, 228, 0}, {1, 1, 1, 1});
+  label(panel, garagenames::odo, "", {560, 34}, 26, {-30, 184, 0}, Color::rgb(0xE9F3FF), false);
+  label(panel, garagenames::bikewheelie, "", {560, 34}, 26, {-30, 152, 0}, Color::rgb(0xE9F3FF), false);
 
   // The bottom bar: back, and the button that starts the run.
   GameObject& bar = object(scene, "bikebar", {0, -300, 0}, &panel);
   box(bar, {1280, 120}, Color::rgb(0x14213D), 0, true);
-  actionButton(bar, "bikeback", "BACK", {180, 70}, {-230, 0, 0}, kRed, kRedLip, menu, "pyoramenupois", 32);
+  actionButton(bar, "bikeback", "BACK", {180, 70}, {-230, 0, 0}, kRed, kRedLip, menu,
+               &garagemenu::pyoramenupois, 32);
   label(bar, "trackinfo", "", {300, 40}, 30, {-480, 0, 0}, kGold);
-  GameObject& go = actionButton(bar, "toplay", "RIDE!", {300, 78}, {60, 2, 0}, kGreen, kGreenLip, menu, "toplay", 46);
+  GameObject& go = actionButton(bar, garagenames::toplay, "RIDE!", {300, 78}, {60, 2, 0}, kGreen, kGreenLip,
+                                menu, &garagemenu::toplay, 46);
   go.addComponent<Animation>().addClip(AnimationClip::scalePulse("Breathe", 1.4f, 1.06f).looping());
   go.getComponent<Animation>()->playOnStart = true;
 }
@@ -435,9 +449,10 @@ void buildBikeMenu(Scene& scene, GameObject& canvas, GameObject& menu) {
 // ---- shop, name, leaderboards ----------------------------------------------------------------------
 
 void buildShop(GameObject& canvas, GameObject& menu) {
-  GameObject& panel = panelRoot(canvas, "shopmenu", true);
+  GameObject& panel = panelRoot(canvas, garagenames::shopmenu, true);
   GameObject& c = card(panel, "shopcard", {720, 470}, {0, 0, 0}, "SHOP");
-  actionButton(c, "closeshop", "X", {64, 64}, {318, 192, 0}, kRed, kRedLip, menu, "shopmenupois", 34);
+  actionButton(c, "closeshop", "X", {64, 64}, {318, 192, 0}, kRed, kRedLip, menu, &garagemenu::shopmenupois,
+               34);
 
   // The rewarded advert lives on the shop card.
   c.addComponent<mainosnayta>();
@@ -445,30 +460,34 @@ void buildShop(GameObject& canvas, GameObject& menu) {
   picture(watch, "icon", "icon_tv", {90, 90}, {-210, 4, 0});
   label(watch, "Text", "WATCH A VIDEO", {400, 46}, 36, {40, 18, 0});
   label(watch, "reward", "+20 000 coins", {400, 36}, 28, {40, -26, 0}, kCoinText);
-  watch.getComponent<ui::Button>()->onClick.bind(c, Name("naytareww"));
+  ui::bind(watch.getComponent<ui::Button>()->onClick, c, &mainosnayta::naytareww);
 
-  GameObject& money = faceButton(c, "rahanappi", {560, 110}, {0, -110, 0}, kGold, kGoldLip);
+  GameObject& money = faceButton(c, garagenames::rahanappi, {560, 110}, {0, -110, 0}, kGold, kGoldLip);
   picture(money, "icon", "coin", {80, 80}, {-210, 4, 0});
   label(money, "Text", "TEST BAG OF COINS", {400, 42}, 32, {40, 16, 0});
   label(money, "reward", "5 000 000 coins", {400, 34}, 26, {40, -24, 0}, Color::rgb(0xFFF6DF));
-  money.getComponent<ui::Button>()->onClick.bind(menu, Name("rahanappi"));
+  ui::bind(money.getComponent<ui::Button>()->onClick, menu, &garagemenu::rahanappi);
 }
 
 void buildNameMenu(GameObject& canvas, GameObject& menu) {
-  GameObject& panel = panelRoot(canvas, "namemenu", true);
+  GameObject& panel = panelRoot(canvas, garagenames::namemenu, true);
   GameObject& c = card(panel, "namecard", {660, 380}, {0, 40, 0}, "YOUR RIDER NAME");
-  ui::makeInputField(c, "InputField", "Type a name", {480, 80}, {0, 40, 0});
-  label(c, "enternameohje", "3 to 15 letters", {600, 40}, 26, {0, -30, 0}, Color::rgb(0xFFBD70), false);
-  actionButton(c, "nameok", "OK", {200, 76}, {0, -112, 0}, kGreen, kGreenLip, menu, "namemenupois", 40);
+  ui::makeInputField(c, garagenames::InputField, "Type a name", {480, 80}, {0, 40, 0});
+  label(c, garagenames::enternameohje, "3 to 15 letters", {600, 40}, 26, {0, -30, 0}, Color::rgb(0xFFBD70),
+        false);
+  actionButton(c, "nameok", "OK", {200, 76}, {0, -112, 0}, kGreen, kGreenLip, menu, &garagemenu::namemenupois,
+               40);
 }
 
 void buildLeaderboards(GameObject& canvas, GameObject& menu) {
-  GameObject& panel = panelRoot(canvas, "leaderboardmenu", true);
+  GameObject& panel = panelRoot(canvas, garagenames::leaderboardmenu, true);
   GameObject& c = card(panel, "rankcard", {860, 600}, {0, -10, 0}, "LEADERBOARDS");
-  actionButton(c, "closeranking", "X", {64, 64}, {388, 258, 0}, kRed, kRedLip, menu, "rankingpois", 34);
+  actionButton(c, "closeranking", "X", {64, 64}, {388, 258, 0}, kRed, kRedLip, menu, &garagemenu::rankingpois,
+               34);
   std::vector<std::string> boards{"Overall record"};
   for (int b = 0; b < kBikeCount; ++b) boards.push_back(std::string(bikeDef(b).name));
-  GameObject& list = ui::makeDropdown(c, "Dropdownranking", std::move(boards), {460, 64}, {0, 170, 0});
+  GameObject& list =
+      ui::makeDropdown(c, garagenames::Dropdownranking, std::move(boards), {460, 64}, {0, 170, 0});
   list.getComponent<ui::Dropdown>()->itemHeight = 32;  // all fifteen boards fit below the box
   GameObject& view = ui::makeScrollView(c, "Scroll Viewranking", {760, 380}, 380, {0, -70, 0});
   box(view, {760, 380}, Color::rgb(0x000000, 0.25f), 16, true);
@@ -480,20 +499,20 @@ void buildLeaderboards(GameObject& canvas, GameObject& menu) {
 // ---- daily bonus -----------------------------------------------------------------------------------
 
 void buildDailyBonus(Scene& scene, GameObject& canvas, Clock& clock) {
-  GameObject& panel = panelRoot(canvas, "dailybonusmenu", true);
+  GameObject& panel = panelRoot(canvas, garagenames::dailybonusmenu, true);
   GameObject& c = card(panel, "bonuscard", {1180, 440}, {0, 0, 0}, "DAILY BONUS");
   label(c, "hint", "Come back every day for more coins!", {700, 34}, 26, {0, 142, 0}, Color::rgb(0xC8D2DE), false);
   for (int n = 1; n <= 8; ++n) {
     const bool big = n == 8;
-    GameObject& b = faceButton(c, "daybutton" + std::to_string(n), {122, 190},
+    GameObject& b = faceButton(c, garagenames::daybuttons[n - 1], {122, 190},
                                {-497.f + 142.f * static_cast<float>(n - 1), -40, 0}, big ? kGold : kSlot,
                                big ? kGoldLip : kSlotLip, 18);
     auto* button = b.getComponent<ui::Button>();
     button->interactable = false;
-    button->onClick.bind(b, Name("clickmee"));
     label(b, "Text", "Day " + std::to_string(n), {118, 36}, 28, {0, 64, 0}, kInk).outline = false;
     picture(b, "coin", big ? "coin10" : "coin", {76, 76}, {0, 6, 0});
     auto& day = b.addComponent<dailybonusbutton>();
+    ui::bind(button->onClick, b, &dailybonusbutton::clickmee);
     if (big) {
       day.newcoins = 30000;
       day.newcoins2 = 10;
@@ -547,7 +566,7 @@ void addClicks(GameObject& o, AudioSourceComponent& source, const audio::AudioCl
 
 void buildGarageScene(Scene& scene) {
   // Camera, date check, coin sounds and the bonus payout's helpers.
-  GameObject& cam = object(scene, "Main Camera", {0, 0, -10});
+  GameObject& cam = object(scene, garagenames::MainCamera, {0, 0, -10});
   auto& camera = cam.addComponent<Camera>();
   camera.orthographicSize = 3.6f;
   camera.backgroundColor = Color::rgb(0x3C78B4);
@@ -561,7 +580,7 @@ void buildGarageScene(Scene& scene) {
   bonus.coinsound3 = clipOf(scene, sounds::kCoin3);
 
   // Music: the scene's own tune first, then the four others in turn.
-  GameObject& music = object(scene, "musat", {});
+  GameObject& music = object(scene, garagenames::musat, {});
   auto& src = music.addComponent<AudioSourceComponent>();
   src.setClip(clipOf(scene, sounds::kMusic1));
   src.setLoop(true);
@@ -573,7 +592,7 @@ void buildGarageScene(Scene& scene) {
   player.musa4 = clipOf(scene, sounds::kMusic5);
 
   // The drill and cash sounds of the parts buttons.
-  GameObject& sounds = object(scene, "sound1", {});
+  GameObject& sounds = object(scene, garagenames::sound1, {});
   sounds.addComponent<AudioSourceComponent>().setVolume(0.9f);
   auto& events = sounds.addComponent<sound1>();
   events.drill = clipOf(scene, sounds::kDrill);
@@ -583,7 +602,7 @@ void buildGarageScene(Scene& scene) {
   auto& clock = clockObject.addComponent<Clock>();
   buildWorkshop(scene, clock);
 
-  GameObject& canvas = ui::makeCanvas(scene, "Canvas");
+  GameObject& canvas = ui::makeCanvas(scene, garagenames::Canvas);
   // The menu operations sit on the canvas; every garage button binds to them there.
   auto& menu = canvas.addComponent<garagemenu>();
   GameObject& menuObject = canvas;
@@ -605,7 +624,7 @@ void buildGarageScene(Scene& scene) {
   }
 
   // The preview starts after its 25 stage buttons, so they are ready when it refreshes them.
-  GameObject* bikemenu = scene.find(Name("bikemenu"));
+  GameObject* bikemenu = scene.find(garagenames::bikemenu);
   auto& preview = bikemenu->addComponent<bikelogic>();
   for (const BikeDef& def : bikeDefs()) preview.bikenames.emplace_back(def.name);
 

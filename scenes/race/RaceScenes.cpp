@@ -26,6 +26,7 @@
 #include "game/race/Finish.h"
 #include "game/race/GameMenu.h"
 #include "game/race/MainMenu.h"
+#include "game/race/RaceNames.h"
 #include "game/tracks/CameraMove.h"
 #include "game/tracks/FadeCamera.h"
 #include "scenes/ride/Pickups.h"
@@ -68,7 +69,7 @@ ui::Button& button(GameObject& parent, const char* name, const char* label, Vec2
 }
 
 GameObject& cameraWithFade(Scene& s, Color sky) {
-  GameObject& cam = s.createObject("Main Camera");
+  GameObject& cam = s.createObject(racenames::MainCamera);
   auto& camera = cam.addComponent<Camera>();
   camera.backgroundColor = sky;
   camera.orthographicSize = 7;
@@ -90,8 +91,8 @@ std::vector<Vec2> groundOf(const RaceLevel& level) {
 
 // The buggy: a body on two sprung wheels driven by CarController.
 GameObject& buildCar(Scene& s, const RaceLevel& level, GameObject& canvas) {
-  GameObject& car = s.createObject("car");
-  car.setTag("Player");
+  GameObject& car = s.createObject(racenames::car);
+  car.setTag(racenames::PlayerTag);
   car.setPosition({0, 2.2f});
   auto& body = car.addComponent<Rigidbody2D>();
   body.setMass(60);
@@ -176,17 +177,17 @@ GameObject& buildHud(Scene& s) {
 }
 
 void buildPause(Scene& s, GameObject& canvas, GameObject& camera) {
-  GameObject& menuObject = s.createObject("GameMenu");
+  GameObject& menuObject = s.createObject(racenames::GameMenu);
   auto& menu = menuObject.addComponent<GameMenu>();
   GameObject& panel = ui::makePanel(canvas, "menu panel", {520, 360});
   panel.getComponent<ui::Image>()->color = {0.08f, 0.1f, 0.18f, 0.92f};
   panel.getComponent<ui::Image>()->cornerRadius = 28;
   ui::makeLabel(panel, "paused", "Paused", {400, 80}, 56, {0, 110, 0});
-  button(panel, "Play", "Go on", {300, 80}, {0, 10, 0}).onClick.bind(menuObject, Name("Play"));
-  button(panel, "Menu", "Main menu", {300, 80}, {0, -100, 0}).onClick.bind(menuObject, Name("Menu"));
+  ui::bind(button(panel, "Play", "Go on", {300, 80}, {0, 10, 0}).onClick, menuObject, &GameMenu::Play);
+  ui::bind(button(panel, "Menu", "Main menu", {300, 80}, {0, -100, 0}).onClick, menuObject, &GameMenu::Menu);
   hidePanel(panel);
   ui::Button& pause = button(canvas, "Pause", "II", {80, 80}, {580, 310, 0});
-  pause.onClick.bind(menuObject, Name("Pause"));
+  ui::bind(pause.onClick, menuObject, &GameMenu::Pause);
   pause.gameObject().addComponent<ui::KeyShortcut>(Action::Pause);
   menu._menuPanel = &panel;
   menu._fadeEffect = camera.getComponent<FadeCamera>();
@@ -199,7 +200,7 @@ void buildLevel(Scene& s, std::size_t index) {
   GameObject& camera = cameraWithFade(s, level.sky);
   GameObject& canvas = buildHud(s);
   const std::vector<Vec2> ground = groundOf(level);
-  buildTerrain(s, std::string("ground_") + level.name, ground).setTag("Ground");
+  buildTerrain(s, std::string("ground_") + level.name, ground).setTag(racenames::GroundTag);
   auto heightAt = [&](float x) {
     for (std::size_t i = 1; i < ground.size(); ++i)
       if (ground[i].x >= x) return ground[i].y;
@@ -240,18 +241,19 @@ void buildMenu(Scene& s) {
   GameObject& title = ui::makePanel(canvas, "title", {640, 200}, {0, 190, 0});
   title.getComponent<ui::Image>()->setPicture("race_title");
   ui::makeLabel(title, "title text", "Buggy Race", {560, 120}, 72);
-  GameObject& menuObject = s.createObject("MainMenu");
+  GameObject& menuObject = s.createObject(racenames::MainMenu);
   auto& menu = menuObject.addComponent<MainMenu>();
   menu.firstLevelId = kFirstRaceLevel;
   menu._fadeEffect = camera.getComponent<FadeCamera>();
   menu._src = &menuObject.addComponent<AudioSourceComponent>();
   menu._buttonSound = clipOf(s, sounds::kButtonClick);
-  button(canvas, "Race", "Race!", {320, 90}, {0, -20, 0}).onClick.bind(menuObject, Name("Race"));
+  ui::bind(button(canvas, "Race", "Race!", {320, 90}, {0, -20, 0}).onClick, menuObject, &MainMenu::Race);
   GameObject& garage = button(canvas, "Garage", "Back to garage", {320, 80}, {-360, -300, 0}).gameObject();
   garage.addComponent<SceneLink>(0);
-  garage.getComponent<ui::Button>()->onClick.bind(garage, Name("Open"));
-  button(canvas, "ResetSave", "Start over", {260, 70}, {380, -300, 0}).onClick.bind(menuObject, Name("ResetSave"));
-  button(canvas, "Quit", "Quit", {200, 70}, {0, -130, 0}).onClick.bind(menuObject, Name("Quit"));
+  ui::bind(garage.getComponent<ui::Button>()->onClick, garage, &SceneLink::Open);
+  ui::bind(button(canvas, "ResetSave", "Start over", {260, 70}, {380, -300, 0}).onClick, menuObject,
+           &MainMenu::ResetSave);
+  ui::bind(button(canvas, "Quit", "Quit", {200, 70}, {0, -130, 0}).onClick, menuObject, &MainMenu::Quit);
 }
 
 }  // namespace

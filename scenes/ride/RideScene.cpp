@@ -23,6 +23,7 @@
 #include "game/profile/ProfileStore.h"
 #include "game/ride/coinlappu.h"
 #include "game/ride/kaasupolin.h"
+#include "game/ride/RideNames.h"
 #include "game/ride/nappikuva.h"
 #include "game/ride/sound1.h"
 #include "game/tracks/CameraMove.h"
@@ -109,7 +110,7 @@ void buildTrackProps(Scene& scene, GameObject& track) {
   // Gate pieces: a trigger piece that stops the bike dead, then a solid plank it knocks over.
   auto gate = [&](const char* name, float x, bool trigger) {
     GameObject& g = object(scene, name, {x, 1.2f, 0}, &track);
-    g.setTag(Name("porttiosa2"));
+    g.setTag(ridenames::gateTag);
     sprite(g, trigger ? "gate_bar" : "gate_plank", {0.5f, 2.4f}, kOrderProps + 1);
     g.addComponent<BoxCollider2D>(Vec2{0.36f, 2.3f}).setTrigger(trigger);
     g.addComponent<porttiosa2>();
@@ -120,7 +121,7 @@ void buildTrackProps(Scene& scene, GameObject& track) {
   // The finish line.
   {
     GameObject& finish = object(scene, "maali", {kFinishX, 0, 0}, &track);
-    finish.setTag(Name("maali"));
+    finish.setTag(ridenames::finishTag);
     finish.addComponent<BoxCollider2D>(Vec2{0.6f, 12.f}, Vec2{0, 6.f}).setTrigger(true);
     GameObject& flagL = object(scene, "flag", {0.2f, 1.6f, 0}, &finish);
     sprite(flagL, "finish_gate", {3.4f, 4.2f}, kOrderNear + 5);
@@ -166,12 +167,12 @@ void fillNearStrip(Scene& scene, GameObject& mover, int seed) {
   }
 }
 
-// Two strips side by side, `name` and `name` + "2", that take turns in front as the bike passes them
+// Two strips side by side, `name` and `name2`, that take turns in front as the bike passes them
 // (takatausta); filled with the scenery seeds `firstSeed` and the next.
-void stripPair(Scene& scene, const std::string& name, GameObject* parent, void (*fill)(Scene&, GameObject&, int),
-               int firstSeed) {
+void stripPair(Scene& scene, const char* name, const char* name2, GameObject* parent,
+               void (*fill)(Scene&, GameObject&, int), int firstSeed) {
   GameObject& a = object(scene, name, {0, 0, 0}, parent);
-  GameObject& b = object(scene, name + "2", {100.f, 0, 0}, parent);
+  GameObject& b = object(scene, name2, {100.f, 0, 0}, parent);
   fill(scene, a, firstSeed);
   fill(scene, b, firstSeed + 1);
   auto& ma = a.addComponent<takatausta>();
@@ -194,7 +195,8 @@ const std::vector<Vec2>& testTrackSurface() {
 Vec3 testTrackStart() { return {0.f, 2.2f, 0.f}; }
 
 void buildRideCamera(Scene& scene) {
-  GameObject& cam = object(scene, "Main Camera", {testTrackStart().x + 4.f, testTrackStart().y + 0.8f, -10.f});
+  GameObject& cam =
+      object(scene, ridenames::MainCamera, {testTrackStart().x + 4.f, testTrackStart().y + 0.8f, -10.f});
   auto& camera = cam.addComponent<Camera>();
   camera.orthographicSize = 5.4f;
   camera.backgroundColor = Color::rgb(0x8ED3F5);
@@ -211,13 +213,13 @@ void buildRideCamera(Scene& scene) {
   sprite(object(scene, "mountains0", {0, -2.4f, 0}, &far), "mountains_far", {34.f, 8.5f}, kOrderFar);
 
   // The background strip rides with the camera and drifts back slowly as the bike goes (parallax).
-  stripPair(scene, "takaliikkuja", &cam, fillFarStrip, 1);
+  stripPair(scene, ridenames::takaliikkuja, ridenames::takaliikkuja2, &cam, fillFarStrip, 1);
   // The near strip stands in the world, just behind the ground.
-  stripPair(scene, "etuliikkuja", nullptr, fillNearStrip, 3);
+  stripPair(scene, ridenames::etuliikkuja, ridenames::etuliikkuja2, nullptr, fillNearStrip, 3);
 }
 
 void buildRideServices(Scene& scene) {
-  GameObject& s = object(scene, "sound1", {});
+  GameObject& s = object(scene, ridenames::sound1, {});
   auto& src = s.addComponent<AudioSourceComponent>();
   src.setVolume(0.9f);
   auto& events = s.addComponent<sound1>();
@@ -228,7 +230,7 @@ void buildRideServices(Scene& scene) {
   events.cash = clipOf(scene, sounds::kCashRegister);
   events.turbovislaus = clipOf(scene, sounds::kTurboBlowOff);
 
-  GameObject& rays = object(scene, "Rays", testTrackStart());
+  GameObject& rays = object(scene, ridenames::Rays, testTrackStart());
   auto& burst = rays.addComponent<ParticleSystem>();
   makeLightRays(burst);
   burst.settings.playOnStart = false;
@@ -237,11 +239,11 @@ void buildRideServices(Scene& scene) {
 }
 
 void buildRideHud(Scene& scene) {
-  GameObject& canvas = ui::makeCanvas(scene, "Canvas");
+  GameObject& canvas = ui::makeCanvas(scene, ridenames::Canvas);
   const Color pill = Color::rgb(0x14213D, 0.72f);
 
   // Coin counter, top left; the pulse plays while a wheelie pays.
-  GameObject& coinBox = object(scene, "coinsparent", {-492.f, 300.f, 0}, &canvas);
+  GameObject& coinBox = object(scene, ridenames::coinsparent, {-492.f, 300.f, 0}, &canvas);
   auto& coinBack = coinBox.addComponent<ui::Image>();
   coinBack.size = {250, 74};
   coinBack.color = pill;
@@ -252,7 +254,7 @@ void buildRideHud(Scene& scene) {
   auto& icon = coinIcon.addComponent<ui::Image>("coin");
   icon.size = {70, 70};
   icon.raycastTarget = false;
-  GameObject& coinsLabel = object(scene, "coins", {28.f, 0, 0}, &coinBox);
+  GameObject& coinsLabel = object(scene, ridenames::coins, {28.f, 0, 0}, &coinBox);
   auto& coinText = coinsLabel.addComponent<ui::Text>("0", 40.f);
   coinText.size = {150, 64};
   coinText.align = HAlign::Left;
@@ -262,7 +264,7 @@ void buildRideHud(Scene& scene) {
   coinText.raycastTarget = false;
 
   // Medal progress, top centre: a bar towards the next target and the medal it earns.
-  GameObject& progress = object(scene, "FuelSystem", {10.f, 300.f, 0}, &canvas);
+  GameObject& progress = object(scene, ridenames::FuelSystem, {10.f, 300.f, 0}, &canvas);
   auto& barBack = progress.addComponent<ui::Image>();
   barBack.size = {470, 46};
   barBack.color = pill;
@@ -274,7 +276,7 @@ void buildRideHud(Scene& scene) {
   troughImg.color = Color::rgb(0x000000, 0.35f);
   troughImg.cornerRadius = 13;
   troughImg.raycastTarget = false;
-  GameObject& fuel = object(scene, "Fuel", {-10.f, 0, 0}, &progress);
+  GameObject& fuel = object(scene, ridenames::Fuel, {-10.f, 0, 0}, &progress);
   auto& bar = fuel.addComponent<ui::Image>("progress_bar");
   bar.size = {430, 26};
   bar.pictureOptional = true;
@@ -282,7 +284,7 @@ void buildRideHud(Scene& scene) {
   bar.cornerRadius = 13;
   bar.fillAmount = 0.f;
   bar.raycastTarget = false;
-  GameObject& fuelText = object(scene, "FuelText", {-10.f, 1.f, 0}, &progress);
+  GameObject& fuelText = object(scene, ridenames::FuelText, {-10.f, 1.f, 0}, &progress);
   auto& progressText = fuelText.addComponent<ui::Text>("0/500", 26.f);
   progressText.size = {430, 40};
   progressText.bold = true;
@@ -295,14 +297,14 @@ void buildRideHud(Scene& scene) {
   captionText.outline = true;
   captionText.color = Color::rgb(0xFFFFFF, 0.85f);
   captionText.raycastTarget = false;
-  GameObject& medal = object(scene, "mitalikuva", {262.f, 0, 0}, &progress);
+  GameObject& medal = object(scene, ridenames::mitalikuva, {262.f, 0, 0}, &progress);
   auto& medalImg = medal.addComponent<ui::Image>("medal_bronze");
   medalImg.size = {96, 96};
   medalImg.raycastTarget = false;
   medal.addComponent<Animation>().addClip(AnimationClip::scalePulse("Pop", 0.45f, 1.35f, Ease::OutBack));
 
   // The wheelie label, hidden (alpha 0) until a wheelie runs.
-  GameObject& warning = object(scene, "Warning", {0, 150.f, 0}, &canvas);
+  GameObject& warning = object(scene, ridenames::Warning, {0, 150.f, 0}, &canvas);
   auto& wheelie = warning.addComponent<ui::Text>("", 64.f);
   wheelie.size = {640, 180};
   wheelie.bold = true;
@@ -325,16 +327,19 @@ void buildRideHud(Scene& scene) {
     n.omakuvaiso = down;
     n.mina = &img;
     n.onkojarru = brake;
-    button.onPress.bind(p, Name("pohjassa"));
-    button.onRelease.bind(p, Name("eipohjassa"));
+    ui::bind(button.onPress, p, &nappikuva::pohjassa);
+    ui::bind(button.onRelease, p, &nappikuva::eipohjassa);
     return p;
   };
-  GameObject& gas = pedal("Accelerator", {505.f, -210.f, 0}, "pedal_gas", "pedal_gas_down", 0);
+  GameObject& gas = pedal(ridenames::Accelerator, {505.f, -210.f, 0}, "pedal_gas", "pedal_gas_down", 0);
   gas.addComponent<kaasupolin>();
   auto& gasButton = *gas.getComponent<ui::Button>();
-  gasButton.onPress.bind(gas, Name("kaasua"));
-  gasButton.onRelease.bind(gas, Name("kaasupois"));
-  GameObject& brake = pedal("FlipLeft", {-505.f, -210.f, 0}, "pedal_brake", "pedal_brake_down", 1);
+  ui::bind(gasButton.onPress, gas, &kaasupolin::kaasua);
+  // After pohjassa has given full throttle, checkme puts it straight into the bike's input again: in
+  // play it changes nothing, and it is the one place the holder's kaasuon is read.
+  ui::bind(gasButton.onPress, gas, &kaasupolin::checkme);
+  ui::bind(gasButton.onRelease, gas, &kaasupolin::kaasupois);
+  GameObject& brake = pedal(ridenames::FlipLeft, {-505.f, -210.f, 0}, "pedal_brake", "pedal_brake_down", 1);
   brake.getComponent<nappikuva>()->kaasunappi = &gas;
   // The keyboard holds the same pedals a finger would.
   gas.addComponent<ui::KeyShortcut>(Action::Throttle);
@@ -382,7 +387,7 @@ void buildRideTestScene(Scene& scene) {
   auto* profile = scene.engine().services().get<ProfileStore>();
   const int chosen = profile ? std::clamp(profile->getInt(keys::mopo), 0, kBikeCount - 1) : 0;
   GameObject* bike = scene.instantiate("mopo" + std::to_string(chosen), testTrackStart());
-  bike->setName(Name("mopo"));
+  bike->setName(ridenames::mopo);
 }
 
 void registerRideScene(Engine& engine) {

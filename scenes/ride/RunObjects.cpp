@@ -16,6 +16,8 @@
 #include "engine/ui/Widgets.h"
 #include "game/garage/Panels.h"
 #include "game/garage/pausemenu.h"
+#include "game/ride/RideNames.h"
+#include "game/tracks/CameraMove.h"
 #include "game/tracks/trackmanager.h"
 #include "scenes/ride/PassengerSeat.h"
 #include "scenes/ride/RideScene.h"
@@ -52,7 +54,7 @@ void passenger(Scene& scene, GameObject& seats, const char* name, float scale, C
 }
 
 void buildPassengers(Scene& scene) {
-  GameObject& seats = object(scene, "kyytilaisparent", {});
+  GameObject& seats = object(scene, ridenames::kyytilaisparent, {});
   seats.addComponent<PassengerSeat>();
   // Child 0 the grown-up (the bike gets nose-heavy), child 1 the kid (the front comes up sooner).
   passenger(scene, seats, "aikuinen", 1.f, Color::rgb(0x7A4FD6), Color::rgb(0xF0504F), {0, 0});
@@ -118,7 +120,7 @@ void switchAllOff(GameObject* parent) {
 }
 
 void buildScenerySets(Scene& scene) {
-  if (GameObject* cam = scene.find(Name("Main Camera"))) {
+  if (GameObject* cam = scene.find(ridenames::MainCamera)) {
     GameObject* skies = cam->child(0);
     GameObject* far = cam->child(1);
     if (skies) addSkies(scene, *skies);
@@ -126,7 +128,7 @@ void buildScenerySets(Scene& scene) {
     switchAllOff(skies);
     switchAllOff(far);
   }
-  const char* movers[] = {"etuliikkuja", "etuliikkuja2"};
+  const char* movers[] = {ridenames::etuliikkuja, ridenames::etuliikkuja2};
   for (int m = 0; m < 2; ++m) {
     GameObject* mover = scene.find(Name(movers[m]));
     if (!mover) continue;
@@ -141,12 +143,17 @@ void buildScenerySets(Scene& scene) {
 
 // ---- result panel ----------------------------------------------------------------------------------
 
-// Returns the panel; its two buttons are "nextlevelbutton" and "garagebutton".
-GameObject& buildResultPanel(Scene& scene, GameObject& canvas) {
-  GameObject& panel = object(scene, "voittopanel", kPanelHidden, &canvas);
+struct ResultPanel {
+  GameObject& panel;
+  ui::Button& next;
+  ui::Button& garage;
+};
+
+ResultPanel buildResultPanel(Scene& scene, GameObject& canvas) {
+  GameObject& panel = object(scene, ridenames::voittopanel, kPanelHidden, &canvas);
 
   // The background: 0 the heading, 1 a divider, 2 the mode-record / bonus line, 3 the bonus star.
-  GameObject& back = ui::makePanel(panel, "voittobackimage", {660, 480});
+  GameObject& back = ui::makePanel(panel, ridenames::voittobackimage, {660, 480});
   back.addComponent<Animation>().addClip(AnimationClip::scalePulse("Pulse", 0.35f, 1.06f, Ease::OutBack));
   GameObject& heading = ui::makeLabel(back, "heading", "RIDE OVER", {560, 60}, 40.f, {0, 196, 0});
   textOf(heading).bold = true;
@@ -166,20 +173,20 @@ GameObject& buildResultPanel(Scene& scene, GameObject& canvas) {
   star.setActive(false);
 
   // The medal won (an empty star until a finish sets one).
-  GameObject& medal = object(scene, "victoryimage", {0, 88, 0}, &panel);
+  GameObject& medal = object(scene, ridenames::victoryimage, {0, 88, 0}, &panel);
   auto& medalImage = medal.addComponent<ui::Image>("star_empty");
   medalImage.size = {150, 150};
   medalImage.raycastTarget = false;
   medal.addComponent<Animation>().addClip(AnimationClip::scalePulse("Pop", 0.5f, 1.3f, Ease::OutBack));
 
-  GameObject& text = ui::makeLabel(panel, "victorytext", "", {600, 130}, 34.f, {0, -30, 0});
+  GameObject& text = ui::makeLabel(panel, ridenames::victorytext, "", {600, 130}, 34.f, {0, -30, 0});
   textOf(text).bold = true;
   textOf(text).outline = true;
 
-  GameObject& next = ui::makeButton(panel, "nextlevelbutton", "Next", {250, 84}, {140, -180, 0});
-  if (GameObject* label = next.findChild(Name("Text"))) label->setName(Name("nextlevelbuttontext"));
-  ui::makeButton(panel, "garagebutton", "Garage", {250, 84}, {-140, -180, 0});
-  return panel;
+  GameObject& next = ui::makeButton(panel, ridenames::nextlevelbutton, "Next", {250, 84}, {140, -180, 0});
+  if (GameObject* label = next.findChild(Name("Text"))) label->setName(ridenames::nextlevelbuttontext);
+  GameObject& garage = ui::makeButton(panel, "garagebutton", "Garage", {250, 84}, {-140, -180, 0});
+  return {panel, *next.getComponent<ui::Button>(), *garage.getComponent<ui::Button>()};
 }
 
 // ---- pause panel and HUD buttons -------------------------------------------------------------------
@@ -192,17 +199,17 @@ GameObject& buildPausePanel(GameObject& canvas) {
   struct Entry {
     const char* name;
     const char* label;
-    const char* op;
+    void (pausemenu::*op)();
   };
   static const Entry entries[] = {
-      {"continuebutton", "Continue", "continuegame"},
-      {"restartbutton", "Restart", "restarttrack"},
-      {"garagebutton", "Garage", "gotogarage"},
+      {"continuebutton", "Continue", &pausemenu::continuegame},
+      {"restartbutton", "Restart", &pausemenu::restarttrack},
+      {"garagebutton", "Garage", &pausemenu::gotogarage},
   };
   float y = 60;
   for (const Entry& e : entries) {
     GameObject& b = ui::makeButton(panel, e.name, e.label, {340, 84}, {0, y, 0});
-    b.getComponent<ui::Button>()->onClick.bind(panel, Name(e.op));
+    ui::bind(b.getComponent<ui::Button>()->onClick, panel, e.op);
     y -= 100;
   }
   return panel;
@@ -245,33 +252,34 @@ const std::array<int, 30>& trackTargets() {
 }
 
 void addRunSetUp(Scene& scene) {
-  auto& setUp = scene.createObject("trackmanager").addComponent<trackmanager>();
+  auto& setUp = scene.createObject(ridenames::trackmanager).addComponent<trackmanager>();
   setUp.targets.assign(trackTargets().begin(), trackTargets().end());
   setUp.ruskee = "medal_bronze";
   setUp.hopee = "medal_silver";
   setUp.kulta = "medal_gold";
   // Every track map is placed with its start point on the world origin.
-  scene.createObject("alkupaikka");
+  scene.createObject(ridenames::alkupaikka);
 }
 
 void addRunObjects(Scene& scene) {
   buildPassengers(scene);
   buildScenerySets(scene);
-  GameObject* canvas = scene.find(Name("Canvas"));
+  GameObject* canvas = scene.find(ridenames::Canvas);
   if (!canvas) return;
   // Drawn in this order: the HUD buttons, the result panel over them, the pause panel over all.
   ui::Button& zoom = hudButton(scene, *canvas, "zoombutton", "icon_zoom", {455, 300, 0});
   ui::Button& pause = hudButton(scene, *canvas, "pausebutton", "icon_pause", {570, 300, 0});
-  GameObject& result = buildResultPanel(scene, *canvas);
+  ResultPanel result = buildResultPanel(scene, *canvas);
   GameObject& pausePanel = buildPausePanel(*canvas);
 
-  if (GameObject* cam = scene.find(Name("Main Camera"))) zoom.onClick.bind(*cam, Name("changeratioo"));
-  pause.onClick.bind(pausePanel, Name("showmenu"));
+  if (GameObject* cam = scene.find(ridenames::MainCamera))
+    ui::bind(zoom.onClick, *cam, &CameraMove::changeratioo);
+  ui::bind(pause.onClick, pausePanel, &pausemenu::showmenu);
   pause.gameObject().addComponent<ui::KeyShortcut>(Action::Pause);
   // Next (or Retry, once the run end says so) rides scene 1 again: after a pass the stored track has
   // moved on. Garage goes back to scene 0. Both bank the run through the pause menu.
-  result.findChild(Name("nextlevelbutton"))->getComponent<ui::Button>()->onClick.bind(pausePanel, Name("restarttrack"));
-  result.findChild(Name("garagebutton"))->getComponent<ui::Button>()->onClick.bind(pausePanel, Name("gotogarage"));
+  ui::bind(result.next.onClick, pausePanel, &pausemenu::restarttrack);
+  ui::bind(result.garage.onClick, pausePanel, &pausemenu::gotogarage);
 }
 
 void buildRunScene(Scene& scene) {

@@ -61,7 +61,7 @@ void ShowcaseDirector::start() {
     for (std::size_t i = 0; i < sounds::kAll.size(); ++i) clipHandles_[i] = clips_->find(sounds::kAll[i]);
   if (dirt) dirt->play();
   if (slide) slide->play(kDrift);
-  invokeRepeating("showOff", 0.f, cycleSeconds);
+  invokeRepeating(&ShowcaseDirector::showOff, 0.f, cycleSeconds);
 }
 
 // One round: the one-shot effects and tweens, so whenever a frame is taken something is in flight.

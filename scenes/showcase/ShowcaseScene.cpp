@@ -20,6 +20,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widgets.h"
+#include "game/showcase/ShowcaseNames.h"
 #include "scenes/showcase/GroundStrip.h"
 #include "scenes/showcase/ScreenFade.h"
 #include "scenes/showcase/ShowcaseDirector.h"
@@ -95,11 +96,13 @@ ui::Text& heading(GameObject& panel, const char* text, float y) {
   return t;
 }
 
+// A button bound to one of the director's operations on `target`.
+template <class F>
 ui::Button& button(GameObject& parent, const char* name, const char* caption, Vec2 size, Vec3 position,
-                   GameObject& target, const char* operation, Arg arg = {}, float fontSize = 0.f) {
+                   GameObject& target, F ShowcaseDirector::*operation, Arg arg = {}, float fontSize = 0.f) {
   GameObject& o = ui::makeButton(parent, name, caption, size, position);
   auto& b = *o.getComponent<ui::Button>();
-  b.onClick.bind(target, operation, std::move(arg));
+  ui::bind(b.onClick, target, operation, std::move(arg));
   if (fontSize > 0.f) o.findChild("Text")->getComponent<ui::Text>()->fontSize = fontSize;
   return b;
 }
@@ -142,7 +145,7 @@ struct World {
 
 World buildWorld(Scene& scene) {
   World w{};
-  GameObject& cam = scene.createObject("Main Camera");
+  GameObject& cam = scene.createObject(showcasenames::MainCamera);
   cam.setPosition({0, kCameraY, -10});
   auto& camera = cam.addComponent<Camera>();
   camera.orthographicSize = 5.f;
@@ -207,9 +210,9 @@ void buildWidgets(GameObject& canvas, ShowcaseDirector& director, GameObject& ta
   picture(panel, "HalfStar", "star", {60, 60}, {0, 76, 0}, 0.5f);
   picture(panel, "EmptyStar", "star_empty", {60, 60}, {72, 76, 0});
 
-  button(panel, "EnabledButton", "Enabled", {140, 56}, {-75, 10, 0}, target, "playSound",
+  button(panel, "EnabledButton", "Enabled", {140, 56}, {-75, 10, 0}, target, &ShowcaseDirector::playSound,
          static_cast<int>(sounds::soundIndex(sounds::kButtonClick)), 24);
-  button(panel, "DisabledButton", "Disabled", {140, 56}, {75, 10, 0}, target, "playSound",
+  button(panel, "DisabledButton", "Disabled", {140, 56}, {75, 10, 0}, target, &ShowcaseDirector::playSound,
          static_cast<int>(sounds::soundIndex(sounds::kButtonClick)), 24)
       .interactable = false;
 
@@ -230,7 +233,8 @@ void buildWidgets(GameObject& canvas, ShowcaseDirector& director, GameObject& ta
     if (chosenRef && dropRef) chosenRef->text = "Chosen: " + dropRef->caption();
   });
 
-  button(panel, "FadeScreen", "Fade screen", {290, 56}, {0, -232, 0}, target, "fadeScreen", {}, 26);
+  button(panel, "FadeScreen", "Fade screen", {290, 56}, {0, -232, 0}, target, &ShowcaseDirector::fadeScreen,
+         {}, 26);
   label(panel, "Hint", "Tap, drag, type: it all works.", {290, 26}, 17, {0, -282, 0}).color = kSoftText;
 }
 
@@ -254,7 +258,7 @@ void buildSounds(GameObject& canvas, ShowcaseDirector& director, GameObject& tar
     float y = contentHeight * 0.5f - 5.f - kRow * (static_cast<float>(i / 2) + 0.5f);
     std::string name = "Sound_" + std::string(sounds::kAll[index]);
     button(content, name.c_str(), ShowcaseDirector::buttonLabel(index), {138, 50}, {x, y, 0}, target,
-           "playSound", i, 21);
+           &ShowcaseDirector::playSound, i, 21);
   }
   director.soundList = &scroll;
 
@@ -281,10 +285,15 @@ void buildEffectButtons(GameObject& canvas, GameObject& target) {
   GameObject& panel = roundedPanel(canvas, "Effects", {574, 138}, {0, -283, 0});
   struct Entry {
     const char* caption;
-    const char* operation;
+    void (ShowcaseDirector::*operation)();
   };
-  const Entry effects[] = {{"Dust", "playDust"}, {"Dirt", "toggleDirt"}, {"Rays", "playRays"}, {"Confetti", "playConfetti"}};
-  const Entry tweens[] = {{"Pulse", "playPulse"}, {"Fade", "playFade"}, {"Slide", "playSlide"}, {"Spin", "playSpin"}};
+  using D = ShowcaseDirector;
+  const Entry effects[] = {{"Dust", &D::playDust},
+                           {"Dirt", &D::toggleDirt},
+                           {"Rays", &D::playRays},
+                           {"Confetti", &D::playConfetti}};
+  const Entry tweens[] = {
+      {"Pulse", &D::playPulse}, {"Fade", &D::playFade}, {"Slide", &D::playSlide}, {"Spin", &D::playSpin}};
   for (int i = 0; i < 4; ++i) {
     float x = -207.f + 138.f * static_cast<float>(i);
     button(panel, effects[i].caption, effects[i].caption, {128, 50}, {x, 31, 0}, target, effects[i].operation, {}, 22);
@@ -297,7 +306,7 @@ void buildEffectButtons(GameObject& canvas, GameObject& target) {
 void buildShowcase(Scene& scene) {
   World world = buildWorld(scene);
 
-  GameObject& host = scene.createObject("Showcase");
+  GameObject& host = scene.createObject(showcasenames::Showcase);
   auto& director = host.addComponent<ShowcaseDirector>();
   director.dust = world.dust;
   director.dirt = world.dirt;
@@ -311,7 +320,7 @@ void buildShowcase(Scene& scene) {
   director.speaker = &host.addComponent<AudioSourceComponent>();
   director.overlay = &host.addComponent<ui::Overlay>();
 
-  GameObject& canvas = ui::makeCanvas(scene);
+  GameObject& canvas = ui::makeCanvas(scene, showcasenames::Canvas);
   ui::Text& title = label(canvas, "Title", "Mopo showcase", {600, 56}, 44, {0, 318, 0});
   title.bold = true;
   title.outline = true;

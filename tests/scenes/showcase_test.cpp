@@ -2,6 +2,8 @@
 // on a screenshot, and every button driving the effect, tween or sound it names.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -75,7 +77,8 @@ class ShowcaseTest : public ::testing::Test {
     return *c;
   }
   Image screenshot(const std::string& file) {
-    std::string path = ::testing::TempDir() + file;
+    // ctest runs tests side by side: a shared file name lets one test read another's picture.
+    std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "_" + file;
     EXPECT_TRUE(renderScreenshot(game.engine(), path, 1280, 720));
     std::optional<Image> image = Image::loadPng(path);
     EXPECT_TRUE(image.has_value());

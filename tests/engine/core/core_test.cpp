@@ -1,6 +1,7 @@
 // Engine semantics the game relies on, each shown by a small scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -228,6 +229,56 @@ TEST_F(EngineTest, OperationsByNameReachEveryComponentThatHasThem) {
   EXPECT_EQ(probes[0]->lastText, "hello");
 }
 
+TEST_F(EngineTest, TypedSendsRunTheMemberOnEveryComponentOfItsTypeOnly) {
+  GameObject* obj = nullptr;
+  GameObject* other = nullptr;
+  load([&](Scene& s) {
+    obj = &s.createObject("a");
+    obj->addComponent<Probe>();
+    obj->addComponent<Probe>();
+    other = &s.createObject("b");
+  });
+  EXPECT_TRUE(obj->send(&Probe::hit));
+  EXPECT_TRUE(obj->send(&Probe::takeFloat, 2.5f));
+  EXPECT_TRUE(obj->send(&Probe::waiter));
+  for (Probe* p : obj->getComponents<Probe>()) {
+    EXPECT_EQ(p->hits, 1);
+    EXPECT_FLOAT_EQ(p->lastFloat, 2.5f);
+  }
+  EXPECT_EQ(std::count(events.begin(), events.end(), "p.routine.begin"), 2);
+
+  // Nobody to receive it: one warning, and the scene notes the fault under the operation's name.
+  const int warnings = log::warningCount();
+  EXPECT_FALSE(other->send(&Probe::hit));
+  EXPECT_EQ(log::warningCount(), warnings + 1);
+  ASSERT_EQ(scene().lookups().faults().size(), 1u);
+  EXPECT_EQ(scene().lookups().faults()[0], "hit of Probe has no receiver on b");
+}
+
+TEST_F(EngineTest, OperationsAreFoundByTheMemberTheyWereMadeFrom) {
+  const TypeInfo& t = Probe::staticType();
+  struct Case {
+    const Operation* op;
+    const char* name;
+  };
+  for (Case k : {Case{t.operationFor(&Probe::hit), "hit"}, Case{t.operationFor(&Probe::takeText), "takeText"},
+                 Case{t.operationFor(&Probe::waiter), "waiter"}}) {
+    ASSERT_NE(k.op, nullptr) << k.name;
+    EXPECT_EQ(k.op->name.str(), k.name);
+  }
+  // A member with the same signature that the type does not register is not one of its operations.
+  EXPECT_EQ(t.operationFor(&Probe::start), nullptr);
+}
+
+TEST_F(EngineTest, FindNotesEachMissingNameOnce) {
+  load([](Scene& s) {
+    s.createObject("here");
+    s.createObject("hidden").setActive(false);
+  });
+  for (const char* name : {"here", "hidden", "nowhere", "nowhere"}) scene().find(Name(name));
+  EXPECT_EQ(scene().lookups().missedObjects(), (std::vector<Name>{Name("hidden"), Name("nowhere")}));
+}
+
 TEST_F(EngineTest, TimedCallsRunOnGameTime) {
   Probe* p = nullptr;
   load([&](Scene& s) { p = &s.createObject("a").addComponent<Probe>(); });
@@ -240,6 +291,20 @@ TEST_F(EngineTest, TimedCallsRunOnGameTime) {
   frames(60);
   EXPECT_EQ(p->hits, 1);
   p->cancelInvoke();
+  EXPECT_FALSE(p->isInvoking());
+}
+
+TEST_F(EngineTest, TimedCallsByMemberRunUnderTheOperationsName) {
+  Probe* p = nullptr;
+  load([&](Scene& s) { p = &s.createObject("a").addComponent<Probe>(); });
+  p->invokeRepeating(&Probe::hit, 0.f, 10.f);
+  EXPECT_TRUE(p->isInvoking(Name("hit")));
+  frames(1);
+  EXPECT_EQ(p->hits, 1);
+  // A member the type does not register starts nothing and is noted as a fault.
+  p->invoke(&Probe::start, 0.f);
+  EXPECT_EQ(scene().lookups().faults().size(), 1u);
+  p->cancelInvoke(Name("hit"));
   EXPECT_FALSE(p->isInvoking());
 }
 

@@ -1,6 +1,8 @@
 // The software path end to end: scenes drawn off-screen and checked at chosen pixels.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -509,7 +511,7 @@ TEST_F(RenderScene, SoftwareFramesDoNotDependOnTheThreadCount) {
 
 TEST_F(RenderScene, ScreenshotWritesAPng) {
   sprite("red", {0, 0, 0});
-  std::string file = ::testing::TempDir() + "mopo_render_shot.png";
+  std::string file = ::testing::TempDir() + std::to_string(::getpid()) + "_mopo_render_shot.png";
   ASSERT_TRUE(renderScreenshot(engine, file, 640, 360));
   auto image = Image::loadPng(file);
   ASSERT_TRUE(image);

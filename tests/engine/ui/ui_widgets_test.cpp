@@ -97,6 +97,7 @@ class Recorder : public Component {
  public:
   std::vector<int> values;
   void take(int v) { values.push_back(v); }
+  void unregistered(int) {}  // not in the type's operation table
 };
 
 const TypeInfo& Recorder::staticType() {
@@ -194,6 +195,40 @@ TEST_F(DropdownTest, SetValueNotifiesOnlyOnChange) {
   ASSERT_NE(value, nullptr);
   EXPECT_TRUE(value->set(*dropdown, Value{1}));
   EXPECT_EQ(recorder->values.back(), 1);
+}
+
+// ---- typed bindings --------------------------------------------------------------------------------
+
+TEST_F(WidgetTest, TypedBindingsKeepTheOperationsNameAndReportBadTargetsAtOnce) {
+  GameObject& button = makeButton(*canvas, "Go", "Go", {200, 60});
+  GameObject& target = scene().createObject("target");
+  auto& recorder = target.addComponent<Recorder>();
+  GameObject& bare = scene().createObject("bare");
+  UiEvent& click = button.getComponent<Button>()->onClick;
+
+  EXPECT_TRUE(bind(click, target, &Recorder::take, Arg{4}));
+  ASSERT_EQ(click.bindings().size(), 1u);
+  EXPECT_EQ(click.bindings()[0].operation, Name("take"));
+  EXPECT_TRUE(input.clickElement(button));
+  EXPECT_EQ(recorder.values, std::vector<int>{4});
+  EXPECT_TRUE(scene().lookups().faults().empty());
+
+  struct Case {
+    bool bound;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {bind(click, bare, &Recorder::take, Arg{1}), "ui binding take: bare has no Recorder"},
+      {bind(click, target, &Recorder::unregistered),
+       "ui binding on target: the member is not an operation of Recorder"},
+      {bind(click, target, &Recorder::take, Arg{std::string("x")}),
+       "ui binding take on target cannot take text \"x\""},
+  };
+  ASSERT_EQ(scene().lookups().faults().size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_FALSE(cases[i].bound) << cases[i].fault;
+    EXPECT_EQ(scene().lookups().faults()[i], cases[i].fault);
+  }
 }
 
 // ---- scroll view -----------------------------------------------------------------------------------

@@ -120,6 +120,28 @@ TEST_F(SimpleRace, SmallInputsNeitherDriveNorBrakeAndOnlyBackwardsTilts) {
   }
 }
 
+TEST_F(SimpleRace, FullBrakeStopsAForwardMotorAndHoldsTheWheelsWithItsMotorOn) {
+  load(kFirstRaceLevel);
+  scene().physics().setGravity({0, 0});
+  CarController& c = car();
+  c._fuel = 100;
+  c._rig->gameObject().setPosition({0, 30, 0});  // in the air: nothing but the motors turns the wheels
+  holdAxis(-1);
+  struct Case {
+    float speedBefore, speedAfter;
+  };
+  // A forward (negative) motor is stopped dead; a backward one is left as it is.
+  for (Case k : {Case{-600, 0}, Case{250, 250}, Case{-1, 0}}) {
+    for (const auto& joint : c._wheels) joint->setMotor({k.speedBefore, 900});
+    game.frames(3);  // at least one physics step
+    for (const auto& joint : c._wheels) {
+      EXPECT_EQ(joint->motor().motorSpeed, k.speedAfter) << k.speedBefore;
+      EXPECT_EQ(joint->motor().maxMotorTorque, 900.f);
+      EXPECT_TRUE(joint->useMotor()) << "a full brake keeps the motor on to hold the wheel";
+    }
+  }
+}
+
 TEST_F(SimpleRace, FinishStoresTheNextLevelAndLoadsItAfterTheFade) {
   load(kFirstRaceLevel);
   GameObject& carObject = *scene().find("car");

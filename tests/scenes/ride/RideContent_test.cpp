@@ -11,6 +11,7 @@
 #include "game/profile/ProfileKeys.h"
 #include "game/ride/CarDieTrigger.h"
 #include "game/ride/MobileCarController.h"
+#include "game/ride/kaasupolin.h"
 #include "game/ride/rengaskoskee.h"
 #include "game/ride/turbosound.h"
 #include "scenes/GameRuntime.h"
@@ -170,6 +171,22 @@ TEST_F(RideSceneTest, HasEveryObjectTheBikeLooksUpWithItsComponent) {
   EXPECT_TRUE(car->_warningFlipText);
   EXPECT_TRUE(car->rays);
   EXPECT_EQ(car->_wheels.size(), 2u);
+}
+
+TEST_F(RideSceneTest, TheThrottlePedalsPressAndReleaseReachItsHolderAndTheBike) {
+  load();
+  game.frames(2);
+  GameObject* gas = scene->find(Name("Accelerator"));
+  ASSERT_NE(gas, nullptr);
+  const kaasupolin* holder = gas->getComponent<kaasupolin>();
+  ASSERT_NE(holder, nullptr);
+  EXPECT_EQ(holder->mopoa.get(), bike);
+  ASSERT_TRUE(game.uiInput().pressElement(*gas));
+  EXPECT_EQ(holder->kaasuon, 1);
+  EXPECT_FLOAT_EQ(car->_input.x, 1.f);
+  game.uiInput().releaseElement(*gas);
+  EXPECT_EQ(holder->kaasuon, 0);
+  EXPECT_FLOAT_EQ(car->_input.x, 0.f);
 }
 
 // Physics sanity for every bike: at rest on the flat both wheels touch and the body stays level;

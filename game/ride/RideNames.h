@@ -1,0 +1,96 @@
+#pragma once
+// The riding scene's objects that its rules find by name, written once for the scene's builder and the
+// rules. Every name in `all` is in every riding scene once it has started; the special modes add theirs.
+// The scene test finds each of them in the loaded scene.
+#include "game/SceneNames.h"
+
+namespace mopo::ridenames {
+
+// The camera follows the bike; its children 0 and 1 are the sky sets. Reward labels are made under the HUD.
+inline constexpr const char* MainCamera = names::MainCamera;
+inline constexpr const char* Canvas = names::Canvas;  // the HUD
+inline constexpr const char* mopo = "mopo";           // the rider's own bike
+
+// The HUD.
+inline constexpr const char* coins = "coins";
+inline constexpr const char* coinsparent = "coinsparent";
+inline constexpr const char* FuelSystem = "FuelSystem";  // the medal progress bar
+inline constexpr const char* Fuel = "Fuel";
+inline constexpr const char* FuelText = "FuelText";
+inline constexpr const char* mitalikuva = "mitalikuva";
+inline constexpr const char* Warning = "Warning";
+inline constexpr const char* Accelerator = "Accelerator";  // the throttle pedal
+inline constexpr const char* FlipLeft = "FlipLeft";        // the brake pedal
+
+// The result panel and its parts.
+inline constexpr const char* voittopanel = "voittopanel";
+inline constexpr const char* voittobackimage = "voittobackimage";
+inline constexpr const char* victoryimage = "victoryimage";
+inline constexpr const char* victorytext = "victorytext";
+inline constexpr const char* nextlevelbutton = "nextlevelbutton";
+inline constexpr const char* nextlevelbuttontext = "nextlevelbuttontext";
+
+// Set-up, effects, sounds and scenery.
+inline constexpr const char* trackmanager = "trackmanager";
+inline constexpr const char* alkupaikka = "alkupaikka";  // the start point
+inline constexpr const char* kyytilaisparent = "kyytilaisparent";
+inline constexpr const char* sound1 = "sound1";
+inline constexpr const char* Rays = "Rays";
+inline constexpr const char* takaliikkuja = "takaliikkuja";
+inline constexpr const char* takaliikkuja2 = "takaliikkuja2";
+inline constexpr const char* etuliikkuja = "etuliikkuja";
+inline constexpr const char* etuliikkuja2 = "etuliikkuja2";
+
+inline constexpr const char* all[] = {
+    MainCamera,
+    Canvas,
+    mopo,
+    coins,
+    coinsparent,
+    FuelSystem,
+    Fuel,
+    FuelText,
+    mitalikuva,
+    Warning,
+    Accelerator,
+    FlipLeft,
+    voittopanel,
+    voittobackimage,
+    victoryimage,
+    victorytext,
+    nextlevelbutton,
+    nextlevelbuttontext,
+    trackmanager,
+    alkupaikka,
+    kyytilaisparent,
+    sound1,
+    Rays,
+    takaliikkuja,
+    takaliikkuja2,
+    etuliikkuja,
+    etuliikkuja2,
+};
+
+// Only in their modes: the police car of the chase, the wheelbarrow and its packet holder of the delivery.
+inline constexpr const char* police = "police";
+inline constexpr const char* wheelkarry = "wheelkarry";
+inline constexpr const char* pakettipohja2 = "pakettipohja2";
+inline constexpr const char* chase[] = {police};
+inline constexpr const char* delivery[] = {wheelkarry, pakettipohja2};
+
+// Tags the rules tell things apart by.
+inline constexpr const char* PlayerTag = names::PlayerTag;  // every bike's body
+inline constexpr const char* GroundTag = names::GroundTag;  // track surfaces
+inline constexpr const char* coinTag = "coin";
+inline constexpr const char* finishTag = "maali";     // the finish trigger; scenery tracks have none
+inline constexpr const char* gateTag = "porttiosa2";  // gate pieces, on the tracks that have gates
+inline constexpr const char* policeTag = "police";    // the chase's police car
+inline constexpr const char* tags[] = {PlayerTag, GroundTag};
+inline constexpr const char* finishTags[] = {finishTag};  // ordinary tracks
+inline constexpr const char* chaseTags[] = {policeTag};
+
+// The back-end client that a run end hands its records to; it joins with the online subsystem, so no
+// riding scene has it yet and the run end's lookup of it warns.
+inline constexpr const char* tulos = "tulos";
+
+}  // namespace mopo::ridenames

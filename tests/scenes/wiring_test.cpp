@@ -1,0 +1,164 @@
+// Every registered scene, loaded headless and run past its start: each UI binding reaches an operation
+// on a component of its target, every name the scene's rules find is there, and nothing a component
+// looked for by name came back empty. A misspelt name or operation fails here instead of warning in play.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/UiElement.h"
+#include "engine/ui/UiEvent.h"
+#include "game/Numbering.h"
+#include "game/garage/GarageNames.h"
+#include "game/profile/ProfileKeys.h"
+#include "game/race/RaceNames.h"
+#include "game/ride/RideNames.h"
+#include "game/showcase/ShowcaseNames.h"
+#include "scenes/GameRuntime.h"
+#include "scenes/race/RaceScenes.h"
+#include "scenes/ride/RideScene.h"
+#include "scenes/showcase/ShowcaseScene.h"
+
+namespace mopo {
+namespace {
+
+// Long enough for every start, the bike's dressing 0.1 s after it, and the garage's 0.3 s day check.
+constexpr int kFrames = 40;
+
+template <std::size_t N>
+std::vector<std::string> list(const char* const (&names)[N]) {
+  return {std::begin(names), std::end(names)};
+}
+
+// The names and tags a scene's rules find, by scene index; scenes without an entry get the other checks.
+const std::map<int, std::vector<std::string>>& namesByScene() {
+  static const std::map<int, std::vector<std::string>> names = [] {
+    std::map<int, std::vector<std::string>> m{
+        {kGarageScene, list(garagenames::all)},
+        {kRidingScene, list(ridenames::all)},
+        {kRaceMenuScene, list(racenames::menu)},
+        {kShowcaseSceneIndex, list(showcasenames::all)},
+    };
+    for (int i = 0; i < kRaceLevels; ++i) m[kFirstRaceLevel + i] = list(racenames::level);
+    return m;
+  }();
+  return names;
+}
+
+// Names a scene's rules look for on purpose without needing them: the garage's bike preview removes the
+// bike's "EngineSound" and "turboaani" whenever it finds them, and a second pass finds them gone (and
+// most bikes have no turbo).
+std::vector<std::string> mayBeMissing(int scene) {
+  if (scene == kGarageScene) return {"EngineSound", "turboaani"};
+  return {};
+}
+
+std::vector<std::string> tagsOf(int scene) {
+  return scene >= kFirstRaceLevel && scene < kFirstRaceLevel + kRaceLevels ? list(racenames::levelTags)
+                                                                           : std::vector<std::string>{};
+}
+
+// Every binding of every UI event in the object tree, as "object.event -> target.operation" for each
+// one whose target is gone or has no component with that operation (or one that cannot take its value).
+void unresolvedBindings(const GameObject& o, std::vector<std::string>& out) {
+  for (const auto& c : o.components()) {
+    auto* element = dynamic_cast<const ui::UiElement*>(c.get());
+    if (!element) continue;
+    element->forEachEvent([&](const char* event, const ui::UiEvent& e) {
+      for (const ui::Binding& b : e.bindings()) {
+        const std::string what = o.name() + "." + event + " -> ";
+        GameObject* target = b.target.get();
+        if (!target) {
+          out.push_back(what + "(gone)." + b.operation.str());
+          continue;
+        }
+        bool found = false;
+        for (const auto& tc : target->components()) {
+          const Operation* op = tc->removed() ? nullptr : tc->type().findOperation(b.operation);
+          if (op && (std::holds_alternative<std::monostate>(b.arg) || convertArg(b.arg, op->kind)))
+            found = true;
+        }
+        if (!found) out.push_back(what + target->name() + "." + b.operation.str());
+      }
+    });
+  }
+  for (const auto& child : o.children()) unresolvedBindings(*child, out);
+}
+
+// Loads a scene in a fresh game, as a returning player (so the garage stays the garage) with `track`
+// stored for the riding scene's mode, and runs it past its start.
+class SceneWiring : public ::testing::Test {
+ protected:
+  Scene& run(int index, int track = 0) {
+    game = std::make_unique<GameRuntime>();
+    game->profile().setInt(keys::tutotehty, 1);
+    game->profile().setInt(keys::maa, track);
+    EXPECT_TRUE(game->engine().loadSceneNow(index)) << index;
+    game->frames(kFrames);
+    Scene& s = *game->engine().scene();
+    EXPECT_EQ(s.index(), index) << "the scene moved on by itself";
+    return s;
+  }
+
+  // The checks every scene gets, with `names` and `tags` that must be found in it.
+  static void expectWired(Scene& s, const std::vector<std::string>& names,
+                          const std::vector<std::string>& tags) {
+    const std::string where = s.name() + " (scene " + std::to_string(s.index()) + ")";
+    std::vector<std::string> unresolved;
+    for (const auto& root : s.roots()) unresolvedBindings(*root, unresolved);
+    EXPECT_TRUE(unresolved.empty()) << where << ": " << testing::PrintToString(unresolved);
+    for (const std::string& name : names)
+      EXPECT_NE(s.find(Name(name)), nullptr) << where << " has no " << name;
+    for (const std::string& tag : tags)
+      EXPECT_NE(s.findWithTag(Name(tag)), nullptr) << where << " has no tag " << tag;
+    std::vector<std::string> missed;
+    const std::vector<std::string> allowed = mayBeMissing(s.index());
+    for (Name n : s.lookups().missedObjects())
+      if (std::find(allowed.begin(), allowed.end(), n.str()) == allowed.end()) missed.push_back(n.str());
+    EXPECT_TRUE(missed.empty()) << where << " looked in vain for " << testing::PrintToString(missed);
+    EXPECT_TRUE(s.lookups().faults().empty())
+        << where << ": " << testing::PrintToString(s.lookups().faults());
+  }
+
+  std::unique_ptr<GameRuntime> game;
+};
+
+TEST_F(SceneWiring, EveryRegisteredSceneResolvesItsBindingsAndNames) {
+  const std::vector<int> indices = GameRuntime().engine().sceneIndices();
+  for (int index : {kGarageScene, kRidingScene, kRaceMenuScene, kShowcaseSceneIndex})
+    ASSERT_NE(std::find(indices.begin(), indices.end(), index), indices.end()) << index;
+  for (int index : indices) {
+    auto it = namesByScene().find(index);
+    expectWired(run(index), it == namesByScene().end() ? std::vector<std::string>{} : it->second,
+                tagsOf(index));
+  }
+}
+
+TEST_F(SceneWiring, EveryRidingModeHasTheNamesItsRulesFind) {
+  struct Case {
+    int track;
+    std::vector<std::string> names, tags;
+  };
+  const Case cases[] = {
+      {0, {}, list(ridenames::finishTags)},
+      {kDailyTrack, {}, {}},
+      {kChaseTrack, list(ridenames::chase), list(ridenames::chaseTags)},
+      {kDeliveryTrack, list(ridenames::delivery), {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE("track " + std::to_string(k.track));
+    std::vector<std::string> names = list(ridenames::all);
+    names.insert(names.end(), k.names.begin(), k.names.end());
+    std::vector<std::string> tags = list(ridenames::tags);
+    tags.insert(tags.end(), k.tags.begin(), k.tags.end());
+    expectWired(run(kRidingScene, k.track), names, tags);
+  }
+}
+
+}  // namespace
+}  // namespace mopo
