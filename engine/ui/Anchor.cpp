@@ -1,0 +1,46 @@
+#include "engine/ui/Anchor.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+
+namespace mopo::ui {
+
+const TypeInfo& Anchor::staticType() {
+  static const TypeInfo t = TypeBuilder<Anchor>("Anchor")
+                                .field("point", &Anchor::point)
+                                .field("fitSize", &Anchor::fitSize)
+                                .field("tallPlacement", &Anchor::tallPlacement)
+                                .field("tallPoint", &Anchor::tallPoint)
+                                .field("tallShift", &Anchor::tallShift)
+                                .build();
+  return t;
+}
+
+Vec2 Anchor::offset(Vec2 box) const {
+  const bool tall = tallPlacement && box.y > box.x;
+  const Vec2 p = tall ? tallPoint : point;
+  const Vec2 o{p.x * box.x, p.y * box.y};
+  return tall ? o + tallShift : o;
+}
+
+float Anchor::fitScale(Vec2 box) const {
+  if (fitSize.x <= 0.f || fitSize.y <= 0.f) return 1.f;
+  return std::min({1.f, box.x / fitSize.x, box.y / fitSize.y});
+}
+
+Anchor& anchorTo(GameObject& object, Vec2 point) {
+  Anchor* a = object.getComponent<Anchor>();
+  if (!a) a = &object.addComponent<Anchor>();
+  a->point = point;
+  return *a;
+}
+
+Anchor& fitToScreen(GameObject& object, Vec2 size) {
+  Anchor* a = object.getComponent<Anchor>();
+  if (!a) a = &object.addComponent<Anchor>();
+  a->fitSize = size;
+  return *a;
+}
+
+}  // namespace mopo::ui
