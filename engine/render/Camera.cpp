@@ -18,6 +18,7 @@ const TypeInfo& Camera::staticType() {
                                    .field("orthographicSize", &Camera::orthographicSize)
                                    .field("backgroundColor", &Camera::backgroundColor)
                                    .field("minAspect", &Camera::minAspect)
+                                   .field("tallShift", &Camera::tallShift)
                                    .build();
   return info;
 }
@@ -30,15 +31,17 @@ float Camera::viewHalfHeight(Screen s) const {
 
 Vec2 Camera::position() const { return gameObject().position().xy(); }
 
+Vec2 Camera::eye(Screen s) const { return s.height > s.width ? position() + tallShift : position(); }
+
 Screen Camera::screen() const { return screenOf(engine()); }
 
 Vec2 Camera::viewportToWorld(Vec2 viewport) const {
-  Vec2 eye = position();
+  const Vec2 eye = this->eye(screen());
   return {eye.x + (viewport.x * 2.f - 1.f) * halfWidth(), eye.y + (viewport.y * 2.f - 1.f) * halfHeight()};
 }
 
 Vec2 Camera::worldToViewport(Vec2 world) const {
-  Vec2 eye = position();
+  const Vec2 eye = this->eye(screen());
   float hw = halfWidth();
   float hh = halfHeight();
   return {hw > 0 ? ((world.x - eye.x) / hw + 1.f) * 0.5f : 0.5f, hh > 0 ? ((world.y - eye.y) / hh + 1.f) * 0.5f : 0.5f};

@@ -29,15 +29,18 @@ class Camera : public Component {
   float orthographicSize = 5.f;
   Color backgroundColor = Color::rgb(0x314D79);
   float minAspect = 0.f;  // width / height below which the view stops narrowing; 0: never
+  Vec2 tallShift;         // world units the view's centre moves on screens taller than wide (framing)
 
   // Half the visible height in world units on a screen: orthographicSize, grown on narrow screens.
   float viewHalfHeight(Screen screen) const;
 
   Vec2 position() const;
+  // The world point at the centre of the screen: the position, moved by tallShift on tall screens.
+  Vec2 eye(Screen screen) const;
   // The screen the renderer last reported through the engine's services (1280x720 when there is none).
   Screen screen() const;
   WorldMapping mapping() const { return mapping(screen()); }
-  WorldMapping mapping(Screen screen) const { return WorldMapping::of(position(), viewHalfHeight(screen), screen); }
+  WorldMapping mapping(Screen screen) const { return WorldMapping::of(eye(screen), viewHalfHeight(screen), screen); }
 
   Vec2 viewportToWorld(Vec2 viewport) const;
   Vec2 worldToViewport(Vec2 world) const;

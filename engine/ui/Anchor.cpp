@@ -11,6 +11,7 @@ const TypeInfo& Anchor::staticType() {
                                 .field("point", &Anchor::point)
                                 .field("fitSize", &Anchor::fitSize)
                                 .field("tallPlacement", &Anchor::tallPlacement)
+                                .field("tallAspect", &Anchor::tallAspect)
                                 .field("tallPoint", &Anchor::tallPoint)
                                 .field("tallShift", &Anchor::tallShift)
                                 .build();
@@ -18,7 +19,7 @@ const TypeInfo& Anchor::staticType() {
 }
 
 Vec2 Anchor::offset(Vec2 box) const {
-  const bool tall = tallPlacement && box.y > box.x;
+  const bool tall = usesTallPlacement(box);
   const Vec2 p = tall ? tallPoint : point;
   const Vec2 o{p.x * box.x, p.y * box.y};
   return tall ? o + tallShift : o;
@@ -33,6 +34,17 @@ Anchor& anchorTo(GameObject& object, Vec2 point) {
   Anchor* a = object.getComponent<Anchor>();
   if (!a) a = &object.addComponent<Anchor>();
   a->point = point;
+  return *a;
+}
+
+Anchor& placeWhenTall(GameObject& object, Vec2 point, Vec2 at, float tallAspect) {
+  Anchor* a = object.getComponent<Anchor>();
+  if (!a) a = &object.addComponent<Anchor>();
+  a->tallPlacement = true;
+  a->tallAspect = tallAspect;
+  a->tallPoint = point;
+  const Vec3 p = object.localPosition();
+  a->tallShift = {at.x - p.x, at.y - p.y};
   return *a;
 }
 

@@ -20,10 +20,14 @@ class Anchor : public Component {
   Vec2 point;
   // Non-zero: the object shrinks (never grows) so that a box this size fits the canvas.
   Vec2 fitSize;
-  // A second placement for canvases taller than wide: its point, and a shift added to the local position.
+  // A second placement for narrower canvases (width / height below tallAspect; 1: taller than wide):
+  // its point, and a shift added to the local position.
   bool tallPlacement = false;
+  float tallAspect = 1.f;
   Vec2 tallPoint;
   Vec2 tallShift;
+
+  bool usesTallPlacement(Vec2 canvasBox) const { return tallPlacement && canvasBox.x < canvasBox.y * tallAspect; }
 
   Vec2 offset(Vec2 canvasBox) const;
   float fitScale(Vec2 canvasBox) const;
@@ -33,5 +37,7 @@ class Anchor : public Component {
 Anchor& anchorTo(GameObject& object, Vec2 point);
 // Shrinks the object to fit the canvas as a box of `size` would.
 Anchor& fitToScreen(GameObject& object, Vec2 size);
+// On narrower canvases (see tallAspect) the object stands at `at` from `point` instead of its local position.
+Anchor& placeWhenTall(GameObject& object, Vec2 point, Vec2 at, float tallAspect = 1.f);
 
 }  // namespace mopo::ui

@@ -154,7 +154,7 @@ void Dropdown::open() {
       face->color = i == value_ ? look::kHighlight : Color{1, 1, 1, 0};
     }
     if (auto* label = item.findChild("Text")->getComponent<Text>()) {
-      label->fontSize = fontSize * sy;
+      label->fontSize = std::min(fontSize * sy, rowHeight * 0.7f);  // rows lower than the box take smaller text
       label->bold = i == value_;
       label->outline = false;
     }

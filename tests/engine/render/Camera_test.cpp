@@ -74,6 +74,14 @@ TEST_F(CameraTest, NarrowScreensKeepTheWidthOfTheNarrowestAspect) {
     EXPECT_NEAR(topRightPixel.x, screen.width, 1e-2);
     EXPECT_NEAR(topRightPixel.y, 0, 1e-2);
   }
+  // Held upright the view can be framed lower; landscape views stay on the camera's position.
+  cam.tallShift = {0, -2};
+  for (Screen screen : {Screen{720, 1280}, Screen{1280, 720}}) {
+    engine.services().provide<Screen>(&screen);
+    const float expected = screen.height > screen.width ? -2.f : 0.f;
+    EXPECT_NEAR(cam.viewportToWorld({0.5f, 0.5f}).y, expected, 1e-4);
+    EXPECT_NEAR(cam.screenToWorld({screen.width * 0.5f, screen.height * 0.5f}).y, expected, 1e-4);
+  }
   engine.services().provide<Screen>(nullptr);
 }
 

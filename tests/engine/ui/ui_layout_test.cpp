@@ -104,6 +104,13 @@ TEST_F(LayoutTest, TallScreensUseTheTallPlacement) {
   EXPECT_NEAR(bar.getComponent<Button>()->canvasCentre().y, 640 - 130, 1e-3);
   screen = {720, 720};  // square is not tall
   EXPECT_NEAR(bar.getComponent<Button>()->canvasCentre().y, 360 - 40, 1e-3);
+  // A placement for anything narrower than 3:2, given as where the object stands.
+  placeWhenTall(bar, {-0.5f, 0.5f}, {300, -130}, 1.5f);
+  screen = {1000, 720};
+  EXPECT_NEAR(bar.getComponent<Button>()->canvasCentre().x, -500 + 300, 1e-3);
+  EXPECT_NEAR(bar.getComponent<Button>()->canvasCentre().y, 360 - 130, 1e-3);
+  screen = {1280, 720};
+  EXPECT_NEAR(bar.getComponent<Button>()->canvasCentre().x, 0, 1e-3);
 }
 
 }  // namespace
