@@ -15,6 +15,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/KeyShortcut.h"
+#include "engine/ui/Anchor.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -197,6 +198,9 @@ void buildRideCamera(Scene& scene) {
   GameObject& cam = object(scene, "Main Camera", {testTrackStart().x + 4.f, testTrackStart().y + 0.8f, -10.f});
   auto& camera = cam.addComponent<Camera>();
   camera.orthographicSize = 5.4f;
+  // Narrower screens keep the view of a 1.3:1 screen across, so the bike and the track ahead of it
+  // stay in view held upright; the view grows taller instead.
+  camera.minAspect = 1.3f;
   camera.backgroundColor = Color::rgb(0x8ED3F5);
   auto& follow = cam.addComponent<CameraMove>();
   follow.offset = {4.f, 0.8f};
@@ -241,7 +245,9 @@ void buildRideHud(Scene& scene) {
   const Color pill = Color::rgb(0x14213D, 0.72f);
 
   // Coin counter, top left; the pulse plays while a wheelie pays.
-  GameObject& coinBox = object(scene, "coinsparent", {-492.f, 300.f, 0}, &canvas);
+  // Every piece stands from its corner or edge of the screen.
+  GameObject& coinBox = object(scene, "coinsparent", {148.f, -60.f, 0}, &canvas);
+  ui::anchorTo(coinBox, {-0.5f, 0.5f});
   auto& coinBack = coinBox.addComponent<ui::Image>();
   coinBack.size = {250, 74};
   coinBack.color = pill;
@@ -262,7 +268,10 @@ void buildRideHud(Scene& scene) {
   coinText.raycastTarget = false;
 
   // Medal progress, top centre: a bar towards the next target and the medal it earns.
-  GameObject& progress = object(scene, "FuelSystem", {10.f, 300.f, 0}, &canvas);
+  // Held upright it takes a row of its own under the coins and the buttons.
+  GameObject& progress = object(scene, "FuelSystem", {10.f, -60.f, 0}, &canvas);
+  ui::anchorTo(progress, {0, 0.5f});
+  ui::placeWhenTall(progress, {0, 0.5f}, {-30, -160});
   auto& barBack = progress.addComponent<ui::Image>();
   barBack.size = {470, 46};
   barBack.color = pill;
@@ -329,12 +338,14 @@ void buildRideHud(Scene& scene) {
     button.onRelease.bind(p, Name("eipohjassa"));
     return p;
   };
-  GameObject& gas = pedal("Accelerator", {505.f, -210.f, 0}, "pedal_gas", "pedal_gas_down", 0);
+  GameObject& gas = pedal("Accelerator", {-135.f, 150.f, 0}, "pedal_gas", "pedal_gas_down", 0);
+  ui::anchorTo(gas, {0.5f, -0.5f});
   gas.addComponent<kaasupolin>();
   auto& gasButton = *gas.getComponent<ui::Button>();
   gasButton.onPress.bind(gas, Name("kaasua"));
   gasButton.onRelease.bind(gas, Name("kaasupois"));
-  GameObject& brake = pedal("FlipLeft", {-505.f, -210.f, 0}, "pedal_brake", "pedal_brake_down", 1);
+  GameObject& brake = pedal("FlipLeft", {135.f, 150.f, 0}, "pedal_brake", "pedal_brake_down", 1);
+  ui::anchorTo(brake, {-0.5f, -0.5f});
   brake.getComponent<nappikuva>()->kaasunappi = &gas;
   // The keyboard holds the same pedals a finger would.
   gas.addComponent<ui::KeyShortcut>(Action::Throttle);
@@ -361,6 +372,8 @@ void registerRideLabelTemplates(Engine& engine) {
       GameObject& o = scene.createObject(l.path, parent);
       auto& text = o.addComponent<ui::Text>(l.text, l.size);
       text.size = {700, 120};
+      // Growing labels stay inside a screen held upright.
+      ui::fitToScreen(o, {900, 200});
       text.bold = true;
       text.outline = true;
       text.color = l.color;
