@@ -11,6 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
+#include "engine/ui/Anchor.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
@@ -192,7 +193,8 @@ World buildWorld(Scene& scene) {
 }
 
 void buildWidgets(GameObject& canvas, ShowcaseDirector& director, GameObject& target) {
-  GameObject& panel = roundedPanel(canvas, "Widgets", {330, 610}, {-465, -15, 0});
+  GameObject& panel = roundedPanel(canvas, "Widgets", {330, 610}, {175, -15, 0});
+  ui::anchorTo(panel, {-0.5f, 0});
   heading(panel, "Widgets", 265);
   label(panel, "About", "Labels in any size and colour,\nwith line breaks.", {290, 50}, 19, {0, 218, 0}).color = kSoftText;
 
@@ -235,7 +237,8 @@ void buildWidgets(GameObject& canvas, ShowcaseDirector& director, GameObject& ta
 }
 
 void buildSounds(GameObject& canvas, ShowcaseDirector& director, GameObject& target) {
-  GameObject& panel = roundedPanel(canvas, "Sounds", {330, 610}, {465, -15, 0});
+  GameObject& panel = roundedPanel(canvas, "Sounds", {330, 610}, {-175, -15, 0});
+  ui::anchorTo(panel, {0.5f, 0});
   heading(panel, "Sounds", 265);
   ui::Text& playing = label(panel, "NowPlaying", "Tap a sound to play it", {290, 30}, 19, {0, 224, 0});
   playing.color = kSoftText;
@@ -277,7 +280,8 @@ void buildSounds(GameObject& canvas, ShowcaseDirector& director, GameObject& tar
 }
 
 void buildEffectButtons(GameObject& canvas, GameObject& target) {
-  GameObject& panel = roundedPanel(canvas, "Effects", {574, 138}, {0, -283, 0});
+  GameObject& panel = roundedPanel(canvas, "Effects", {574, 138}, {0, 77, 0});
+  ui::anchorTo(panel, {0, -0.5f});
   struct Entry {
     const char* caption;
     const char* operation;
@@ -311,7 +315,8 @@ void buildShowcase(Scene& scene) {
   director.overlay = &host.addComponent<ui::Overlay>();
 
   GameObject& canvas = ui::makeCanvas(scene);
-  ui::Text& title = label(canvas, "Title", "Mopo showcase", {600, 56}, 44, {0, 318, 0});
+  ui::Text& title = label(canvas, "Title", "Mopo showcase", {600, 56}, 44, {0, -42, 0});
+  ui::anchorTo(title.gameObject(), {0, 0.5f});
   title.bold = true;
   title.outline = true;
   buildWidgets(canvas, director, host);
