@@ -18,6 +18,7 @@ const TypeInfo& Camera::staticType() {
                                    .field("orthographicSize", &Camera::orthographicSize)
                                    .field("backgroundColor", &Camera::backgroundColor)
                                    .field("minAspect", &Camera::minAspect)
+                                   .field("tallMinAspect", &Camera::tallMinAspect)
                                    .field("tallShift", &Camera::tallShift)
                                    .build();
   return info;
@@ -25,8 +26,9 @@ const TypeInfo& Camera::staticType() {
 
 float Camera::viewHalfHeight(Screen s) const {
   const float aspect = s.aspect();
-  if (minAspect <= 0.f || aspect >= minAspect || aspect <= 0.f) return orthographicSize;
-  return orthographicSize * minAspect / aspect;
+  const float narrowest = s.height > s.width && tallMinAspect > 0.f ? tallMinAspect : minAspect;
+  if (narrowest <= 0.f || aspect >= narrowest || aspect <= 0.f) return orthographicSize;
+  return orthographicSize * narrowest / aspect;
 }
 
 Vec2 Camera::position() const { return gameObject().position().xy(); }

@@ -28,8 +28,9 @@ class Camera : public Component {
  public:
   float orthographicSize = 5.f;
   Color backgroundColor = Color::rgb(0x314D79);
-  float minAspect = 0.f;  // width / height below which the view stops narrowing; 0: never
-  Vec2 tallShift;         // world units the view's centre moves on screens taller than wide (framing)
+  float minAspect = 0.f;      // width / height below which the view stops narrowing; 0: never
+  float tallMinAspect = 0.f;  // the same on screens taller than wide; 0: minAspect there too
+  Vec2 tallShift;             // world units the view's centre moves on screens taller than wide (framing)
 
   // Half the visible height in world units on a screen: orthographicSize, grown on narrow screens.
   float viewHalfHeight(Screen screen) const;

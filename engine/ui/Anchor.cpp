@@ -14,6 +14,7 @@ const TypeInfo& Anchor::staticType() {
                                 .field("tallAspect", &Anchor::tallAspect)
                                 .field("tallPoint", &Anchor::tallPoint)
                                 .field("tallShift", &Anchor::tallShift)
+                                .field("tallFitSize", &Anchor::tallFitSize)
                                 .build();
   return t;
 }
@@ -26,8 +27,9 @@ Vec2 Anchor::offset(Vec2 box) const {
 }
 
 float Anchor::fitScale(Vec2 box) const {
-  if (fitSize.x <= 0.f || fitSize.y <= 0.f) return 1.f;
-  return std::min({1.f, box.x / fitSize.x, box.y / fitSize.y});
+  const Vec2 fit = usesTallPlacement(box) ? tallFitSize : fitSize;
+  if (fit.x <= 0.f || fit.y <= 0.f) return 1.f;
+  return std::min({1.f, box.x / fit.x, box.y / fit.y});
 }
 
 Anchor& anchorTo(GameObject& object, Vec2 point) {

@@ -21,11 +21,12 @@ class Anchor : public Component {
   // Non-zero: the object shrinks (never grows) so that a box this size fits the canvas.
   Vec2 fitSize;
   // A second placement for narrower canvases (width / height below tallAspect; 1: taller than wide):
-  // its point, and a shift added to the local position.
+  // its point, a shift added to the local position, and its own fit size (zero: none).
   bool tallPlacement = false;
   float tallAspect = 1.f;
   Vec2 tallPoint;
   Vec2 tallShift;
+  Vec2 tallFitSize;
 
   bool usesTallPlacement(Vec2 canvasBox) const { return tallPlacement && canvasBox.x < canvasBox.y * tallAspect; }
 

@@ -237,8 +237,11 @@ void buildHub(Scene& scene, GameObject& canvas, GameObject& menu) {
   pin(*coinPill(hub, "coins2", "gem", {}, 170).parent(), topLeft, {375, -42});
 
   GameObject& logo = label(hub, "logo", "MOPO GARAGE", {420, 70}, 48, {}, kGold).gameObject();
-  pin(logo, {0, 0.5f}, {40, -48});
-  ui::placeWhenTall(logo, {0, -0.5f}, {0, 400});  // held upright: on the floor, over PLAY
+  // Centred in the room the pills and the music button leave it, and smaller as that room narrows; a
+  // row lower where that room runs out (the bike menu's name plate covers it there).
+  pin(logo, {0, 0.5f}, {107, -48});
+  ui::fitToScreen(logo, {1560, 720});
+  ui::placeWhenTall(logo, {0, 0.5f}, {0, -118}, 1.3f);
 
   // Music toggle; its label is child 0.
   GameObject& music = pin(faceButton(hub, "musicbutton", {210, 60}, {}, kBlue, kBlueLip), topRight, {-140, -42});
@@ -246,7 +249,7 @@ void buildHub(Scene& scene, GameObject& canvas, GameObject& menu) {
   music.addComponent<mutesound>().onrata = 1;
   music.getComponent<ui::Button>()->onClick.bind(music, Name("changevoice"));
 
-  // The bottom corners; PLAY between them, or above them where they leave it no room.
+  // The bottom corners; PLAY between them, or above them on an upright screen.
   pin(actionButton(hub, "namebutton", "NAME", {190, 64}, {}, kBlue, kBlueLip, menu, "opennamemenu", 30), bottomLeft,
       {120, 60});
   pin(actionButton(hub, "shopbutton", "SHOP", {190, 64}, {}, kOrange, kOrangeLip, menu, "toshopmenu", 30), bottomLeft,
@@ -262,7 +265,8 @@ void buildHub(Scene& scene, GameObject& canvas, GameObject& menu) {
   GameObject& play = actionButton(hub, "playbutton", "PLAY", {320, 100}, {}, kGreen, kGreenLip, menu,
                                   "tolevelmenu", 60);
   pin(play, {0, -0.5f}, {0, 64});
-  ui::placeWhenTall(play, {0, -0.5f}, {0, 250}, 1.25f);
+  ui::fitToScreen(play, {860, 720});  // narrower between the corner buttons on a squarer screen
+  ui::placeWhenTall(play, {0, -0.5f}, {0, 250});
   play.addComponent<Animation>().addClip(AnimationClip::scalePulse("Breathe", 1.6f, 1.05f).looping());
   play.getComponent<Animation>()->playOnStart = true;
 }
@@ -412,7 +416,7 @@ void sideCard(GameObject& card, int side) {
   ui::Anchor& a = ui::anchorTo(rim, {0.5f * s, 0});
   a.fitSize = {};
   rim.setLocalPosition({-178.f * s, 2, 0});
-  ui::placeWhenTall(rim, {0.5f * s, -0.5f}, {-180.f * s, 434});
+  ui::placeWhenTall(rim, {0.5f * s, -0.5f}, {-180.f * s, 426});
 }
 const char* const kSlotPictures[5] = {"bike_exhaust", "engine_stage", "bike_tyre", "bike_rim", "bike_disc"};
 
@@ -421,8 +425,8 @@ void buildBikeMenu(Scene& scene, GameObject& canvas, GameObject& menu) {
   // Held upright the cards stand on a backdrop that hides the garage's buttons between and under them;
   // it waits below the screen otherwise.
   GameObject& backdrop = pin(object(scene, "bikemenuback", {}, &panel), {0, -0.5f}, {0, -1000});
-  box(backdrop, {8000, 744}, Color::rgb(0x14213D, 0.94f), 0, true);
-  ui::placeWhenTall(backdrop, {0, -0.5f}, {0, 372});
+  box(backdrop, {8000, 734}, Color::rgb(0x14213D, 0.94f), 0, true);
+  ui::placeWhenTall(backdrop, {0, -0.5f}, {0, 367});
 
 
   // The bike list on the left. Each button: child 0 the name, child 1 the unlock hint.
@@ -468,9 +472,13 @@ void buildBikeMenu(Scene& scene, GameObject& canvas, GameObject& menu) {
     }
   }
 
-  // The bike's name and numbers over the stand, right of the wall clock; the bike itself is in the world
-  // behind.
+  // The bike's name and numbers on a plate over the stand, clear of the wall clock; the bike itself is in
+  // the world behind.
   const Color numbers = Color::rgb(0xE9F3FF);
+  GameObject& plate = pin(object(scene, "bikenameplate", {}, &panel), {0, 0.5f}, {0, -172});
+  box(plate, {520, 140}, Color::rgb(0x14213D), 24);
+  ui::fitToScreen(plate, {1350, 720});
+  ui::placeWhenTall(plate, {0, 0}, {0, 640 - 172 + 20});
   struct Line {
     const char* name;
     float fontSize, y;
@@ -480,8 +488,10 @@ void buildBikeMenu(Scene& scene, GameObject& canvas, GameObject& menu) {
     GameObject& o = label(panel, l.name, "", {520, title ? 60.f : 34.f}, l.fontSize, {}, title ? Color{1, 1, 1, 1} : numbers,
                           title)
                         .gameObject();
-    pin(o, {0, 0.5f}, {60, l.y});
-    ui::placeWhenTall(o, {0, 0.5f}, {60, l.y + 12});
+    // Between the cards, smaller on narrower screens.
+    pin(o, {0, 0.5f}, {0, l.y});
+    ui::fitToScreen(o, {1350, 720});
+    ui::placeWhenTall(o, {0, 0}, {0, 640 + l.y + 20});  // over the bike, which keeps to the centre
   }
 
   // The bottom bar, as wide as any screen: back at the left edge, the button that starts the run at
@@ -618,10 +628,12 @@ void buildGarageScene(Scene& scene) {
   GameObject& cam = object(scene, "Main Camera", {0, 0, -10});
   auto& camera = cam.addComponent<Camera>();
   camera.orthographicSize = 3.6f;
-  // Held upright the workshop keeps a square's width, and the bike stands in the upper half, over the
+  // Narrower landscape screens keep the 16:9 width, so the bike menu's cards leave the bike clear;
+  // held upright the workshop keeps a square's width, and the bike stands in the upper half, over the
   // bike menu's cards.
-  camera.minAspect = 1.f;
-  camera.tallShift = {0, -2.75f};
+  camera.minAspect = 16.f / 9.f;
+  camera.tallMinAspect = 1.f;
+  camera.tallShift = {0, -3.0f};
   camera.backgroundColor = Color::rgb(0x3C78B4);
   cam.addComponent<AudioListener>();
   cam.addComponent<AudioSourceComponent>();

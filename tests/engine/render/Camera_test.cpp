@@ -74,6 +74,14 @@ TEST_F(CameraTest, NarrowScreensKeepTheWidthOfTheNarrowestAspect) {
     EXPECT_NEAR(topRightPixel.x, screen.width, 1e-2);
     EXPECT_NEAR(topRightPixel.y, 0, 1e-2);
   }
+  // Upright screens can have a narrowest aspect of their own.
+  cam.tallMinAspect = 1.f;
+  for (Case c : {Case{{720, 1280}, 5, 5 * 16.f / 9.f}, Case{{1000, 800}, 6.25f, 5}}) {
+    Screen screen = c.screen;
+    engine.services().provide<Screen>(&screen);
+    EXPECT_NEAR(cam.viewportToWorld({1, 1}).x, c.halfWidth, 1e-3) << screen.width << "x" << screen.height;
+    EXPECT_NEAR(cam.viewportToWorld({1, 1}).y, c.halfHeight, 1e-3) << screen.width << "x" << screen.height;
+  }
   // Held upright the view can be framed lower; landscape views stay on the camera's position.
   cam.tallShift = {0, -2};
   for (Screen screen : {Screen{720, 1280}, Screen{1280, 720}}) {

@@ -111,6 +111,11 @@ TEST_F(LayoutTest, TallScreensUseTheTallPlacement) {
   EXPECT_NEAR(bar.getComponent<Button>()->canvasCentre().y, 360 - 130, 1e-3);
   screen = {1280, 720};
   EXPECT_NEAR(bar.getComponent<Button>()->canvasCentre().x, 0, 1e-3);
+  // The fit of the wide placement does not follow the object into the tall one.
+  a.fitSize = {2560, 720};
+  EXPECT_NEAR(bar.getComponent<Button>()->canvasRect().w, 470 * 0.5f, 1e-2);
+  screen = {1000, 720};
+  EXPECT_NEAR(bar.getComponent<Button>()->canvasRect().w, 470, 1e-2);
 }
 
 }  // namespace
