@@ -239,9 +239,9 @@ void buildHub(Scene& scene, GameObject& canvas, GameObject& menu) {
   GameObject& logo = label(hub, "logo", "MOPO GARAGE", {420, 70}, 48, {}, kGold).gameObject();
   // Centred in the room the pills and the music button leave it, and smaller as that room narrows; a
   // row lower where that room runs out (the bike menu's name plate covers it there).
-  pin(logo, {0, 0.5f}, {107, -48});
-  ui::fitToScreen(logo, {1560, 720});
-  ui::placeWhenTall(logo, {0, 0.5f}, {0, -118}, 1.3f);
+  pin(logo, {0, 0.5f}, {60, -48});
+  ui::fitToScreen(logo, {1440, 720});
+  ui::placeWhenTall(logo, {0, 0.5f}, {0, -118}, 1.45f);
 
   // Music toggle; its label is child 0.
   GameObject& music = pin(faceButton(hub, "musicbutton", {210, 60}, {}, kBlue, kBlueLip), topRight, {-140, -42});
