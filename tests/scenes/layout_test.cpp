@@ -10,6 +10,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/FrameContents.h"
 #include "engine/render/Screen.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiInput.h"
@@ -101,6 +102,29 @@ TEST_P(ScreenShapes, GarageButtonsAreOnTheScreenAndTheBikeMenuLeavesTheBikeInVie
   const float textWidth = 12 * name.fontSize * 0.62f;
   const Rect text{nameBox.x + (nameBox.w - textWidth) / 2, nameBox.y, textWidth, nameBox.h};
   EXPECT_FALSE(overlap(text, worldOnCanvas({clock.x, clock.y}, {1.0f, 1.0f}))) << shape(screen);
+}
+
+// All fifteen boards can be chosen from the leaderboard list, which stays on the screen.
+TEST_P(ScreenShapes, EveryLeaderboardCanBeChosen) {
+  game.profile().setInt(keys::tutotehty, 1);
+  ASSERT_TRUE(game.loadScene("0"));
+  game.frames(5);
+  tap("rankingbutton");
+  auto& list = *at("Dropdownranking").getComponent<ui::Dropdown>();
+  ASSERT_EQ(list.options().size(), 15u);
+  for (int i = 0; i < 15; ++i) {
+    tap("Dropdownranking");
+    ASSERT_TRUE(list.isOpen()) << shape(screen);
+    list.scrollToItem(i);
+    GameObject* item = list.item(i);
+    ASSERT_NE(item, nullptr);
+    const Rect r = item->getComponent<ui::UiElement>()->canvasRect();
+    const Rect all = visible();
+    EXPECT_TRUE(r.y >= all.y && r.y + r.h <= all.y + all.h) << "board " << i << " on " << shape(screen);
+    EXPECT_TRUE(game.uiInput().clickElement(*item)) << "board " << i << " on " << shape(screen);
+    game.frames(2);
+    EXPECT_EQ(list.value(), i) << shape(screen);
+  }
 }
 
 TEST_P(ScreenShapes, RideKeepsTheBikeInViewClearOfThePedals) {
