@@ -127,6 +127,17 @@ TEST_P(ScreenShapes, EveryLeaderboardCanBeChosen) {
   }
 }
 
+// The house advert's card, its close button included, is on the screen.
+TEST_P(ScreenShapes, TheAdvertCanBeClosed) {
+  game.profile().setInt(keys::tutotehty, 1);
+  ASSERT_TRUE(game.loadScene("0"));
+  game.frames(200);  // the advert loads
+  tap("shopbutton");
+  tap("advertbutton");
+  game.frames(10);
+  EXPECT_TRUE(reachable("houseadvert-close")) << shape(screen);
+}
+
 TEST_P(ScreenShapes, RideKeepsTheBikeInViewClearOfThePedals) {
   game.profile().setInt(keys::tutotehty, 1);
   game.profile().setInt(keys::maa, 3);
