@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/InputCommands.h"
 #include "engine/render/OffscreenRenderer.h"
+#include "engine/render/Screen.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RunLoop.h"
 #include "engine/render/SdlBackend.h"
@@ -136,7 +137,11 @@ int main(int argc, char** argv) {
   config.network = !config.headless;
   config.adUnit = o.adUnit;
   config.dateUrl = o.dateUrl;
+  // Without a window the screen is the --size one from the start, so the layout, script presses and
+  // screenshots all see the same screen. It outlives the game, which may ask for it while closing.
+  mopo::Screen screen{o.width, o.height};
   GameRuntime game(config);
+  if (windowless(o)) game.engine().services().provide<mopo::Screen>(&screen);
   if (o.trackFile && !useTrackFile(game, *o.trackFile)) return 2;
   const std::string firstScene = !o.scene.empty() ? o.scene : o.trackFile ? "1" : "0";
   if (!game.loadScene(firstScene)) return 1;

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Anchor.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -253,6 +254,7 @@ void HouseAdProvider::buildOverlay(Scene& scene) {
   cardImage.lip = Color::rgb(0x0E2148);
   cardImage.lipDepth = 10;
   GameObject& card = cardImage.gameObject();
+  ui::fitToScreen(card, {1100, 660});  // the whole card, its close button too, on an upright screen
 
   ui::Image& tag = box(card, "houseadvert-tag", {70, 36}, {-470, 270, 0}, kGold, 8);
   label(tag.gameObject(), "houseadvert-tagtext", "AD", {70, 36}, {}, 22, kInk, true);

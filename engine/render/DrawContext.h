@@ -5,8 +5,8 @@
 // Each frame the renderer collects the live drawables of the scene, sorts them by pass, then by sorting
 // order, then by creation order, and calls draw() with a context whose coordinates depend on the pass:
 //   - World: world units (metres), y up; the camera maps them to the screen.
-//   - Ui:    canvas units of the 1280x720 reference screen, origin at the screen centre, y up; the canvas
-//            is scaled to fit the window.
+//   - Ui:    canvas units, origin at the screen centre, y up; the shorter side of the window is 720
+//            units (CanvasMapping).
 // Headless runs use a context that draws nothing, so the same code runs everywhere.
 #include <algorithm>
 #include <string_view>
@@ -40,18 +40,25 @@ struct TextStyle {
   bool outline = false;  // a dark outline that keeps labels readable over busy backgrounds
 };
 
-// How the 1280x720 reference canvas sits in a window of any size: scaled uniformly to fit, centred.
+// How the canvas sits in a window of any size. Canvas units are scaled by the window's shorter side,
+// which always spans 720 units, so text and buttons keep their size on a phone held either way; the
+// longer side spans as many units as the window's aspect gives (1280 at 16:9, 1680 at 21:9). Layout
+// reaches the edges through anchors (ui::Anchor), never by assuming the 1280x720 reference.
 // Pixels have y down with the origin at the top-left; canvas units have y up with the origin at the centre.
 struct CanvasMapping {
   static constexpr float kReferenceWidth = 1280.f;
   static constexpr float kReferenceHeight = 720.f;
+  static constexpr float kShortSide = 720.f;
   float scale = 1.f;  // pixels per canvas unit
   Vec2 centre{640.f, 360.f};  // window pixel of the canvas origin
+  Vec2 size{kReferenceWidth, kReferenceHeight};  // the canvas units the window shows
 
   static CanvasMapping fit(int pixelWidth, int pixelHeight) {
     CanvasMapping m;
-    m.scale = std::min(pixelWidth / kReferenceWidth, pixelHeight / kReferenceHeight);
-    m.centre = {pixelWidth * 0.5f, pixelHeight * 0.5f};
+    const float w = static_cast<float>(std::max(pixelWidth, 1)), h = static_cast<float>(std::max(pixelHeight, 1));
+    m.scale = std::min(w, h) / kShortSide;
+    m.centre = {w * 0.5f, h * 0.5f};
+    m.size = {w / m.scale, h / m.scale};
     return m;
   }
   Vec2 toPixels(Vec2 canvas) const { return {centre.x + canvas.x * scale, centre.y - canvas.y * scale}; }

@@ -145,8 +145,8 @@ void Renderer::drawFrame(Scene& scene) {
   backend_->setClip(nullptr);
   backend_->clear(camera ? camera->backgroundColor : Color{0, 0, 0, 1});
 
-  Vec2 eye = camera ? camera->position() : Vec2{};
-  beginPass(DrawPass::World, worldToPixels(eye, camera ? camera->orthographicSize : 5.f, screen_));
+  Vec2 eye = camera ? camera->eye(screen_) : Vec2{};
+  beginPass(DrawPass::World, worldToPixels(eye, camera ? camera->viewHalfHeight(screen_) : 5.f, screen_));
   for (Drawable* d : contents_.world) d->draw(*this);
   endPass();
 

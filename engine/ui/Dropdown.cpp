@@ -6,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Look.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widgets.h"
 
@@ -25,6 +26,7 @@ const TypeInfo& Dropdown::staticType() {
                         .op("clearOptions", &Dropdown::clearOptions)
                         .op("open", &Dropdown::open)
                         .op("close", &Dropdown::close)
+                        .op("scrollToItem", &Dropdown::scrollToItem)
                         .build();
     // Setting the value from a script behaves like the player choosing it.
     info.addField({Name("value"), [](const Component& c) { return Value{static_cast<const Dropdown&>(c).value()}; },
@@ -78,6 +80,34 @@ void Dropdown::choose(int index) {
   setValue(index);
 }
 
+namespace {
+
+// Where the open list goes: below the box when it fits there, else above, else on the roomier side,
+// cut to the room there and scrolled.
+struct ListPlace {
+  float centreY = 0;
+  float height = 0;
+  bool scrolls = false;
+};
+
+ListPlace placeList(float boxCentre, float boxHeight, float listHeight, Vec2 canvasBox) {
+  const float gap = 4.f, edge = 8.f;
+  const float belowTop = boxCentre - boxHeight * 0.5f - gap;
+  const float aboveBottom = boxCentre + boxHeight * 0.5f + gap;
+  const float roomBelow = belowTop - (-canvasBox.y * 0.5f + edge);
+  const float roomAbove = (canvasBox.y * 0.5f - edge) - aboveBottom;
+  if (listHeight <= roomBelow) return {belowTop - listHeight * 0.5f, listHeight, false};
+  if (listHeight <= roomAbove) return {aboveBottom + listHeight * 0.5f, listHeight, false};
+  if (roomBelow >= roomAbove) {
+    const float h = std::max(roomBelow, boxHeight);
+    return {belowTop - h * 0.5f, h, true};
+  }
+  const float h = std::max(roomAbove, boxHeight);
+  return {aboveBottom + h * 0.5f, h, true};
+}
+
+}  // namespace
+
 void Dropdown::open() {
   if (isOpen() || options_.empty()) return;
   // The list lives at the top of the canvas so it covers everything drawn so far.
@@ -89,9 +119,8 @@ void Dropdown::open() {
   const float width = size.x * sx, boxHeight = size.y * sy;
   const float rowHeight = (itemHeight > 0 ? itemHeight : size.y) * sy;
   const int count = static_cast<int>(options_.size());
-  const float listHeight = static_cast<float>(count) * rowHeight + 2 * pad;
-  float y = centre.y - (boxHeight + listHeight) * 0.5f - 4.f;
-  if (y - listHeight * 0.5f < -CanvasMapping::kReferenceHeight * 0.5f) y = centre.y + (boxHeight + listHeight) * 0.5f + 4.f;
+  const float itemsHeight = static_cast<float>(count) * rowHeight;
+  const ListPlace place = placeList(centre.y, boxHeight, itemsHeight + 2 * pad, canvasBoxOf(gameObject()));
 
   Ref<Dropdown> self(this);
   GameObject& list = scene().createObject(gameObject().name() + "List", root);
@@ -103,16 +132,20 @@ void Dropdown::open() {
     if (Dropdown* d = self.get()) d->close();
   });
 
-  GameObject& panel = makePanel(list, "Items", {width + 2 * pad, listHeight}, {centre.x, y, 0});
+  GameObject& panel = makePanel(list, "Panel", {width + 2 * pad, place.height}, {centre.x, place.centreY, 0});
   // A plain opaque box: what lies below must not show through the options.
   if (auto* back = panel.getComponent<Image>()) {
     back->setPicture("");
     back->color = Color::rgb(0x14213D);
     back->cornerRadius = look::kPanelRadius * 0.6f;
   }
+  // The items scroll inside the panel when they are more than it holds.
+  GameObject& view = makeScrollView(panel, "View", {width, place.height - 2 * pad}, itemsHeight, {});
+  GameObject& items = *view.getComponent<ScrollView>()->contentObject();
+  items.setName(Name("Items"));
   for (int i = 0; i < count; ++i) {
-    float itemY = listHeight * 0.5f - pad - rowHeight * (static_cast<float>(i) + 0.5f);
-    GameObject& item = makeButton(panel, "Item" + std::to_string(i), options_[static_cast<std::size_t>(i)],
+    float itemY = itemsHeight * 0.5f - rowHeight * (static_cast<float>(i) + 0.5f);
+    GameObject& item = makeButton(items, "Item" + std::to_string(i), options_[static_cast<std::size_t>(i)],
                                   {width, rowHeight}, {0, itemY, 0});
     if (auto* face = item.findChild("Image")->getComponent<Image>()) {
       face->setPicture("");  // the highlight is a plain shape, not the button picture
@@ -121,7 +154,7 @@ void Dropdown::open() {
       face->color = i == value_ ? look::kHighlight : Color{1, 1, 1, 0};
     }
     if (auto* label = item.findChild("Text")->getComponent<Text>()) {
-      label->fontSize = fontSize * sy;
+      label->fontSize = std::min(fontSize * sy, rowHeight * 0.7f);  // rows lower than the box take smaller text
       label->bold = i == value_;
       label->outline = false;
     }
@@ -130,7 +163,20 @@ void Dropdown::open() {
     });
   }
   list_ = &list;
-  items_ = &panel;
+  items_ = &items;
+  scrollToItem(value_);
+}
+
+void Dropdown::scrollToItem(int index) {
+  GameObject* items = items_.get();
+  auto* view = items && items->parent() ? items->parent()->getComponent<ScrollView>() : nullptr;
+  const float range = view ? view->scrollRange() : 0.f;
+  if (range <= 0.f || options_.empty()) return;
+  // Centre the item in the view as far as the ends allow.
+  const float rowHeight = view->contentHeight() / static_cast<float>(options_.size());
+  const float itemTop = rowHeight * static_cast<float>(clampIndex(index));
+  const float wantedTop = itemTop - (view->size.y - rowHeight) * 0.5f;
+  view->setScrollPosition(1.f - std::clamp(wantedTop / range, 0.f, 1.f));
 }
 
 void Dropdown::close() {

@@ -1,6 +1,7 @@
 #pragma once
 // A drop-down: a box showing the chosen option; a click opens a list of the options above everything
-// else on the canvas, and choosing one closes it and, when the choice changed, fires onValueChanged with
+// else on the canvas, below the box where it fits, else above it, else on the roomier side cut to
+// the screen and scrolling (opened at the chosen option). Choosing one closes it and, when the choice changed, fires onValueChanged with
 // the new index. A tap outside the list closes it without a choice.
 #include <string>
 #include <vector>
@@ -42,6 +43,8 @@ class Dropdown : public Selectable {
   void close();
   // The open list's item objects ("Item0", "Item1"...) under "Items", for scripts and tests; null when closed.
   GameObject* item(int index) const;
+  // Scrolls the open list so the item shows; nothing when the whole list shows.
+  void scrollToItem(int index);
 
   void drawElement(DrawContext& context, const DrawState& state) override;
   void onDestroy() override { close(); }

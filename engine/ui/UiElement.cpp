@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui/Anchor.h"
 #include "engine/ui/Canvas.h"
 
 namespace mopo::ui {
@@ -21,12 +22,25 @@ GameObject* canvasObjectOf(const GameObject& object) {
   }
 }
 
-Affine localTransformOf(const GameObject& o) { return Affine::trs(o.localPosition(), o.localEulerAngles(), o.localScale()); }
+Affine localTransformOf(const GameObject& o, Vec2 canvasBox) {
+  const Anchor* anchor = o.getComponent<Anchor>();
+  if (!anchor || !anchor->enabled) return Affine::trs(o.localPosition(), o.localEulerAngles(), o.localScale());
+  const Vec2 shift = anchor->offset(canvasBox);
+  const Vec3 p = o.localPosition() + Vec3{shift.x, shift.y, 0};
+  return Affine::trs(p, o.localEulerAngles(), o.localScale() * anchor->fitScale(canvasBox));
+}
+
+Vec2 canvasBoxOf(const GameObject& object) {
+  const GameObject* root = canvasObjectOf(object);
+  const Canvas* canvas = root->getComponent<Canvas>();
+  return canvas ? canvas->box() : Vec2{CanvasMapping::kReferenceWidth, CanvasMapping::kReferenceHeight};
+}
 
 Affine canvasTransformOf(const GameObject& object) {
   const GameObject* root = canvasObjectOf(object);
+  const Vec2 box = canvasBoxOf(object);
   Affine t;
-  for (const GameObject* o = &object; o != root; o = o->parent()) t = localTransformOf(*o) * t;
+  for (const GameObject* o = &object; o != root; o = o->parent()) t = localTransformOf(*o, box) * t;
   return t;
 }
 

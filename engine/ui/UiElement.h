@@ -98,7 +98,10 @@ class UiElement : public Component, public Drawable {
 GameObject* canvasObjectOf(const GameObject& object);
 Affine canvasTransformOf(const GameObject& object);
 Color canvasTintOf(const GameObject& object);
-Affine localTransformOf(const GameObject& object);
+// The box the canvas of this object shows, in canvas units (the screen's; the reference without a canvas).
+Vec2 canvasBoxOf(const GameObject& object);
+// The object's transform in its parent's space, laid out on a canvas of `canvasBox` (its Anchor).
+Affine localTransformOf(const GameObject& object, Vec2 canvasBox);
 // The canvas-aligned bounds of a box of `size` centred on the transform's origin.
 Rect boundsOf(const Affine& transform, Vec2 size);
 

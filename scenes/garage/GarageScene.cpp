@@ -2,6 +2,7 @@
 
 // Sections: helpers / the workshop (world) / hub / track pages / bikes and parts / shop, name,
 // leaderboards / daily bonus / first-start overlay / the scene.
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/fx/Animation.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Anchor.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
@@ -139,17 +141,29 @@ GameObject& actionButton(GameObject& parent, std::string name, std::string capti
   return o;
 }
 
+// A veil as big as any screen: it covers every aspect to the edges.
+constexpr Vec2 kVeil{8000, 8000};
+
 // A full-screen panel root, hidden; `dim` lays a dark veil over what is below and takes its taps.
 GameObject& panelRoot(GameObject& canvas, const char* name, bool dim) {
   GameObject& p = object(canvas.scene(), name, kPanelHidden, &canvas);  // found by its name (GarageNames.h)
-  if (dim) box(p, {1400, 800}, kDim, 0, true);
+  if (dim) box(p, kVeil, kDim, 0, true);
   return p;
+}
+
+// Pins an object to a point of the screen (a corner, an edge's middle): `at` counts from there.
+GameObject& pin(GameObject& o, Vec2 point, Vec2 at) {
+  o.setLocalPosition({at.x, at.y, 0});
+  ui::anchorTo(o, point);
+  return o;
 }
 
 // A rounded card with a lighter rim and a title.
 GameObject& card(GameObject& parent, std::string name, Vec2 size, Vec3 at, const std::string& title) {
   GameObject& rim = object(parent.scene(), name + "rim", at, &parent);
   box(rim, {size.x + 8, size.y + 8}, kCardEdge, 30, true);
+  // Smaller screens shrink the card whole, keeping a margin and room for where it stands.
+  ui::fitToScreen(rim, {size.x + 40 + 2 * std::fabs(at.x), size.y + 40 + 2 * std::fabs(at.y)});
   GameObject& c = object(parent.scene(), std::move(name), {}, &rim);
   box(c, size, kCard, 26);
   if (!title.empty()) label(c, "title", title, {size.x - 40, 60}, 40, {0, size.y / 2 - 42, 0}, kGold);
@@ -168,20 +182,24 @@ void highlight(const std::vector<Ref<ui::Image>>& faces, int chosen) {
 // with "renderplace" where the preview bike is built; the wall clock's hands go to `clock`.
 void buildWorkshop(Scene& scene, Clock& clock) {
   GameObject& room = object(scene, "workshop", {});
-  sprite(object(scene, "wall", {0, 0.6f, 0}, &room), "garage_wall", {15.f, 7.6f}, kOrderWall);
+  // Wall and floor reach past the view at every aspect from 21:9 to 9:21 (the wall's foot stays at -3.2,
+  // the floor's top at -1.85).
+  sprite(object(scene, "wall", {0, 4.8f, 0}, &room), "garage_wall", {20.f, 16.f}, kOrderWall);
   sprite(object(scene, "window", {3.9f, 1.55f, 0}, &room), "garage_window", {3.0f, 2.1f}, kOrderWallProps);
-  sprite(object(scene, "toolboard", {-4.0f, 1.2f, 0}, &room), "garage_toolboard", {2.8f, 1.9f}, kOrderWallProps);
+  sprite(object(scene, "toolboard", {-4.3f, 0.85f, 0}, &room), "garage_toolboard", {2.8f, 1.9f}, kOrderWallProps);
   sprite(object(scene, "shelf", {5.6f, -1.0f, 0}, &room), "garage_tyres", {1.6f, 2.0f}, kOrderWallProps);
   sprite(object(scene, "toolbox", {-5.7f, -1.35f, 0}, &room), "garage_toolbox", {1.5f, 1.3f}, kOrderWallProps);
-  sprite(object(scene, "floor", {0, -2.85f, 0}, &room), "garage_floor", {15.f, 2.0f}, kOrderFloor);
+  sprite(object(scene, "floor", {0, -7.35f, 0}, &room), "garage_floor", {20.f, 11.f}, kOrderFloor);
   sprite(object(scene, "stand", {-0.2f, -2.12f, 0}, &room), "garage_stand", {5.2f, 0.7f}, kOrderStand);
 
   // No collider under the preview: its wheels hang on their springs just above the stand, and the
   // dirt spray, which fires over any ground close below the rear wheel, stays quiet.
   object(scene, garagenames::renderplace, {-0.45f, 0.1f, 0}, &room);
 
-  // The wall clock. Its hands turn the clock's way in a mirrored dial (positive angles turn left).
-  GameObject& face = object(scene, "wallclock", {2.1f, 2.15f, 0}, &room);
+  // The wall clock over the tool board, clear of the bike's name and the top row at every aspect. Its
+  // hands turn the clock's way in a mirrored dial (positive angles turn left).
+  GameObject& face = object(scene, "wallclock", {-3.0f, 2.25f, 0}, &room);
+  face.setLocalScale({1.f / 1.1f, 1.f / 1.1f, 1});
   sprite(face, "clock_face", {1.1f, 1.1f}, kOrderWallProps);
   GameObject& dial = object(scene, "dial", {}, &face);
   dial.setLocalScale({-1, 1, 1});
@@ -215,32 +233,44 @@ GameObject& coinPill(GameObject& parent, const char* name, const char* icon, Vec
 
 void buildHub(Scene& scene, GameObject& canvas, GameObject& menu) {
   GameObject& hub = object(scene, "hub", {}, &canvas);
-  GameObject& coins = coinPill(hub, garagenames::coins, "coin", {-480, 318, 0}, 270);
+  // The top row from the corners; the logo drops to a second row where the row is short of room.
+  const Vec2 topLeft{-0.5f, 0.5f}, topRight{0.5f, 0.5f}, bottomLeft{-0.5f, -0.5f}, bottomRight{0.5f, -0.5f};
+  GameObject& coins = coinPill(hub, garagenames::coins, "coin", {}, 270);
+  pin(*coins.parent(), topLeft, {150, -42});
   coins.addComponent<Animation>().addClip(AnimationClip::scalePulse("Bump", 0.35f, 1.3f, Ease::OutBack));
-  coinPill(hub, garagenames::coins2, "gem", {-250, 318, 0}, 170);
+  pin(*coinPill(hub, garagenames::coins2, "gem", {}, 170).parent(), topLeft, {375, -42});
 
-  label(hub, "logo", "MOPO GARAGE", {420, 70}, 48, {40, 312, 0}, kGold);
+  GameObject& logo = label(hub, "logo", "MOPO GARAGE", {420, 70}, 48, {}, kGold).gameObject();
+  // Centred in the room the pills and the music button leave it, and smaller as that room narrows; a
+  // row lower where that room runs out (the bike menu's name plate covers it there).
+  pin(logo, {0, 0.5f}, {60, -48});
+  ui::fitToScreen(logo, {1440, 720});
+  ui::placeWhenTall(logo, {0, 0.5f}, {0, -118}, 1.45f);
 
   // Music toggle; its label is child 0.
-  GameObject& music = faceButton(hub, "musicbutton", {210, 60}, {500, 318, 0}, kBlue, kBlueLip);
+  GameObject& music = pin(faceButton(hub, "musicbutton", {210, 60}, {}, kBlue, kBlueLip), topRight, {-140, -42});
   label(music, "Text", "Music: On", {200, 56}, 26, {0, 2, 0});
   music.addComponent<mutesound>().onrata = 1;
   ui::bind(music.getComponent<ui::Button>()->onClick, music, &mutesound::changevoice);
 
-  actionButton(hub, "namebutton", "NAME", {190, 64}, {-520, -300, 0}, kBlue, kBlueLip, menu,
-               &garagemenu::opennamemenu, 30);
-  actionButton(hub, "shopbutton", "SHOP", {190, 64}, {-520, -220, 0}, kOrange, kOrangeLip, menu,
-               &garagemenu::toshopmenu, 30);
-  actionButton(hub, "rankingbutton", "RANKS", {190, 64}, {520, -300, 0}, kBlue, kBlueLip, menu,
-               &garagemenu::torankings, 30);
+  // The bottom corners; PLAY between them, or above them on an upright screen.
+  pin(actionButton(hub, "namebutton", "NAME", {190, 64}, {}, kBlue, kBlueLip, menu, &garagemenu::opennamemenu, 30),
+      bottomLeft, {120, 60});
+  pin(actionButton(hub, "shopbutton", "SHOP", {190, 64}, {}, kOrange, kOrangeLip, menu, &garagemenu::toshopmenu, 30),
+      bottomLeft, {120, 140});
+  pin(actionButton(hub, "rankingbutton", "RANKS", {190, 64}, {}, kBlue, kBlueLip, menu, &garagemenu::torankings, 30),
+      bottomRight, {-120, 60});
   // The stand-alone buggy race has its own menu scene.
-  GameObject& race = faceButton(hub, "racebutton", {190, 64}, {520, -220, 0}, kOrange, kOrangeLip);
+  GameObject& race = pin(faceButton(hub, "racebutton", {190, 64}, {}, kOrange, kOrangeLip), bottomRight, {-120, 140});
   label(race, "Text", "BUGGY", {190, 64}, 30, {0, 2, 0});
   race.addComponent<SceneLink>(kRaceMenuScene);
   ui::bind(race.getComponent<ui::Button>()->onClick, race, &SceneLink::Open);
 
-  GameObject& play = actionButton(hub, "playbutton", "PLAY", {320, 100}, {0, -296, 0}, kGreen, kGreenLip,
-                                  menu, &garagemenu::tolevelmenu, 60);
+  GameObject& play = actionButton(hub, "playbutton", "PLAY", {320, 100}, {}, kGreen, kGreenLip, menu,
+                                  &garagemenu::tolevelmenu, 60);
+  pin(play, {0, -0.5f}, {0, 64});
+  ui::fitToScreen(play, {860, 720});  // narrower between the corner buttons on a squarer screen
+  ui::placeWhenTall(play, {0, -0.5f}, {0, 250});
   play.addComponent<Animation>().addClip(AnimationClip::scalePulse("Breathe", 1.6f, 1.05f).looping());
   play.getComponent<Animation>()->playOnStart = true;
 }
@@ -323,8 +353,8 @@ void buildLevelMenu(Scene& scene, GameObject& canvas, GameObject& menu, const Te
   for (int i = 0; i < 4; ++i) {
     const Mode& m = modes[i];
     GameObject& b = faceButton(c, m.name, {260, 120}, {-420.f + 280.f * static_cast<float>(i), -140.f, 0}, m.face, m.lip);
-    label(b, "Text", m.caption, {184, 40}, 24, {32, 2, 0});
-    picture(b, "icon", m.icon, {72, 72}, {-92, 4, 0});
+    label(b, "Text", m.caption, {180, 40}, 21, {36, 2, 0});
+    picture(b, "icon", m.icon, {64, 64}, {-96, 4, 0});
     auto& level = b.addComponent<levelbutton>();
     level.mylevel = m.track;
     level.unlocked = 1;
@@ -386,19 +416,40 @@ void buildLevelPage(Scene& scene, GameObject& canvas, GameObject& menu, garageme
 // ---- bikes and parts -------------------------------------------------------------------------------
 
 const char* const kSlotNames[5] = {"EXHAUST", "ENGINE", "TYRES", "RIMS", "BRAKES"};
+
+// One of the bike menu's two cards (side -1 the bikes, 1 the parts): against its side of the screen,
+// and on tall screens in its half of the bottom, over the bar.
+void sideCard(GameObject& card, int side) {
+  GameObject& rim = *card.parent();
+  const float s = static_cast<float>(side);
+  ui::Anchor& a = ui::anchorTo(rim, {0.5f * s, 0});
+  a.fitSize = {};
+  rim.setLocalPosition({-178.f * s, 2, 0});
+  ui::placeWhenTall(rim, {0.5f * s, -0.5f}, {-180.f * s, 426});
+}
 const char* const kSlotPictures[5] = {"bike_exhaust", "engine_stage", "bike_tyre", "bike_rim", "bike_disc"};
 
 void buildBikeMenu(Scene& scene, GameObject& canvas, GameObject& menu) {
   GameObject& panel = panelRoot(canvas, garagenames::bikemenu, false);
+  // Held upright the cards stand on a backdrop that hides the garage's buttons between and under them;
+  // it waits below the screen otherwise.
+  GameObject& backdrop = pin(object(scene, "bikemenuback", {}, &panel), {0, -0.5f}, {0, -1000});
+  box(backdrop, {8000, 734}, Color::rgb(0x14213D, 0.94f), 0, true);
+  ui::placeWhenTall(backdrop, {0, -0.5f}, {0, 367});
+
 
   // The bike list on the left. Each button: child 0 the name, child 1 the unlock hint.
-  GameObject& left = card(panel, "bikecard", {330, 600}, {-462, 2, 0}, "BIKES");
+  // Landscape: the two cards stand at the sides of the bike. Held upright they stand side by side under
+  // it, above the bar, and the view frames the bike higher (the camera's tall shift).
+  GameObject& left = card(panel, "bikecard", {330, 600}, {}, "BIKES");
+  sideCard(left, -1);
   auto faces = std::make_shared<std::vector<Ref<ui::Image>>>();
   for (int b = 0; b < kBikeCount; ++b) {
     const BikeDef& def = bikeDef(b);
     const Vec3 at{-78.f + 156.f * static_cast<float>(b % 2), 200.f - 66.f * static_cast<float>(b / 2), 0};
     GameObject& button = faceButton(left, "bike" + std::to_string(b), {146, 58}, at, kSlot, kSlotLip, 14);
-    label(button, "name", std::string(def.name), {128, 30}, 17, {8, 6, 0}, kInk).outline = false;
+    // The name in the middle of the button: the hint under it is empty while every bike is open.
+    label(button, "name", std::string(def.name), {124, 30}, 16, {9, 0, 0}, kInk).outline = false;
     label(button, "hint", "Locked", {136, 22}, 15, {8, -15, 0}, Color::rgb(0x2D2A4A, 0.7f), false);
     GameObject& swatch = object(scene, "paint", {-62, 0, 0}, &button);
     box(swatch, {10, 36}, def.paint, 5);
@@ -412,7 +463,8 @@ void buildBikeMenu(Scene& scene, GameObject& canvas, GameObject& menu) {
   highlight(*faces, profile ? profile->getInt(keys::mopo) : 0);
 
   // The parts on the right: five groups, five stage buttons each, drawn as the part they fit.
-  GameObject& right = card(panel, "partscard", {330, 600}, {462, 2, 0}, "PARTS");
+  GameObject& right = card(panel, "partscard", {330, 600}, {}, "PARTS");
+  sideCard(right, 1);
   for (int slot = 0; slot < 5; ++slot) {
     const float y = 176.f - 94.f * static_cast<float>(slot);
     label(right, std::string("slot") + kSlotNames[slot], kSlotNames[slot], {300, 26}, 20, {0, y + 34, 0},
@@ -429,19 +481,39 @@ void buildBikeMenu(Scene& scene, GameObject& canvas, GameObject& menu) {
     }
   }
 
-  // The bike's name and numbers over the stand; the bike itself is in the world behind.
-  label(panel, garagenames::bikename, "", {560, 64}, 50, {-30, 228, 0}, {1, 1, 1, 1});
-  label(panel, garagenames::odo, "", {560, 34}, 26, {-30, 184, 0}, Color::rgb(0xE9F3FF), false);
-  label(panel, garagenames::bikewheelie, "", {560, 34}, 26, {-30, 152, 0}, Color::rgb(0xE9F3FF), false);
+  // The bike's name and numbers on a plate over the stand, clear of the wall clock; the bike itself is in
+  // the world behind.
+  const Color numbers = Color::rgb(0xE9F3FF);
+  GameObject& plate = pin(object(scene, "bikenameplate", {}, &panel), {0, 0.5f}, {0, -172});
+  box(plate, {520, 140}, Color::rgb(0x14213D), 24);
+  ui::fitToScreen(plate, {1350, 720});
+  ui::placeWhenTall(plate, {0, 0}, {0, 640 - 172 + 20});
+  struct Line {
+    const char* name;
+    float fontSize, y;
+  };
+  for (Line l : {Line{garagenames::bikename, 44, -132}, Line{garagenames::odo, 26, -176},
+                 Line{garagenames::bikewheelie, 26, -208}}) {
+    const bool title = l.fontSize > 30;
+    GameObject& o = label(panel, l.name, "", {520, title ? 60.f : 34.f}, l.fontSize, {}, title ? Color{1, 1, 1, 1} : numbers,
+                          title)
+                        .gameObject();
+    // Between the cards, smaller on narrower screens.
+    pin(o, {0, 0.5f}, {0, l.y});
+    ui::fitToScreen(o, {1350, 720});
+    ui::placeWhenTall(o, {0, 0}, {0, 640 + l.y + 20});  // over the bike, which keeps to the centre
+  }
 
-  // The bottom bar: back, and the button that starts the run.
-  GameObject& bar = object(scene, "bikebar", {0, -300, 0}, &panel);
-  box(bar, {1280, 120}, Color::rgb(0x14213D), 0, true);
-  actionButton(bar, "bikeback", "BACK", {180, 70}, {-230, 0, 0}, kRed, kRedLip, menu,
-               &garagemenu::pyoramenupois, 32);
-  label(bar, "trackinfo", "", {300, 40}, 30, {-480, 0, 0}, kGold);
-  GameObject& go = actionButton(bar, garagenames::toplay, "RIDE!", {300, 78}, {60, 2, 0}, kGreen, kGreenLip,
-                                menu, &garagemenu::toplay, 46);
+  // The bottom bar, as wide as any screen: back at the left edge, the button that starts the run at
+  // the right, the chosen track between them.
+  GameObject& bar = pin(object(scene, "bikebar", {}, &panel), {0, -0.5f}, {0, 60});
+  box(bar, {8000, 120}, Color::rgb(0x14213D), 0, true);
+  pin(actionButton(bar, "bikeback", "BACK", {180, 70}, {}, kRed, kRedLip, menu, &garagemenu::pyoramenupois, 32),
+      {-0.5f, 0}, {110, 0});
+  label(bar, "trackinfo", "", {200, 40}, 26, {-60, 0, 0}, kGold);
+  GameObject& go = pin(actionButton(bar, garagenames::toplay, "RIDE!", {300, 78}, {}, kGreen, kGreenLip, menu,
+                                    &garagemenu::toplay, 46),
+                       {0.5f, 0}, {-170, 2});
   go.addComponent<Animation>().addClip(AnimationClip::scalePulse("Breathe", 1.4f, 1.06f).looping());
   go.getComponent<Animation>()->playOnStart = true;
 }
@@ -488,7 +560,7 @@ void buildLeaderboards(GameObject& canvas, GameObject& menu) {
   for (int b = 0; b < kBikeCount; ++b) boards.push_back(std::string(bikeDef(b).name));
   GameObject& list =
       ui::makeDropdown(c, garagenames::Dropdownranking, std::move(boards), {460, 64}, {0, 170, 0});
-  list.getComponent<ui::Dropdown>()->itemHeight = 32;  // all fifteen boards fit below the box
+  list.getComponent<ui::Dropdown>()->itemHeight = 30;  // all fifteen boards fit below the box at 16:9
   GameObject& view = ui::makeScrollView(c, "Scroll Viewranking", {760, 380}, 380, {0, -70, 0});
   box(view, {760, 380}, Color::rgb(0x000000, 0.25f), 16, true);
   GameObject* content = view.getComponent<ui::ScrollView>()->contentObject();
@@ -540,11 +612,14 @@ void buildDailyBonus(Scene& scene, GameObject& canvas, Clock& clock) {
 void buildTutorial(Scene& scene, GameObject& canvas) {
   GameObject& holder = object(scene, "tutorial", {}, &canvas);
   GameObject& overlay = object(scene, "tutorialoverlay", {}, &holder);
-  box(overlay, {1400, 800}, Color::rgb(0x0E1130, 0.92f), 0, true);
+  box(overlay, kVeil, Color::rgb(0x0E1130, 0.92f), 0, true);
   overlay.addComponent<IgnoreUiRaycastWhenInactive>();
-  label(overlay, "welcome", "WELCOME, RIDER!", {900, 90}, 72, {0, 80, 0}, kGold);
-  label(overlay, "tip", "Hold GAS to ride, lean back for wheelies.\nLet's hit the first track!", {900, 120}, 34,
-        {0, -40, 0}, {1, 1, 1, 1}, false);
+  GameObject& welcome = label(overlay, "welcome", "WELCOME, RIDER!", {900, 90}, 72, {0, 80, 0}, kGold).gameObject();
+  ui::fitToScreen(welcome, {960, 200});
+  GameObject& tip = label(overlay, "tip", "Hold GAS to ride, lean back for wheelies.\nLet's hit the first track!",
+                          {900, 120}, 34, {0, -40, 0}, {1, 1, 1, 1}, false)
+                        .gameObject();
+  ui::fitToScreen(tip, {960, 200});
   overlay.setActive(false);
   holder.addComponent<tutorial>();
 }
@@ -569,6 +644,12 @@ void buildGarageScene(Scene& scene) {
   GameObject& cam = object(scene, garagenames::MainCamera, {0, 0, -10});
   auto& camera = cam.addComponent<Camera>();
   camera.orthographicSize = 3.6f;
+  // Narrower landscape screens keep the 16:9 width, so the bike menu's cards leave the bike clear;
+  // held upright the workshop keeps a square's width, and the bike stands in the upper half, over the
+  // bike menu's cards.
+  camera.minAspect = 16.f / 9.f;
+  camera.tallMinAspect = 1.f;
+  camera.tallShift = {0, -3.0f};
   camera.backgroundColor = Color::rgb(0x3C78B4);
   cam.addComponent<AudioListener>();
   cam.addComponent<AudioSourceComponent>();

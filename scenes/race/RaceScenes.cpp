@@ -16,6 +16,7 @@
 #include "engine/physics/WheelJoint2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Anchor.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/KeyShortcut.h"
 #include "engine/ui/Image.h"
@@ -68,11 +69,20 @@ ui::Button& button(GameObject& parent, const char* name, const char* label, Vec2
   return *ui::makeButton(parent, name, label, size, at).getComponent<ui::Button>();
 }
 
+// Stands a canvas child against a point of the screen (a corner, an edge's middle), `at` from there.
+void pinChild(GameObject& canvas, const char* name, Vec2 point, Vec2 at) {
+  GameObject* o = canvas.findChild(Name(name));
+  if (!o) return;
+  o->setLocalPosition({at.x, at.y, 0});
+  ui::anchorTo(*o, point);
+}
+
 GameObject& cameraWithFade(Scene& s, Color sky) {
   GameObject& cam = s.createObject(racenames::MainCamera);
   auto& camera = cam.addComponent<Camera>();
   camera.backgroundColor = sky;
   camera.orthographicSize = 7;
+  camera.minAspect = 1.3f;  // upright screens keep the road ahead in view and show more sky and earth
   cam.addComponent<FadeCamera>();
   cam.addComponent<AudioListener>();
   return cam;
@@ -173,6 +183,11 @@ GameObject& buildHud(Scene& s) {
   GameObject& flip = ui::makeLabel(canvas, "upside down", "UPSIDE DOWN!", {500, 60}, 44, {0, 140, 0});
   flip.getComponent<ui::Text>()->color = {1, 0.85f, 0.3f, 0};
   ui::makeLabel(canvas, "keys", "Up / W: gas    Down / S: back", {600, 36}, 24, {0, -330, 0});
+  const Vec2 topLeft{-0.5f, 0.5f};
+  pinChild(canvas, "fuel label", topLeft, {100, -40});
+  pinChild(canvas, "fuel back", topLeft, {310, -40});
+  pinChild(canvas, "fuel gauge", topLeft, {310, -40});
+  pinChild(canvas, "keys", {0, -0.5f}, {0, 30});
   return canvas;
 }
 
@@ -189,6 +204,7 @@ void buildPause(Scene& s, GameObject& canvas, GameObject& camera) {
   ui::Button& pause = button(canvas, "Pause", "II", {80, 80}, {580, 310, 0});
   ui::bind(pause.onClick, menuObject, &GameMenu::Pause);
   pause.gameObject().addComponent<ui::KeyShortcut>(Action::Pause);
+  pinChild(canvas, "Pause", {0.5f, 0.5f}, {-60, -50});
   menu._menuPanel = &panel;
   menu._fadeEffect = camera.getComponent<FadeCamera>();
   menu._listener = camera.getComponent<AudioListener>();
@@ -222,6 +238,7 @@ void buildLevel(Scene& s, std::size_t index) {
   const bool last = index + 1 == levels().size();
   addFinish(s, level.length, heightAt(level.length), last ? kRaceMenuScene : kFirstRaceLevel + static_cast<int>(index) + 1);
   ui::makeLabel(canvas, "level", std::string("Level ") + std::to_string(index + 1), {300, 50}, 36, {480, 250, 0});
+  pinChild(canvas, "level", {0.5f, 0.5f}, {-160, -110});
 
   GameObject& car = buildCar(s, level, canvas);
   auto& follow = camera.addComponent<CameraMove>();
@@ -254,6 +271,8 @@ void buildMenu(Scene& s) {
   ui::bind(button(canvas, "ResetSave", "Start over", {260, 70}, {380, -300, 0}).onClick, menuObject,
            &MainMenu::ResetSave);
   ui::bind(button(canvas, "Quit", "Quit", {200, 70}, {0, -130, 0}).onClick, menuObject, &MainMenu::Quit);
+  pinChild(canvas, "Garage", {-0.5f, -0.5f}, {180, 60});
+  pinChild(canvas, "ResetSave", {0.5f, -0.5f}, {-150, 60});
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/KeyShortcut.h"
+#include "engine/ui/Anchor.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -199,6 +200,9 @@ void buildRideCamera(Scene& scene) {
       object(scene, ridenames::MainCamera, {testTrackStart().x + 4.f, testTrackStart().y + 0.8f, -10.f});
   auto& camera = cam.addComponent<Camera>();
   camera.orthographicSize = 5.4f;
+  // Narrower screens keep the view of a 1.3:1 screen across, so the bike and the track ahead of it
+  // stay in view held upright; the view grows taller instead.
+  camera.minAspect = 1.3f;
   camera.backgroundColor = Color::rgb(0x8ED3F5);
   auto& follow = cam.addComponent<CameraMove>();
   follow.offset = {4.f, 0.8f};
@@ -243,7 +247,9 @@ void buildRideHud(Scene& scene) {
   const Color pill = Color::rgb(0x14213D, 0.72f);
 
   // Coin counter, top left; the pulse plays while a wheelie pays.
-  GameObject& coinBox = object(scene, ridenames::coinsparent, {-492.f, 300.f, 0}, &canvas);
+  // Every piece stands from its corner or edge of the screen.
+  GameObject& coinBox = object(scene, ridenames::coinsparent, {148.f, -60.f, 0}, &canvas);
+  ui::anchorTo(coinBox, {-0.5f, 0.5f});
   auto& coinBack = coinBox.addComponent<ui::Image>();
   coinBack.size = {250, 74};
   coinBack.color = pill;
@@ -264,7 +270,10 @@ void buildRideHud(Scene& scene) {
   coinText.raycastTarget = false;
 
   // Medal progress, top centre: a bar towards the next target and the medal it earns.
-  GameObject& progress = object(scene, ridenames::FuelSystem, {10.f, 300.f, 0}, &canvas);
+  // Held upright it takes a row of its own under the coins and the buttons.
+  GameObject& progress = object(scene, ridenames::FuelSystem, {10.f, -60.f, 0}, &canvas);
+  ui::anchorTo(progress, {0, 0.5f});
+  ui::placeWhenTall(progress, {0, 0.5f}, {-30, -160});
   auto& barBack = progress.addComponent<ui::Image>();
   barBack.size = {470, 46};
   barBack.color = pill;
@@ -331,7 +340,8 @@ void buildRideHud(Scene& scene) {
     ui::bind(button.onRelease, p, &nappikuva::eipohjassa);
     return p;
   };
-  GameObject& gas = pedal(ridenames::Accelerator, {505.f, -210.f, 0}, "pedal_gas", "pedal_gas_down", 0);
+  GameObject& gas = pedal(ridenames::Accelerator, {-135.f, 150.f, 0}, "pedal_gas", "pedal_gas_down", 0);
+  ui::anchorTo(gas, {0.5f, -0.5f});
   gas.addComponent<kaasupolin>();
   auto& gasButton = *gas.getComponent<ui::Button>();
   ui::bind(gasButton.onPress, gas, &kaasupolin::kaasua);
@@ -339,7 +349,8 @@ void buildRideHud(Scene& scene) {
   // play it changes nothing, and it is the one place the holder's kaasuon is read.
   ui::bind(gasButton.onPress, gas, &kaasupolin::checkme);
   ui::bind(gasButton.onRelease, gas, &kaasupolin::kaasupois);
-  GameObject& brake = pedal(ridenames::FlipLeft, {-505.f, -210.f, 0}, "pedal_brake", "pedal_brake_down", 1);
+  GameObject& brake = pedal(ridenames::FlipLeft, {135.f, 150.f, 0}, "pedal_brake", "pedal_brake_down", 1);
+  ui::anchorTo(brake, {-0.5f, -0.5f});
   brake.getComponent<nappikuva>()->kaasunappi = &gas;
   // The keyboard holds the same pedals a finger would.
   gas.addComponent<ui::KeyShortcut>(Action::Throttle);
@@ -366,6 +377,8 @@ void registerRideLabelTemplates(Engine& engine) {
       GameObject& o = scene.createObject(l.path, parent);
       auto& text = o.addComponent<ui::Text>(l.text, l.size);
       text.size = {700, 120};
+      // Growing labels stay inside a screen held upright.
+      ui::fitToScreen(o, {900, 200});
       text.bold = true;
       text.outline = true;
       text.color = l.color;

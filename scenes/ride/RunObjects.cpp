@@ -9,6 +9,7 @@
 #include "engine/core/Scene.h"
 #include "engine/fx/Animation.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Anchor.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/KeyShortcut.h"
 #include "engine/ui/Image.h"
@@ -267,8 +268,11 @@ void addRunObjects(Scene& scene) {
   GameObject* canvas = scene.find(ridenames::Canvas);
   if (!canvas) return;
   // Drawn in this order: the HUD buttons, the result panel over them, the pause panel over all.
-  ui::Button& zoom = hudButton(scene, *canvas, "zoombutton", "icon_zoom", {455, 300, 0});
-  ui::Button& pause = hudButton(scene, *canvas, "pausebutton", "icon_pause", {570, 300, 0});
+  // The two round buttons stand in the top-right corner.
+  ui::Button& zoom = hudButton(scene, *canvas, "zoombutton", "icon_zoom", {-185, -60, 0});
+  ui::anchorTo(zoom.gameObject(), {0.5f, 0.5f});
+  ui::Button& pause = hudButton(scene, *canvas, "pausebutton", "icon_pause", {-70, -60, 0});
+  ui::anchorTo(pause.gameObject(), {0.5f, 0.5f});
   ResultPanel result = buildResultPanel(scene, *canvas);
   GameObject& pausePanel = buildPausePanel(*canvas);
 

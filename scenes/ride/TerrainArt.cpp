@@ -10,6 +10,7 @@
 #include "engine/physics/EdgeCollider2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/vector/PictureLibrary.h"
+#include "scenes/ride/GroundFill.h"
 
 namespace mopo {
 namespace {
@@ -49,6 +50,40 @@ float hash01(int i) {
   h *= 0x5bd1e995u;
   h ^= h >> 15;
   return static_cast<float>(h & 0xffffu) / 65535.f;
+}
+
+// The dirt's colour at a height: the pictures' one gradient from the surface's top to its deepest dirt.
+Color dirtAt(float y, float top, float bottom) {
+  const Color light = Color::rgb(0xC98A4B), dirt = Color::rgb(0xA0612F), dark = Color::rgb(0x6B3A1C);
+  const float t = top > bottom ? std::clamp((top - y) / (top - bottom), 0.f, 1.f) : 1.f;
+  auto mix = [](Color a, Color b, float k) {
+    return Color{a.r + (b.r - a.r) * k, a.g + (b.g - a.g) * k, a.b + (b.b - a.b) * k, 1.f};
+  };
+  return t < 0.35f ? mix(light, dirt, t / 0.35f) : mix(dirt, dark, (t - 0.35f) / 0.65f);
+}
+
+// Under each picture, earth of the colour the picture ends in, reaching far below any view (a zoomed-out
+// or upright camera sees tens of metres under the ground).
+void addDeepEarth(Scene& scene, GameObject& ground, const std::vector<Vec2>& surface, const TerrainLook& look) {
+  float top = surface.front().y, bottom = surface.front().y;
+  for (const Vec2& p : surface) top = std::max(top, p.y), bottom = std::min(bottom, p.y);
+  bottom -= look.depth;
+  const float x0 = surface.front().x, x1 = surface.back().x;
+  const int chunks = std::max(1, static_cast<int>(std::ceil((x1 - x0) / look.chunkWidth)));
+  for (int c = 0; c < chunks; ++c) {
+    const float a = x0 + c * look.chunkWidth - 0.03f;
+    const float b = std::min(x1, x0 + (c + 1) * look.chunkWidth) + 0.03f;
+    float lo = std::min(heightAt(surface, a), heightAt(surface, b));
+    for (const Vec2& p : surface)
+      if (p.x > a && p.x < b) lo = std::min(lo, p.y);
+    const float picturesEnd = lo - look.depth;
+    GameObject& earth = scene.createObject("deep" + std::to_string(c), &ground);
+    earth.setLocalPosition({(a + b) * 0.5f, picturesEnd + 0.05f, 0});
+    auto& fill = earth.addComponent<GroundFill>();
+    fill.width = b - a;
+    fill.color = dirtAt(picturesEnd, top, bottom);
+    fill.order = look.order;
+  }
 }
 
 }  // namespace
@@ -142,6 +177,7 @@ GameObject& buildTerrain(Scene& scene, const std::string& name, const std::vecto
     piece.setLocalPosition({centre.x, centre.y, 0});
     piece.addComponent<SpriteRenderer>(picture).order = look.order;
   }
+  addDeepEarth(scene, ground, surface, look);
   return ground;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
+#include "engine/ui/Anchor.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
@@ -65,7 +66,8 @@ ParticleSystem& effect(Scene& scene, const char* name, Vec3 position, void (*pre
 
 // A panel drawn as a smooth rounded box with a faint light rim: the panel picture only suits its own
 // proportions, and these panels are far taller or wider.
-GameObject& roundedPanel(GameObject& canvas, const char* name, Vec2 size, Vec3 position) {
+// `anchor` is the point of the screen that `position` counts from (the rim too).
+GameObject& roundedPanel(GameObject& canvas, const char* name, Vec2 size, Vec3 position, Vec2 anchor) {
   GameObject& rim = canvas.scene().createObject(std::string(name) + "Rim", &canvas);
   rim.setLocalPosition(position);
   auto& edge = rim.addComponent<ui::Image>();
@@ -78,6 +80,8 @@ GameObject& roundedPanel(GameObject& canvas, const char* name, Vec2 size, Vec3 p
   image.setPicture("");
   image.color = Color::rgb(0x14213D, 0.9f);
   image.cornerRadius = ui::look::kPanelRadius;
+  ui::anchorTo(rim, anchor);
+  ui::anchorTo(o, anchor);
   return o;
 }
 
@@ -195,7 +199,7 @@ World buildWorld(Scene& scene) {
 }
 
 void buildWidgets(GameObject& canvas, ShowcaseDirector& director, GameObject& target) {
-  GameObject& panel = roundedPanel(canvas, "Widgets", {330, 610}, {-465, -15, 0});
+  GameObject& panel = roundedPanel(canvas, "Widgets", {330, 610}, {175, -15, 0}, {-0.5f, 0});
   heading(panel, "Widgets", 265);
   label(panel, "About", "Labels in any size and colour,\nwith line breaks.", {290, 50}, 19, {0, 218, 0}).color = kSoftText;
 
@@ -239,7 +243,7 @@ void buildWidgets(GameObject& canvas, ShowcaseDirector& director, GameObject& ta
 }
 
 void buildSounds(GameObject& canvas, ShowcaseDirector& director, GameObject& target) {
-  GameObject& panel = roundedPanel(canvas, "Sounds", {330, 610}, {465, -15, 0});
+  GameObject& panel = roundedPanel(canvas, "Sounds", {330, 610}, {-175, -15, 0}, {0.5f, 0});
   heading(panel, "Sounds", 265);
   ui::Text& playing = label(panel, "NowPlaying", "Tap a sound to play it", {290, 30}, 19, {0, 224, 0});
   playing.color = kSoftText;
@@ -282,7 +286,7 @@ void buildSounds(GameObject& canvas, ShowcaseDirector& director, GameObject& tar
 }
 
 void buildEffectButtons(GameObject& canvas, GameObject& target) {
-  GameObject& panel = roundedPanel(canvas, "Effects", {574, 138}, {0, -283, 0});
+  GameObject& panel = roundedPanel(canvas, "Effects", {574, 138}, {0, 77, 0}, {0, -0.5f});
   struct Entry {
     const char* caption;
     void (ShowcaseDirector::*operation)();
@@ -321,7 +325,8 @@ void buildShowcase(Scene& scene) {
   director.overlay = &host.addComponent<ui::Overlay>();
 
   GameObject& canvas = ui::makeCanvas(scene, showcasenames::Canvas);
-  ui::Text& title = label(canvas, "Title", "Mopo showcase", {600, 56}, 44, {0, 318, 0});
+  ui::Text& title = label(canvas, "Title", "Mopo showcase", {600, 56}, 44, {0, -42, 0});
+  ui::anchorTo(title.gameObject(), {0, 0.5f});
   title.bold = true;
   title.outline = true;
   buildWidgets(canvas, director, host);

@@ -48,6 +48,51 @@ TEST_F(CameraTest, ViewportCornersFollowPositionSizeAndAspect) {
   }
 }
 
+// Below the camera's narrowest aspect the view keeps its width and grows taller; the screen mapping,
+// the viewport corners and the pixels all follow the same view.
+TEST_F(CameraTest, NarrowScreensKeepTheWidthOfTheNarrowestAspect) {
+  struct Case {
+    Screen screen;
+    float halfWidth, halfHeight;
+  };
+  Camera& cam = addCamera("Main Camera", {0, 0, -10}, 5);
+  cam.minAspect = 1.25f;
+  const Case cases[] = {
+      {{1280, 720}, 5 * 16.f / 9.f, 5},      // wider than the limit: as before
+      {{2520, 1080}, 5 * 21.f / 9.f, 5},
+      {{1000, 800}, 6.25f, 5},               // exactly the limit
+      {{720, 1280}, 6.25f, 6.25f * 16.f / 9.f},
+      {{1080, 2520}, 6.25f, 6.25f * 21.f / 9.f},
+  };
+  for (Case c : cases) {
+    Screen screen = c.screen;
+    engine.services().provide<Screen>(&screen);
+    Vec2 corner = cam.viewportToWorld({1, 1});
+    EXPECT_NEAR(corner.x, c.halfWidth, 1e-3) << screen.width << "x" << screen.height;
+    EXPECT_NEAR(corner.y, c.halfHeight, 1e-3) << screen.width << "x" << screen.height;
+    Vec2 topRightPixel = cam.worldToScreen(corner);
+    EXPECT_NEAR(topRightPixel.x, screen.width, 1e-2);
+    EXPECT_NEAR(topRightPixel.y, 0, 1e-2);
+  }
+  // Upright screens can have a narrowest aspect of their own.
+  cam.tallMinAspect = 1.f;
+  for (Case c : {Case{{720, 1280}, 5, 5 * 16.f / 9.f}, Case{{1000, 800}, 6.25f, 5}}) {
+    Screen screen = c.screen;
+    engine.services().provide<Screen>(&screen);
+    EXPECT_NEAR(cam.viewportToWorld({1, 1}).x, c.halfWidth, 1e-3) << screen.width << "x" << screen.height;
+    EXPECT_NEAR(cam.viewportToWorld({1, 1}).y, c.halfHeight, 1e-3) << screen.width << "x" << screen.height;
+  }
+  // Held upright the view can be framed lower; landscape views stay on the camera's position.
+  cam.tallShift = {0, -2};
+  for (Screen screen : {Screen{720, 1280}, Screen{1280, 720}}) {
+    engine.services().provide<Screen>(&screen);
+    const float expected = screen.height > screen.width ? -2.f : 0.f;
+    EXPECT_NEAR(cam.viewportToWorld({0.5f, 0.5f}).y, expected, 1e-4);
+    EXPECT_NEAR(cam.screenToWorld({screen.width * 0.5f, screen.height * 0.5f}).y, expected, 1e-4);
+  }
+  engine.services().provide<Screen>(nullptr);
+}
+
 TEST_F(CameraTest, ScreenPixelsHaveTheirOriginTopLeft) {
   Camera& cam = addCamera("Main Camera", {1, 1, 0}, 5);  // 72 pixels a metre at the default screen
   Vec2 topLeft = cam.screenToWorld({0, 0});

@@ -341,15 +341,23 @@ TEST_P(RendererTest, OnlyTextThatCanReachTheScreenIsRendered) {
   EXPECT_GT(lit, 50);
 }
 
-TEST_P(RendererTest, UiCanvasFitsTheWindow) {
+TEST_P(RendererTest, UiCanvasIsScaledByTheShorterSide) {
   GameObject& o = scene().createObject("panel");
-  o.setLocalPosition({320, 0, 0});  // halfway to the canvas's right edge
+  o.setLocalPosition({300, 0, 0});
   o.addComponent<CanvasPicture>().name = "red";
   o.getComponent<CanvasPicture>()->size = {100, 100};
-  Image image = capture(1280, 1440);  // the canvas fits the width: scale 1, centred vertically
-  EXPECT_PIXEL(image, 960, 720, kRed);
-  EXPECT_PIXEL(image, 960 + 45, 720 - 45, kRed);
-  EXPECT_PIXEL(image, 960 + 55, 720, kBackgroundPixel);
+  struct Case {
+    int width, height;
+    float scale;  // pixels per canvas unit: the shorter side is 720 units
+  };
+  for (Case c : {Case{720, 1280, 1.f}, Case{2340, 1080, 1.5f}}) {
+    Image image = capture(c.width, c.height);
+    const int x = static_cast<int>(c.width / 2 + 300 * c.scale), y = c.height / 2;
+    const int inside = static_cast<int>(45 * c.scale), outside = static_cast<int>(55 * c.scale);
+    EXPECT_PIXEL(image, x, y, kRed) << c.width << "x" << c.height;
+    EXPECT_PIXEL(image, x + inside, y - inside, kRed) << c.width << "x" << c.height;
+    EXPECT_PIXEL(image, x + outside, y, kBackgroundPixel) << c.width << "x" << c.height;
+  }
 }
 
 TEST_P(RendererTest, FadePassBlendsTowardsTheFadeColour) {

@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/render/FrameContents.h"
 #include "engine/render/PictureSource.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
@@ -229,6 +230,54 @@ TEST_F(WidgetTest, TypedBindingsKeepTheOperationsNameAndReportBadTargetsAtOnce) 
     EXPECT_FALSE(cases[i].bound) << cases[i].fault;
     EXPECT_EQ(scene().lookups().faults()[i], cases[i].fault);
   }
+}
+
+// Where the list opens on screens of several shapes: it stays on the screen, and every option can be
+// reached, by scrolling when the screen is too short for the whole list.
+TEST_F(WidgetTest, DropdownListOpensWhereItFitsAndScrollsWhenNothingFits) {
+  struct Case {
+    Screen screen;
+    float boxY;
+    int options;
+    const char* expected;  // below, above or scrolls
+  };
+  const Case cases[] = {
+      {{1280, 720}, 200, 3, "below"},
+      {{1280, 720}, -300, 3, "above"},
+      {{1280, 720}, 160, 15, "scrolls"},  // fifteen boards: too many for either side
+      {{720, 1280}, 160, 15, "below"},    // held upright there is room below
+      {{2340, 1080}, 0, 15, "scrolls"},
+  };
+  for (const Case& c : cases) {
+    Screen screen = c.screen;
+    engine.services().provide<Screen>(&screen);
+    std::vector<std::string> options;
+    for (int i = 0; i < c.options; ++i) options.push_back("Option " + std::to_string(i));
+    GameObject& o = makeDropdown(*canvas, "Boards", options, {460, 64}, {0, c.boxY, 0});
+    auto& dropdown = *o.getComponent<Dropdown>();
+    dropdown.itemHeight = 32;
+    frame();
+    ASSERT_TRUE(input.clickElement(o)) << c.expected;
+    const Vec2 box = canvas->getComponent<Canvas>()->box();
+    const Rect list = dropdown.item(0)->parent()->parent()->parent()->getComponent<UiElement>()->canvasRect();
+    EXPECT_GE(list.y, -box.y / 2) << c.expected << " at " << screen.width << "x" << screen.height;
+    EXPECT_LE(list.y + list.h, box.y / 2) << c.expected << " at " << screen.width << "x" << screen.height;
+    const std::string side = list.y + list.h < c.boxY ? "below" : "above";
+    const bool allShow = list.h >= 32.f * static_cast<float>(c.options);
+    EXPECT_EQ(allShow ? side : "scrolls", c.expected) << screen.width << "x" << screen.height;
+    // The last option: hidden behind the clip until the list scrolls to it, then chosen by a tap.
+    GameObject* last = dropdown.item(c.options - 1);
+    EXPECT_EQ(input.clickElement(*last), allShow) << c.expected;
+    if (!allShow) {
+      ASSERT_TRUE(dropdown.isOpen());
+      dropdown.scrollToItem(c.options - 1);
+      EXPECT_TRUE(input.clickElement(*last)) << c.expected;
+    }
+    EXPECT_EQ(dropdown.value(), c.options - 1) << c.expected;
+    o.destroy();
+    frame();
+  }
+  engine.services().provide<Screen>(nullptr);
 }
 
 // ---- scroll view -----------------------------------------------------------------------------------
