@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/net/rooms/Text.h"
+
 namespace mopo::net::rooms {
 
 void writeValue(ByteWriter& w, const Value& v) {
@@ -62,6 +64,28 @@ bool splitRecord(std::span<const std::uint8_t> bytes, std::vector<Value>& out) {
   ByteReader r(bytes);
   while (r.ok() && !r.atEnd()) out.push_back(readValue(r));
   return r.ok();
+}
+
+RecordCheck checkRecord(std::span<const std::uint8_t> bytes, std::size_t maxTextChars) {
+  ByteReader r(bytes);
+  while (r.ok() && !r.atEnd()) {
+    const auto tag = static_cast<ValueTag>(r.u8());
+    if (tag == ValueTag::Text) {
+      const auto text = r.take(r.u16());
+      if (!r.ok()) break;
+      const std::string_view view(reinterpret_cast<const char*>(text.data()), text.size());
+      if (!textFits(view, maxTextChars)) return RecordCheck::TextTooLong;
+    } else if (tag == ValueTag::Bool) {
+      if (r.u8() > 1) r.fail();
+    } else if (tag == ValueTag::Int) {
+      r.u32();
+    } else if (tag == ValueTag::Float) {
+      if (!std::isfinite(r.f32())) r.fail();
+    } else if (tag != ValueTag::Null) {
+      r.fail();
+    }
+  }
+  return r.ok() ? RecordCheck::Good : RecordCheck::Malformed;
 }
 
 }  // namespace mopo::net::rooms

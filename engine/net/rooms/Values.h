@@ -68,4 +68,9 @@ class StreamRecordReader {
 // Splits a whole record into its values; false when any value is malformed.
 bool splitRecord(std::span<const std::uint8_t> bytes, std::vector<Value>& out);
 
+enum class RecordCheck { Good, Malformed, TextTooLong };
+// Walks a record without copying it: every value well-formed, every text at most maxTextChars
+// characters of well-formed UTF-8 without control characters.
+RecordCheck checkRecord(std::span<const std::uint8_t> bytes, std::size_t maxTextChars);
+
 }  // namespace mopo::net::rooms
