@@ -68,13 +68,14 @@ bool splitRecord(std::span<const std::uint8_t> bytes, std::vector<Value>& out) {
 
 RecordCheck checkRecord(std::span<const std::uint8_t> bytes, std::size_t maxTextChars) {
   ByteReader r(bytes);
+  bool textTooLong = false;  // a broken record is reported as broken, whatever its texts
   while (r.ok() && !r.atEnd()) {
     const auto tag = static_cast<ValueTag>(r.u8());
     if (tag == ValueTag::Text) {
       const auto text = r.take(r.u16());
       if (!r.ok()) break;
       const std::string_view view(reinterpret_cast<const char*>(text.data()), text.size());
-      if (!textFits(view, maxTextChars)) return RecordCheck::TextTooLong;
+      textTooLong = textTooLong || !textFits(view, maxTextChars);
     } else if (tag == ValueTag::Bool) {
       if (r.u8() > 1) r.fail();
     } else if (tag == ValueTag::Int) {
@@ -85,7 +86,8 @@ RecordCheck checkRecord(std::span<const std::uint8_t> bytes, std::size_t maxText
       r.fail();
     }
   }
-  return r.ok() ? RecordCheck::Good : RecordCheck::Malformed;
+  if (!r.ok()) return RecordCheck::Malformed;
+  return textTooLong ? RecordCheck::TextTooLong : RecordCheck::Good;
 }
 
 }  // namespace mopo::net::rooms

@@ -187,6 +187,29 @@ TEST(StreamRecord, ReadingOtherKindsOrPastTheEndFails) {
   EXPECT_FALSE(splitRecord(cut, values));
 }
 
+TEST(StreamRecord, CheckTellsBrokenRecordsFromLongTexts) {
+  const auto record = [](const std::string& text, std::vector<std::uint8_t> tail = {}) {
+    StreamRecordWriter w;
+    w.writeInt(1), w.writeText(text), w.writeFloat(2.f);
+    auto bytes = w.bytes();
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    return bytes;
+  };
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    RecordCheck expected;
+  } cases[] = {
+      {"empty", {}, RecordCheck::Good},
+      {"a chat line at the cap", record(std::string(120, 'c')), RecordCheck::Good},
+      {"a chat line past the cap", record(std::string(121, 'c')), RecordCheck::TextTooLong},
+      {"a control character", record(std::string("a\x02") + "b"), RecordCheck::TextTooLong},
+      {"an unknown tag after a long text", record(std::string(121, 'c'), {0x65}), RecordCheck::Malformed},
+      {"a cut-off float", record("ok", {static_cast<std::uint8_t>(ValueTag::Float), 0}), RecordCheck::Malformed},
+  };
+  for (const auto& c : cases) EXPECT_EQ(checkRecord(c.bytes, 120), c.expected) << c.what;
+}
+
 TEST(RoomText, LengthsAndControlCharacters) {
   const struct {
     std::string text;
