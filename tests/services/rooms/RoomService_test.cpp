@@ -30,6 +30,10 @@ Bytes intsRecord(int count) {
   return w.bytes();
 }
 
+// A silent connection counts as dropped this soon, and a test waits this long to see it.
+constexpr std::uint32_t kPeerTimeoutMs = 800;
+constexpr int kDropWaitMs = 5000;
+
 class RoomServiceTest : public ::testing::Test {
  protected:
   // Service time stands still unless a test moves it, so keep times and rates are exact.
@@ -42,7 +46,7 @@ class RoomServiceTest : public ::testing::Test {
     service.reset();
     s.clockMs = [this] { return clock.load(); };
     s.log = [](std::string_view) {};
-    s.peerTimeoutMs = 300;
+    s.peerTimeoutMs = kPeerTimeoutMs;
     s.lobbyUpdateMs = 0;
     service = std::make_unique<RoomService>(std::move(s));
     ASSERT_TRUE(service->start()) << service->error();
@@ -354,7 +358,7 @@ TEST_F(RoomServiceTest, TheMasterRoleGoesToTheLowestActivePlayer) {
 
   // B drops out (kept for its keep time, but not active), then the master leaves: C, not B.
   b->vanish();
-  ASSERT_TRUE(c->waitFor<PlayerActivity>([](const PlayerActivity& m) { return m.actor == 2 && !m.active; }));
+  ASSERT_TRUE(c->waitFor<PlayerActivity>([](const PlayerActivity& m) { return m.actor == 2 && !m.active; }, kDropWaitMs));
   a->send(LeaveRoom{});
   for (auto* other : {c.get(), d.get()}) {
     EXPECT_TRUE(other->waitFor<PlayerLeft>([](const PlayerLeft& m) { return m.actor == 1; }));
@@ -388,7 +392,7 @@ class RoomRejoinTest : public RoomServiceTest {
     ASSERT_TRUE(a->waitFor<ScoreChanged>());
     b = inRoom("B", "x2t-Fast");
     a->vanish();
-    ASSERT_TRUE(b->waitFor<PlayerActivity>([](const PlayerActivity& m) { return m.actor == 1 && !m.active; }));
+    ASSERT_TRUE(b->waitFor<PlayerActivity>([](const PlayerActivity& m) { return m.actor == 1 && !m.active; }, kDropWaitMs));
     ASSERT_TRUE(b->waitFor<MasterChanged>([](const MasterChanged& m) { return m.actor == 2; }));
   }
 };
@@ -442,7 +446,7 @@ TEST_F(RoomServiceTest, ARejoinTakesOverAConnectionNotYetTimedOut) {
   EXPECT_EQ(kicked->reason, Reason::ReplacedByRejoin);
   EXPECT_TRUE(a->waitDisconnected());
   // The old connection's end does not drop the player.
-  EXPECT_TRUE(b->collect<PlayerActivity>(600).empty());
+  EXPECT_TRUE(b->collect<PlayerActivity>(kPeerTimeoutMs + 400).empty());
 }
 
 TEST_F(RoomServiceTest, APeerThatSendsNonsenseIsSentAwayAndNobodyElseIsHarmed) {

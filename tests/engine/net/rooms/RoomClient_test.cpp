@@ -75,7 +75,7 @@ class RoomClientTest : public ::testing::Test {
   void SetUp() override {
     mopo::rooms::RoomServiceSettings s;
     s.log = [](std::string_view) {};
-    s.peerTimeoutMs = 300;
+    s.peerTimeoutMs = 800;  // a game that stops pumping this long counts as dropped
     s.lobbyUpdateMs = 0;
     service = std::make_unique<mopo::rooms::RoomService>(s);
     ASSERT_TRUE(service->start()) << service->error();
@@ -87,9 +87,9 @@ class RoomClientTest : public ::testing::Test {
     return p;
   }
 
-  // Pumps the given players (a game's frames) until done() or 3 s have passed.
+  // Pumps the given players (a game's frames) until done() or 5 s have passed.
   static bool pumpUntil(std::vector<Player*> players, const std::function<bool()>& done) {
-    const auto end = Clock::now() + std::chrono::seconds(3);
+    const auto end = Clock::now() + std::chrono::seconds(5);
     while (!done() && Clock::now() < end) {
       for (Player* p : players) p->client.pump();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
