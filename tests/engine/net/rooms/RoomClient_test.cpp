@@ -137,6 +137,14 @@ TEST_F(RoomClientTest, TwoPlayersMeetInARoomAndShareTheRace) {
   ASSERT_TRUE(hears(both, *b, "scene online"));
   b->client.loadScene("lobby");  // not the master: nothing happens
   EXPECT_FALSE(b->heard.heard("scene lobby"));
+  // A later joiner loads the room's scene at once.
+  auto c = player("C");
+  ASSERT_TRUE(pumpUntil({c.get()}, [&] { return c->client.connected(); }));
+  c->client.joinRoom("x2t-Fast");
+  ASSERT_TRUE(hears({a.get(), b.get(), c.get()}, *c, "scene online"));
+  EXPECT_EQ(c->client.room()->players.size(), 3u);
+  c->client.leaveRoom();
+  ASSERT_TRUE(hears({a.get(), b.get(), c.get()}, *a, "player left 3"));
 
   // A networked bike: owned by its creator, streamed to the other.
   const std::uint32_t ref = a->client.createObject("mopo3", {6, 0, 0});
