@@ -768,6 +768,7 @@ bool RoomService::start() {
 }
 
 bool RoomService::run() {
+  impl_->stopping = false;
   if (!impl_->bind()) return false;
   impl_->serve();
   return true;

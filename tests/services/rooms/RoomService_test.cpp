@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "engine/net/rooms/Values.h"
 #include "services/rooms/RoomTestClient.h"
@@ -489,6 +490,28 @@ TEST_F(RoomServiceTest, APeerThatSendsNonsenseIsSentAwayAndNobodyElseIsHarmed) {
   // The room goes on as before.
   a->send(StreamState{bike, bikeRecord()});
   EXPECT_TRUE(b->waitFor<StreamRelay>());
+}
+
+TEST_F(RoomServiceTest, APortInUseIsAFailedStartAndStopEndsARun) {
+  RoomServiceSettings taken;
+  taken.port = service->port();
+  taken.log = [](std::string_view) {};
+  RoomService second(taken);
+  EXPECT_FALSE(second.start());
+  EXPECT_NE(second.error().find(std::to_string(service->port())), std::string::npos) << second.error();
+
+  RoomServiceSettings any;
+  any.log = [](std::string_view) {};
+  RoomService onCaller(any);
+  std::thread caller([&] { EXPECT_TRUE(onCaller.run()); });
+  while (onCaller.port() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  RoomTestClient c(onCaller.port());
+  EXPECT_TRUE(c.hello("C"));
+  onCaller.stop();
+  caller.join();
+  auto told = c.waitFor<Kicked>();
+  ASSERT_TRUE(told);
+  EXPECT_EQ(told->reason, Reason::ServerStopping);
 }
 
 TEST_F(RoomServiceTest, AnotherAppVersionSeesOtherRooms) {
