@@ -90,6 +90,16 @@ void RoomClient::closeConnection() {
 }
 
 void RoomClient::disconnect() {
+  // Inside a room the player leaves first, so the others see it go at once rather than drop out; the
+  // connection ends when the service confirms. (A disconnect sent right behind the leave could make
+  // ENet discard the leave on the service's side.)
+  if (peer_ && inRoom_ && state_ == State::Ready) {
+    disconnectAfterLeave_ = true;
+    send(LeaveRoom{});
+    enet_host_flush(host_);
+    return;
+  }
+  disconnectAfterLeave_ = false;
   if (peer_) {
     enet_peer_disconnect_now(peer_, 0);
     peer_ = nullptr;
@@ -291,6 +301,7 @@ void RoomClient::handle(const Message& message) {
           room_ = {};
           actor_ = 0;
           l.onLeftRoom();
+          if (disconnectAfterLeave_) disconnect();
         } else if constexpr (std::is_same_v<M, PlayerEntered>) {
           const auto& p = m.player;
           room_.players.push_back({p.actor, p.nickname, p.active, p.score, p.properties});

@@ -111,7 +111,8 @@ class RoomClient {
 
   // ---- connection ----
   void connect(const std::string& nickname);
-  // Leaves for good: the room is forgotten, nothing to rejoin.
+  // Leaves for good: the room is forgotten, nothing to rejoin. Inside a room it leaves the room first
+  // (onLeftRoom) and disconnects once the service has confirmed (onDisconnected).
   void disconnect();
   bool connected() const { return state_ == State::Ready; }
   bool connecting() const { return state_ == State::Connecting || state_ == State::Greeting; }
@@ -182,6 +183,7 @@ class RoomClient {
   std::uint64_t welcomeServerMs_ = 0;
   std::uint64_t welcomeLocalMs_ = 0;
   bool rejoinAfterWelcome_ = false;
+  bool disconnectAfterLeave_ = false;
   bool inLobby_ = false;
   RoomList roomList_;
   bool inRoom_ = false;

@@ -201,6 +201,24 @@ TEST_F(RoomClientTest, ADroppedPlayerRejoinsAsTheSameActorWithItsBike) {
   EXPECT_TRUE(hears(both, *b, "stream from 1"));
 }
 
+TEST_F(RoomClientTest, DisconnectingInARoomLeavesItAtOnce) {
+  auto a = player("A");
+  auto b = player("B");
+  const std::vector<Player*> both = {a.get(), b.get()};
+  ASSERT_TRUE(pumpUntil(both, [&] { return a->client.connected() && b->client.connected(); }));
+  a->client.createRoom({"x0t-Flat", 16, 10000, true, true});
+  ASSERT_TRUE(hears(both, *a, "joined"));
+  b->client.joinRoom("x0t-Flat");
+  ASSERT_TRUE(hears(both, *b, "joined"));
+
+  a->client.disconnect();
+  ASSERT_TRUE(hears(both, *a, "disconnected 0"));
+  EXPECT_TRUE(a->heard.heard("left"));
+  EXPECT_FALSE(a->client.canRejoin());
+  ASSERT_TRUE(hears(both, *b, "player left 1"));
+  EXPECT_FALSE(b->heard.heard("active 1 0")) << "a leave, not a drop";
+}
+
 TEST_F(RoomClientTest, RefusalsReachTheListener) {
   auto a = player(std::string(33, 'n'));
   ASSERT_TRUE(hears({a.get()}, *a, "refused " + std::to_string(int(MessageType::Hello)) + " " +
