@@ -373,7 +373,7 @@ void BM_BareRelay(benchmark::State& state) {
 
 // The loads, in riders; report.d/rooms.sh takes the largest one that holds the latency bound.
 void loads(benchmark::internal::Benchmark* b) {
-  for (int riders : {480, 720, 960, 1200}) b->Arg(riders);
+  for (int riders : {160, 320, 480, 720, 960, 1200}) b->Arg(riders);
   b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 

@@ -107,8 +107,12 @@ TEST_F(RoomServiceTest, ListingUpdatesHoldAtMostTheCap) {
   restart(s);
   std::vector<Client> creators;
   for (int i = 0; i < 5; ++i) {
-    creators.push_back(client("C" + std::to_string(i)));
-    ASSERT_TRUE(creators.back()->create("Room " + std::to_string(i)));
+    // Names built by appending: GCC 12 warns falsely about "text" + std::to_string(i) at -O2.
+    std::string nickname = "C", room = "Room ";
+    nickname += std::to_string(i);
+    room += std::to_string(i);
+    creators.push_back(client(nickname));
+    ASSERT_TRUE(creators.back()->create(room));
   }
   auto lobby = client("Lobby");
   lobby->send(JoinLobby{});
