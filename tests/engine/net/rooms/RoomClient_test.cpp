@@ -63,7 +63,8 @@ struct Recorder : RoomListener {
 struct Player {
   RoomClient client;
   Recorder heard;
-  explicit Player(std::uint16_t port) : client(RoomClientSettings{"127.0.0.1", port, "1.0", 5000}) {
+  explicit Player(std::uint16_t port, std::uint32_t timeoutMs = 5000)
+      : client(RoomClientSettings{"127.0.0.1", port, "1.0", timeoutMs}) {
     client.setListener(&heard);
   }
 };
@@ -230,6 +231,18 @@ TEST_F(RoomClientTest, RefusalsReachTheListener) {
   b->client.joinRandomRoom();
   EXPECT_TRUE(hears({b.get()}, *b, "refused " + std::to_string(int(MessageType::JoinRandomRoom)) + " " +
                                        std::to_string(int(Reason::NoRandomRoom))));
+}
+
+TEST_F(RoomClientTest, NoServiceAtTheAddressEndsInADisconnect) {
+  // A port that was just free: the service stops and nothing listens there any more.
+  const std::uint16_t port = service->port();
+  service.reset();
+  Player p(port, 500);
+  p.client.connect("A");
+  EXPECT_TRUE(p.client.connecting());
+  ASSERT_TRUE(hears({&p}, p, "disconnected 0"));
+  EXPECT_FALSE(p.client.connected());
+  EXPECT_FALSE(p.client.connecting());
 }
 
 TEST_F(RoomClientTest, TheEnginePumpsTheClientEachFrame) {
