@@ -265,90 +265,111 @@ void mergeProperties(Properties& into, const Properties& changed) {
 
 }  // namespace
 
+// One handler per message the service sends; each brings the room up to date, then tells the listener.
+struct RoomClient::Handler {
+  RoomClient& c;
+  RoomListener& l;
+
+  void operator()(const Welcome& m) {
+    c.state_ = State::Ready;
+    c.welcomeServerMs_ = m.serverTimeMs;
+    c.welcomeLocalMs_ = steadyMs();
+    if (c.rejoinAfterWelcome_) {
+      c.rejoinAfterWelcome_ = false;
+      c.send(Rejoin{c.token_});
+    }
+    l.onConnected();
+  }
+  void operator()(const Refused& m) {
+    if (m.request == MessageType::Rejoin) c.hasToken_ = false;
+    l.onRefused(m.request, m.reason, m.text);
+  }
+  // The disconnect that follows reports the reason.
+  void operator()(const Kicked& m) {
+    c.kickedReason_ = m.reason;
+    c.kickedText_ = m.text;
+    log::warning("rooms: sent away by the service: " + m.text);
+  }
+  void operator()(const RoomList& m) {
+    c.inLobby_ = true;
+    c.roomList_ = m;
+    l.onRoomList(m);
+  }
+  void operator()(const Joined& m) {
+    c.enterRoom(m);
+    l.onJoinedRoom(m.rejoined);
+    // A player who joins a room whose master has loaded a scene loads it at once.
+    if (!c.room_.scene.empty() && !m.rejoined) l.onSceneLoad(c.room_.scene);
+  }
+  void operator()(const LeftRoom&) {
+    c.inRoom_ = false;
+    c.hasToken_ = false;
+    c.room_ = {};
+    c.actor_ = 0;
+    l.onLeftRoom();
+    if (c.disconnectAfterLeave_) c.disconnect();
+  }
+  void operator()(const PlayerEntered& m) {
+    const auto& p = m.player;
+    c.room_.players.push_back({p.actor, p.nickname, p.active, p.score, p.properties});
+    l.onPlayerEntered(c.room_.players.back());
+  }
+  void operator()(const PlayerLeft& m) {
+    std::erase_if(c.room_.players, [&](const RoomPlayer& p) { return p.actor == m.actor; });
+    l.onPlayerLeft(m.actor);
+  }
+  void operator()(const PlayerActivity& m) {
+    if (RoomPlayer* p = c.player(m.actor)) p->active = m.active;
+    l.onPlayerActivity(m.actor, m.active);
+  }
+  void operator()(const MasterChanged& m) {
+    c.room_.master = m.actor;
+    l.onMasterChanged(m.actor);
+  }
+  void operator()(const PropertiesChanged& m) {
+    if (RoomPlayer* p = c.player(m.actor)) mergeProperties(p->properties, m.properties);
+    l.onPropertiesChanged(m.actor, m.properties);
+  }
+  void operator()(const ScoreChanged& m) {
+    if (RoomPlayer* p = c.player(m.actor)) p->score = m.score;
+    l.onScoreChanged(m.actor, m.score);
+  }
+  void operator()(const NicknameChanged& m) {
+    if (RoomPlayer* p = c.player(m.actor)) p->nickname = m.nickname;
+    l.onNicknameChanged(m.actor, m.nickname);
+  }
+  void operator()(const SceneLoad& m) {
+    c.room_.scene = m.name;
+    l.onSceneLoad(m.name);
+  }
+  void operator()(const RoomSettingsChanged& m) {
+    c.room_.open = m.open;
+    c.room_.visible = m.visible;
+    l.onRoomSettingsChanged(m.open, m.visible);
+  }
+  void operator()(const CountdownStarted& m) {
+    c.room_.countdownRunning = true;
+    c.room_.countdownStartMs = m.startMs;
+    l.onCountdownStarted(m.startMs);
+  }
+  void operator()(const ObjectCreated& m) {
+    c.room_.objects[m.object.id] = m.object;
+    l.onObjectCreated(m.object, m.object.owner == c.actor_ ? m.ref : 0);
+  }
+  void operator()(const ObjectRemoved& m) {
+    c.room_.objects.erase(m.id);
+    l.onObjectRemoved(m.id);
+  }
+  void operator()(const StreamRelay& m) { l.onStream(m.id, c.ownerOf(m.id), m.record); }
+  void operator()(const RemoteCallRelay& m) { l.onRemoteCall(m.id, m.sender, m.method, m.arguments); }
+  // Requests are the client's own to send; a service that sends one is ignored.
+  template <class Request>
+  void operator()(const Request&) {}
+};
+
 void RoomClient::handle(const Message& message) {
   RoomListener none;
-  RoomListener& l = listener_ ? *listener_ : none;
-  std::visit(
-      [&](const auto& m) {
-        using M = std::decay_t<decltype(m)>;
-        if constexpr (std::is_same_v<M, Welcome>) {
-          state_ = State::Ready;
-          welcomeServerMs_ = m.serverTimeMs;
-          welcomeLocalMs_ = steadyMs();
-          if (rejoinAfterWelcome_) {
-            rejoinAfterWelcome_ = false;
-            send(Rejoin{token_});
-          }
-          l.onConnected();
-        } else if constexpr (std::is_same_v<M, Refused>) {
-          if (m.request == MessageType::Rejoin) hasToken_ = false;
-          l.onRefused(m.request, m.reason, m.text);
-        } else if constexpr (std::is_same_v<M, Kicked>) {
-          kickedReason_ = m.reason;
-          kickedText_ = m.text;
-          log::warning("rooms: sent away by the service: " + m.text);
-        } else if constexpr (std::is_same_v<M, RoomList>) {
-          inLobby_ = true;
-          roomList_ = m;
-          l.onRoomList(m);
-        } else if constexpr (std::is_same_v<M, Joined>) {
-          enterRoom(m);
-          l.onJoinedRoom(m.rejoined);
-          if (!room_.scene.empty() && !m.rejoined) l.onSceneLoad(room_.scene);
-        } else if constexpr (std::is_same_v<M, LeftRoom>) {
-          inRoom_ = false;
-          hasToken_ = false;
-          room_ = {};
-          actor_ = 0;
-          l.onLeftRoom();
-          if (disconnectAfterLeave_) disconnect();
-        } else if constexpr (std::is_same_v<M, PlayerEntered>) {
-          const auto& p = m.player;
-          room_.players.push_back({p.actor, p.nickname, p.active, p.score, p.properties});
-          l.onPlayerEntered(room_.players.back());
-        } else if constexpr (std::is_same_v<M, PlayerLeft>) {
-          std::erase_if(room_.players, [&](const RoomPlayer& p) { return p.actor == m.actor; });
-          l.onPlayerLeft(m.actor);
-        } else if constexpr (std::is_same_v<M, PlayerActivity>) {
-          if (RoomPlayer* p = player(m.actor)) p->active = m.active;
-          l.onPlayerActivity(m.actor, m.active);
-        } else if constexpr (std::is_same_v<M, MasterChanged>) {
-          room_.master = m.actor;
-          l.onMasterChanged(m.actor);
-        } else if constexpr (std::is_same_v<M, PropertiesChanged>) {
-          if (RoomPlayer* p = player(m.actor)) mergeProperties(p->properties, m.properties);
-          l.onPropertiesChanged(m.actor, m.properties);
-        } else if constexpr (std::is_same_v<M, ScoreChanged>) {
-          if (RoomPlayer* p = player(m.actor)) p->score = m.score;
-          l.onScoreChanged(m.actor, m.score);
-        } else if constexpr (std::is_same_v<M, NicknameChanged>) {
-          if (RoomPlayer* p = player(m.actor)) p->nickname = m.nickname;
-          l.onNicknameChanged(m.actor, m.nickname);
-        } else if constexpr (std::is_same_v<M, SceneLoad>) {
-          room_.scene = m.name;
-          l.onSceneLoad(m.name);
-        } else if constexpr (std::is_same_v<M, RoomSettingsChanged>) {
-          room_.open = m.open;
-          room_.visible = m.visible;
-          l.onRoomSettingsChanged(m.open, m.visible);
-        } else if constexpr (std::is_same_v<M, CountdownStarted>) {
-          room_.countdownRunning = true;
-          room_.countdownStartMs = m.startMs;
-          l.onCountdownStarted(m.startMs);
-        } else if constexpr (std::is_same_v<M, ObjectCreated>) {
-          room_.objects[m.object.id] = m.object;
-          l.onObjectCreated(m.object, m.object.owner == actor_ ? m.ref : 0);
-        } else if constexpr (std::is_same_v<M, ObjectRemoved>) {
-          room_.objects.erase(m.id);
-          l.onObjectRemoved(m.id);
-        } else if constexpr (std::is_same_v<M, StreamRelay>) {
-          l.onStream(m.id, ownerOf(m.id), m.record);
-        } else if constexpr (std::is_same_v<M, RemoteCallRelay>) {
-          l.onRemoteCall(m.id, m.sender, m.method, m.arguments);
-        }
-        // Requests are the client's own to send; a service that sends one is ignored.
-      },
-      message);
+  std::visit(Handler{*this, listener_ ? *listener_ : none}, message);
 }
 
 }  // namespace mopo::net::rooms

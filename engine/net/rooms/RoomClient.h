@@ -164,6 +164,7 @@ class RoomClient {
 
  private:
   enum class State { Idle, Connecting, Greeting, Ready };
+  struct Handler;
 
   void openConnection();
   void closeConnection();
