@@ -25,6 +25,7 @@ namespace {
 
 constexpr std::uint32_t kServiceWaitMs = 5;  // longest wait for a packet before timers are looked at
 constexpr std::size_t kMaxPacketBytes = 64 * 1024;
+constexpr int kShutDownWaitMs = 500;  // longest wait for peers to take their disconnect
 constexpr std::uint8_t kMinPlayers = 2;
 
 // Allows `perSecond` events a second with bursts of up to one second's worth.
@@ -194,12 +195,20 @@ struct RoomService::Impl {
     shutDown();
   }
 
+  // Tells every peer why, then lets the disconnects complete for a moment, so the games hear of it
+  // at once rather than after their own time-out.
   void shutDown() {
     for (auto& [enetPeer, peer] : peers) {
       send(*peer, Kicked{Reason::ServerStopping, std::string(reasonText(Reason::ServerStopping))});
       enet_peer_disconnect_later(enetPeer, static_cast<std::uint32_t>(Reason::ServerStopping));
     }
-    enet_host_flush(host);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kShutDownWaitMs);
+    while (!peers.empty() && std::chrono::steady_clock::now() < deadline) {
+      ENetEvent event;
+      if (enet_host_service(host, &event, kServiceWaitMs) <= 0) continue;
+      if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+      if (event.type == ENET_EVENT_TYPE_DISCONNECT) peers.erase(event.peer);
+    }
     peers.clear();
     enet_host_destroy(host);
     host = nullptr;

@@ -516,6 +516,8 @@ TEST_F(RoomServiceTest, APortInUseIsAFailedStartAndStopEndsARun) {
   auto told = c.waitFor<Kicked>();
   ASSERT_TRUE(told);
   EXPECT_EQ(told->reason, Reason::ServerStopping);
+  EXPECT_TRUE(c.waitDisconnected(200)) << "the stop lets the disconnect go through";
+  EXPECT_EQ(c.disconnectReason(), static_cast<std::uint32_t>(Reason::ServerStopping));
 }
 
 TEST_F(RoomServiceTest, AnotherAppVersionSeesOtherRooms) {
