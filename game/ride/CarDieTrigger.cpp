@@ -2,12 +2,12 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/RefFields.h"
 #include "engine/physics/Collider2D.h"
 #include "game/Numbering.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 #include "game/ride/MobileCarController.h"
-#include "game/tracks/RefFields.h"
 #include "game/tracks/porttiosa2.h"
 
 namespace mopo {

@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioSourceComponent.h"
 #include "engine/core/Engine.h"
+#include "engine/core/RefFields.h"
 #include "engine/core/Scene.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/Collider2D.h"
@@ -11,7 +12,6 @@
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 #include "game/ride/MobileCarController.h"
-#include "game/tracks/RefFields.h"
 #include "game/tracks/porttiosa2.h"
 
 namespace mopo {

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/PictureListField.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/ui/Image.h"
@@ -16,7 +17,6 @@
 #include "game/ride/MobileCarController.h"
 #include "game/ride/NumberFormat.h"
 #include "game/tracks/PartStages.h"
-#include "game/tracks/PictureListField.h"
 
 namespace mopo {
 namespace {

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/RefFields.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/physics/WheelJoint2D.h"
@@ -14,7 +15,6 @@
 #include "game/profile/ProfileStore.h"
 #include "game/ride/MobileCarController.h"
 #include "game/ride/rengaskoskee.h"
-#include "game/tracks/RefFields.h"
 
 namespace mopo {
 namespace {

@@ -1,8 +1,8 @@
 #include "game/tracks/takatausta.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/RefFields.h"
 #include "engine/core/Scene.h"
-#include "game/tracks/RefFields.h"
 
 namespace mopo {
 namespace {
