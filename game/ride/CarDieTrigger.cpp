@@ -8,7 +8,7 @@
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 #include "game/ride/MobileCarController.h"
-#include "game/tracks/porttiosa2.h"
+#include "game/ride/TrackPieces.h"
 
 namespace mopo {
 
@@ -43,7 +43,7 @@ void CarDieTrigger::onTriggerEnter(Collider2D& other) {
   GameObject& o = other.gameObject();
   if (o.compareTag(kGround)) _flip = true;
   if (o.compareTag(kGateTag))
-    if (auto* piece = o.getComponent<porttiosa2>()) piece->koskee();
+    if (auto* piece = o.getComponent<GatePiece>()) piece->koskee();
 }
 
 void CarDieTrigger::onTriggerExit(Collider2D& other) {

@@ -29,11 +29,8 @@
 #include "game/ride/kolikko.h"
 #include "game/ride/nappikuva.h"
 #include "game/ride/rengaskoskee.h"
+#include "game/ride/TrackPieces.h"
 #include "game/ride/sound1.h"
-#include "game/tracks/CameraMove.h"
-#include "game/tracks/porttiosa2.h"
-#include "game/tracks/seuraamopoa.h"
-#include "game/tracks/takatausta.h"
 
 namespace mopo {
 
@@ -46,8 +43,6 @@ const Name kCoinTag("coin");
 const Name kFinishTag("maali");
 const Name kGateTag("porttiosa2");
 const Name kPoliceTag("police");
-const Name kPoliceType("police");
-const Name kPoliceThrottle("kaasu");
 const Name kDeliveryStart("otakohdemaahan");
 
 const char* const kFlipLabel = "coinlappuflip";
@@ -247,9 +242,8 @@ void MobileCarController::driveSetUp() {
   // The four scenery movers follow this bike.
   auto arm = [this](const char* name) -> GameObject* {
     GameObject* mover = scene().find(name);
-    if (auto* t = componentOn<takatausta>(mover)) {
-      t->mopo = &gameObject();
-      t->ready = 1;
+    if (auto* t = componentOn<FollowsBike>(mover)) {
+      t->followBike(gameObject());
     } else {
       log::warning(std::string("no scenery mover ") + name);
     }
@@ -294,7 +288,7 @@ void MobileCarController::displaySetUp() {
   if (auto* pedal = componentOn<nappikuva>(need("FlipLeft"))) pedal->mopo = &gameObject();
 
   // 5. The camera follows it.
-  if (auto* follow = componentOn<CameraMove>(need("Main Camera"))) follow->player = &gameObject();
+  if (auto* follow = componentOn<FollowsBike>(need("Main Camera"))) follow->followBike(gameObject());
 
   // 6. Records.
   if (profile_) {
@@ -310,10 +304,7 @@ void MobileCarController::raysSetUp() {
   raysobject = scene().find("Rays");
   if (!raysobject) log::warning("riding scene has no Rays");
   rays = componentOn<ParticleSystem>(raysobject.get());
-  if (auto* follow = componentOn<seuraamopoa>(raysobject.get())) {
-    follow->mopo = &gameObject();
-    follow->ready = 1;
-  }
+  if (auto* follow = componentOn<FollowsBike>(raysobject.get())) follow->followBike(gameObject());
 }
 
 // ---- physics step ---------------------------------------------------------------------------------
@@ -632,7 +623,7 @@ void MobileCarController::onTriggerEnter(Collider2D& other) {
   } else if (o.compareTag(kFinishTag)) {
     if (elossa == 1) finishRun();
   } else if (o.compareTag(kGateTag)) {
-    if (auto* piece = o.getComponent<porttiosa2>()) piece->koskee();
+    if (auto* piece = o.getComponent<GatePiece>()) piece->koskee();
     if (_impact) {
       _impact->gameObject().setPosition(o.position());
       _impact->play();
@@ -654,17 +645,11 @@ void MobileCarController::onCollisionEnter(const Collision2D& collision) {
   };
 
   if (other->compareTag(kGateTag)) {
-    if (auto* piece = other->getComponent<porttiosa2>()) piece->koskee();
+    if (auto* piece = other->getComponent<GatePiece>()) piece->koskee();
     dustAtRearWheel();
   }
   if (other->compareTag(kPoliceTag)) {
-    // The chase car lives with the tracks; its throttle is reached through its published field.
-    for (GameObject* o = other; o; o = o->parent()) {
-      if (Component* police = o->getComponent(kPoliceType)) {
-        if (const Field* f = police->type().findField(kPoliceThrottle)) f->set(*police, Value(0.f));
-        break;
-      }
-    }
+    if (auto* car = other->getComponentInParent<ChaseCar>()) car->cutThrottle();
     dustAtRearWheel();
     _isFliped = true;
   }

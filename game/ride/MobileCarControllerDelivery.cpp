@@ -8,7 +8,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/ride/MobileCarController.h"
-#include "game/tracks/paketti.h"
+#include "game/ride/TrackPieces.h"
 
 namespace mopo {
 namespace {
@@ -46,7 +46,7 @@ void MobileCarController::koskeenytrengas() {
   if (packet) {
     const Rigidbody2D* barrow = holder->getComponentInParent<Rigidbody2D>();
     const Vec2 carried = barrow ? barrow->getPointVelocity(packet->position().xy()) : Vec2{};
-    if (auto* p = packet->getComponent<paketti>()) p->otti = 1;
+    if (auto* p = packet->getComponent<CarriedPacket>()) p->markThrown();
     packet->setParent(nullptr, true);
     auto& body = packet->addComponent<Rigidbody2D>();
     const SpriteRenderer* picture = packet->getComponent<SpriteRenderer>();

@@ -15,8 +15,8 @@
 #include "game/profile/ProfileStore.h"
 #include "game/ride/MobileCarController.h"
 #include "game/ride/NumberFormat.h"
+#include "game/ride/TrackPieces.h"
 #include "game/ride/sound1.h"
-#include "game/tracks/trackmanager.h"
 
 namespace mopo {
 
@@ -133,12 +133,12 @@ void MobileCarController::finishRun() {
 }
 
 void MobileCarController::awardStars(float sum, const ResultObjects& r) {
-  trackmanager* tracks = componentOf<trackmanager>(scene().find(kTrackManager));
+  const MedalPictures* pictures = componentOf<MedalPictures>(scene().find(kTrackManager));
   auto* medal = componentOf<ui::Image>(r.medal);
   const std::string starsKey = keys::levelStars(maa);
   if (sum >= static_cast<float>(target3)) {
     if (profile_) profile_->setInt(starsKey, 3);
-    if (medal && tracks) medal->setPicture(tracks->kulta);
+    if (medal && pictures) medal->setPicture(pictures->medalPicture(3));
     // The second currency pays only for the first gold, while the next track is still locked.
     if (profile_ && profile_->getInt(keys::unlocked(maa + 1)) == 0) {
       profile_->setInt(keys::coins2, profile_->getInt(keys::coins2) + 1);
@@ -150,7 +150,7 @@ void MobileCarController::awardStars(float sum, const ResultObjects& r) {
   } else {
     const int stars = sum >= static_cast<float>(target2) ? 2 : 1;
     if (profile_) profile_->setInt(starsKey, stars);
-    if (medal && tracks) medal->setPicture(stars == 2 ? tracks->hopee : tracks->ruskee);
+    if (medal && pictures) medal->setPicture(pictures->medalPicture(stars));
   }
 }
 

@@ -12,7 +12,7 @@
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 #include "game/ride/MobileCarController.h"
-#include "game/tracks/porttiosa2.h"
+#include "game/ride/TrackPieces.h"
 
 namespace mopo {
 
@@ -78,7 +78,7 @@ void rengaskoskee::onCollisionEnter(const Collision2D& collision) {
   GameObject* other = collision.gameObject;
   if (!other) return;
   if (other->compareTag(kGateTag)) {
-    if (auto* piece = other->getComponent<porttiosa2>()) piece->osui = 1;
+    if (auto* piece = other->getComponent<GatePiece>()) piece->koskee();
   }
   if (other->compareTag(kPoliceTag)) {
     // Caught by the police: a one-off event, so finding the objects here is fine.
@@ -96,7 +96,7 @@ void rengaskoskee::onCollisionExit(const Collision2D&) { koskee = 0; }
 void rengaskoskee::onTriggerEnter(Collider2D& other) {
   GameObject& piece = other.gameObject();
   if (!piece.compareTag(kGateTag)) return;
-  if (auto* gate = piece.getComponent<porttiosa2>()) gate->osui = 1;
+  if (auto* gate = piece.getComponent<GatePiece>()) gate->koskee();
   if (_impact) {
     _impact->gameObject().setPosition(piece.position());
     _impact->play();

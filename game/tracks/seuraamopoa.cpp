@@ -30,6 +30,11 @@ const TypeInfo& seuraamopoa::staticType() {
   return info;
 }
 
+void seuraamopoa::followBike(GameObject& bike) {
+  mopo = &bike;
+  ready = 1;
+}
+
 void seuraamopoa::start() {
   // Only the local rider's own name label arms itself; the others are armed by their owners.
   if (scene().index() != kRidingScene || isname != 1) return;

@@ -26,6 +26,11 @@ const TypeInfo& takatausta::staticType() {
   return info;
 }
 
+void takatausta::followBike(GameObject& bike) {
+  mopo = &bike;
+  ready = 1;
+}
+
 void takatausta::start() { mopo = scene().find(kMopo); }
 
 void takatausta::update() {

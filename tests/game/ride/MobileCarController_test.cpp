@@ -9,6 +9,7 @@
 
 #include "engine/script/ScriptRunner.h"
 #include "game/ride/RidingTestScene.h"
+#include "game/ride/TrackPieces.h"
 #include "game/ride/kolikko.h"
 
 namespace mopo {
@@ -30,11 +31,12 @@ const TypeInfo& DeliveryProbe::staticType() {
   return t;
 }
 
-// The chase car as the bike sees it: a published throttle.
-class PoliceProbe : public Component {
+// The chase car as the bike sees it: a throttle that a catch cuts.
+class PoliceProbe : public Component, public ChaseCar {
   MOPO_COMPONENT(PoliceProbe)
  public:
   float kaasu = 0.7f;
+  void cutThrottle() override { kaasu = 0; }
 };
 const TypeInfo& PoliceProbe::staticType() {
   static const TypeInfo t = TypeBuilder<PoliceProbe>("police").field("kaasu", &PoliceProbe::kaasu).build();
