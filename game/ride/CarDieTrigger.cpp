@@ -33,7 +33,7 @@ void CarDieTrigger::start() {
   if (auto* store = engine().services().get<ProfileStore>()) maa = store->getInt(keys::maa);
 }
 
-void CarDieTrigger::update() {
+void CarDieTrigger::lateUpdate() {
   if (_carM) _carM->_isFliped = _flip;
   // Outside the online race the first ground touch is final: without the sensor the flag stays set.
   if (_flip && maa != kOnlineTrack) gameObject().removeComponent(*this);

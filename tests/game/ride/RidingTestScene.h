@@ -44,6 +44,7 @@ struct RideOptions {
   bool gravity = true; // without gravity and ground the bike floats still, touching nothing
   float fuel = 100;
   std::function<void(GameObject& bike)> dress;  // extra components on the bike
+  std::function<void(GameObject& bike)> dressFirst;  // extra components added before the controller
 };
 
 class RidingTestScene {
@@ -195,6 +196,7 @@ class RidingTestScene {
       if (front) frontBody = &wheelBody;
       wheels[front] = &w;
     }
+    if (options.dressFirst) options.dressFirst(*bike);
     car = &bike->addComponent<MobileCarController>();
     car->moponumero = options.bike;
     car->_speed = options.speed;

@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider2D.h"
+#include "game/ride/CarDieTrigger.h"
 #include "game/tracks/trackmanager.h"
 #include "tests/game/ride/RidingTestScene.h"
 
@@ -259,6 +260,79 @@ TEST_F(RunEnd, DailyWheelieAboveTenEndsWithTheDailyRecordAndBanks) {
     EXPECT_EQ(w.car->elossa, 1);
   }
 }
+
+// Whether the crash sensor or the bike's controller was added first must not decide whether, or when,
+// a run ends: the sensor writes the crash flag every frame, and a police catch or a packet loss sets the
+// same flag.
+enum class CrashBy { Police, PacketLoss, Ground };
+
+struct CrashOrderCase {
+  const char* name;
+  CrashBy by;
+};
+
+class CrashWhateverTheOrder : public ::testing::TestWithParam<CrashOrderCase> {
+ protected:
+  // Frames from the cause to the end of the run (-1: it never ended).
+  static int framesToEnd(CrashBy by, bool sensorFirst) {
+    RideOptions o;
+    o.ground = false;
+    o.gravity = false;
+    CarDieTrigger* sensor = nullptr;
+    auto addSensor = [&sensor](GameObject& bike) {
+      GameObject& d = bike.scene().createObject("DieCollider");
+      d.setPosition({0, 5, 0});
+      d.addComponent<Rigidbody2D>().setGravityScale(0);
+      d.addComponent<BoxCollider2D>(Vec2{0.4f, 0.4f}).setTrigger(true);
+      sensor = &d.addComponent<CarDieTrigger>();
+    };
+    (sensorFirst ? o.dressFirst : o.dress) = addSensor;
+    RidingTestScene world(o);
+    world.load();
+    sensor->_carM = world.car;
+    world.steps(2);
+
+    Scene& s = world.scene();
+    switch (by) {
+      case CrashBy::Police: {
+        GameObject& car = s.createObject("police");
+        car.setTag("police");
+        car.setPosition({0.3f, 1.2f});  // over the bike's frame
+        car.addComponent<BoxCollider2D>(Vec2{1, 0.6f});
+        break;
+      }
+      case CrashBy::PacketLoss:
+        world.bike->send(Name("pakettikuolee"));
+        break;
+      case CrashBy::Ground: {
+        GameObject& ground = s.createObject("ground");
+        ground.setTag("Ground");
+        ground.setPosition({20, 5});
+        ground.addComponent<BoxCollider2D>(Vec2{2, 2});
+        sensor->gameObject().setPosition({20, 5, 0});
+        break;
+      }
+    }
+    for (int frame = 1; frame <= 100; ++frame) {
+      world.steps(1);
+      if (world.car->elossa == 0) return frame;
+    }
+    return -1;
+  }
+};
+
+TEST_P(CrashWhateverTheOrder, TheRunEndsInTheSameFrame) {
+  const int controllerFirst = framesToEnd(GetParam().by, false);
+  const int sensorFirst = framesToEnd(GetParam().by, true);
+  EXPECT_NE(controllerFirst, -1) << "the run never ended";
+  EXPECT_EQ(sensorFirst, controllerFirst);
+}
+
+INSTANTIATE_TEST_SUITE_P(RunEnd, CrashWhateverTheOrder,
+                         ::testing::Values(CrashOrderCase{"PoliceCatch", CrashBy::Police},
+                                           CrashOrderCase{"PacketLoss", CrashBy::PacketLoss},
+                                           CrashOrderCase{"Ground", CrashBy::Ground}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace mopo::test
