@@ -21,6 +21,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "game/ride/DriveStep.h"
 
 namespace mopo {
 
@@ -40,10 +41,12 @@ class WheelJoint2D;
 class rengaskoskee;
 class sound1;
 
-class MobileCarController : public Component {
+class MobileCarController : public Component, public DriveState {
   MOPO_COMPONENT(MobileCarController)
  public:
-  // ---- data, in the game's declaration order ----
+  // ---- data, in the game's declaration order; the fields the physics step keeps (kaasulaskuri,
+  // kaasulaskuri2, mytime, eturengasoliylhaal, mytimescore, odometer, ilmalaskuri, kaviilmassa,
+  // tippuijuuri, tippuijuurilaskuri, restarttas, restarttimer) are those of DriveState ----
   float _speed = 0;            // scene value: motor speed scale; start adds 50 x engine stage
   float _rotationSpeed = 0;    // scene value: scale of the lifting torque
   float _fuel = 0;             // scene value: motors run only while above 0; AddFuel keeps it in 0..100
@@ -64,8 +67,6 @@ class MobileCarController : public Component {
   std::vector<Ref<WheelJoint2D>> _wheels;          // wheel joints of the body's object, in order
   Vec2 _input;                 // x: pedal input (1 throttle, -1 brake, 0 none); y: stored only
   int antaakaasua = 0;         // read by nothing
-  float kaasulaskuri = 0;      // throttle ramp: scales the lifting torque
-  float kaasulaskuri2 = 0;     // motor ramp: scales the wheel motor speed
   bool _isFliped = false;      // crashed: the frame step ends the run on it
   Vec2 mass;                   // centre of mass, re-applied every frame; (0, -1) from start
   float myspeed = 0;           // 10 x body speed, refreshed every frame
@@ -76,9 +77,6 @@ class MobileCarController : public Component {
   Ref<ui::Text> coinstext;     // "coins"
   int coins = 0;               // the run's coin balance (profile "coins" at start)
   Ref<Animation> coinanimparent;  // pulse of "coinsparent"
-  float mytime = 0;            // the wheelie in progress
-  int eturengasoliylhaal = 0;  // 1 while a wheelie runs
-  float mytimescore = 0;       // sum of this run's finished wheelies
   int target1 = 500, target2 = 600, target3 = 700;  // medal targets of the wheelie total
   int tomahdykset = 0;         // packets lost (delivery track)
   std::string mitalikuva2, mitalikuva3;  // scene values: medal pictures
@@ -88,9 +86,6 @@ class MobileCarController : public Component {
   float recordbike = 0;        // best single wheelie on this bike
   int moponumero = 0;          // scene value: the bike number
   int nayttirecordin = 0;      // read by nothing
-  float odometer = 0;          // this bike's odometer
-  float ilmalaskuri = 0;       // physics steps since a wheel last touched
-  int kaviilmassa = 0;         // air-effect latch; 1 from start
   Ref<GameObject> sound1;      // the event-sound object "sound1"
   int maa = 0;                 // track number
   int moottoriuppi = 0;        // engine stage (slot 1)
@@ -102,8 +97,6 @@ class MobileCarController : public Component {
   float mydailyrecord = 0, mychaserecord = 0, mypacketrecord = 0;
   Ref<GameObject> pakettiparent;  // packet stack (delivery track)
   int ready = 0;                  // packet mode armed
-  int tippuijuuri = 0;            // packet-loss cool-down running
-  int tippuijuurilaskuri = 0;     // packet-loss cool-down counter
   int ismultiplayer = 0;          // 1 in the online riding scene
   int selectedpart0 = 0, selectedpart1 = 0, selectedpart2 = 0, selectedpart3 = 0, selectedpart4 = 0;
   Ref<Component> verkkoView;      // networked view of this bike (online)
@@ -116,8 +109,6 @@ class MobileCarController : public Component {
   int oonkokingi = 0;                    // king race
   std::string kultainenpotta, normipotta;  // scene values: helmet pictures
   std::string myname;             // the player's display name
-  int restarttas = 0;             // respawn marker; nothing depends on it
-  float restarttimer = 0;         // see restarttas
 
   // ---- operations ----
   void start() override;
@@ -157,6 +148,12 @@ class MobileCarController : public Component {
   void driveSetUp();
   void displaySetUp();
   void raysSetUp();
+
+  // Pieces of the physics step.
+  void showWheelie();
+  void endWheelie();
+  void driveWheels(float x);
+  const EnginePitchRange& pitchRange() const;
 
   // Pieces of the frame step.
   void medalProgress();
@@ -201,6 +198,10 @@ class MobileCarController : public Component {
   Ref<GameObject> canvas_;
   Ref<ui::Image> medalImage_;
   Ref<Animation> medalAnim_;
+  // The physics step's wheels, readings and motor commands, kept to spare an allocation per step.
+  std::vector<WheelJoint2D*> liveWheels_;
+  std::vector<WheelReading> wheelReadings_;
+  std::vector<WheelCommand> wheelCommands_;
 };
 
 }  // namespace mopo
