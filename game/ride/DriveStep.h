@@ -20,6 +20,7 @@ struct EnginePitchRange {
   float lowest = 0.95f;
   float highest = 1.7f;
   float rate = 0.4f;  // per second
+  bool operator==(const EnginePitchRange&) const = default;
 };
 inline constexpr EnginePitchRange kNormalEnginePitch{0.0015f, 0.95f, 1.7f, 0.4f};
 inline constexpr EnginePitchRange kHighEnginePitch{0.0025f, 1.25f, 2.3f, 0.6f};

@@ -166,6 +166,8 @@ const TypeInfo& MobileCarController::staticType() {
           .field("myname", &M::myname)
           .field("restarttas", &M::restarttas)
           .field("restarttimer", &M::restarttimer)
+          .field("turbo", &M::turbo)
+          .field("policeSpeedCut", &M::policeSpeedCut)
           .op("SetVerticalInput", &M::SetVerticalInput)
           .op("SetHorizontalInput", &M::SetHorizontalInput)
           .op("AddFuel", &M::AddFuel)
@@ -359,12 +361,6 @@ void MobileCarController::endWheelie() {
   wheelieShown_ = {};
 }
 
-const EnginePitchRange& MobileCarController::pitchRange() const {
-  if (moponumero >= 10) return kLowEnginePitch;
-  if (moponumero == 7) return kHighEnginePitch;
-  return kNormalEnginePitch;
-}
-
 void MobileCarController::driveWheels(float x) {
   liveWheels_.clear();
   wheelReadings_.clear();
@@ -376,7 +372,7 @@ void MobileCarController::driveWheels(float x) {
   }
   wheelCommands_.resize(liveWheels_.size());
 
-  const DriveBike bike{_speed, _rotationSpeed, _fuel, keulintaarvo, eturenkaanmassa, eturenkaanmassaalas, pitchRange()};
+  const DriveBike bike{_speed, _rotationSpeed, _fuel, keulintaarvo, eturenkaanmassa, eturenkaanmassaalas, enginePitch};
   const float pitch = _srcEngine ? _srcEngine->pitch() : 0.f;
   const DriveCommands out =
       driveStep(*this, x, bike, wheelReadings_, wheelCommands_, pitch, time().fixedDeltaTime);
@@ -549,8 +545,8 @@ void MobileCarController::SetVerticalInput(int _value) {
     if (takarengas) _impact->gameObject().setPosition(takarengas->position() + Vec3(0, -0.3f, 0));
     _impact->play();
   }
-  // Bike 12's turbo blows off when the throttle is let go on boost.
-  if (moponumero == 12 && _input.x == 0 && kaasulaskuri > 0.1f && sound_) sound_->soitaturbo();
+  // The turbo blows off when the throttle is let go on boost.
+  if (turbo == 1 && _input.x == 0 && kaasulaskuri > 0.1f && sound_) sound_->soitaturbo();
 }
 
 void MobileCarController::SetHorizontalInput(int _value) { _input.y = static_cast<float>(_value); }

@@ -109,6 +109,10 @@ class MobileCarController : public Component, public DriveState {
   int oonkokingi = 0;                    // king race
   std::string kultainenpotta, normipotta;  // scene values: helmet pictures
   std::string myname;             // the player's display name
+  // Scene values of the bike's own rules, from its definition.
+  EnginePitchRange enginePitch = kNormalEnginePitch;  // how the engine sound follows the wheels
+  int turbo = 0;                  // 1: the turbo blows off when the throttle is let go on boost
+  float policeSpeedCut = 100;     // the chase car drives this much slower than the bike's _speed
 
   // ---- operations ----
   void start() override;
@@ -153,7 +157,6 @@ class MobileCarController : public Component, public DriveState {
   void showWheelie();
   void endWheelie();
   void driveWheels(float x);
-  const EnginePitchRange& pitchRange() const;
 
   // Pieces of the frame step.
   void medalProgress();

@@ -98,9 +98,9 @@ Routine police::otakohdemaahan() {
     log::warning("police: no bike \"mopo\" to chase");
     co_return;
   }
-  // The slower bikes get a slower car, so the first seconds are a race, not a catch.
-  const bool slowBike = moponumero == 1 || moponumero == 2 || moponumero == 4;
-  _speed = bike_->_speed - (slowBike ? 300.f : 100.f);
+  // The bike says how much slower its chase car is (more for the slower bikes, so the first seconds
+  // are a race, not a catch).
+  _speed = bike_->_speed - bike_->policeSpeedCut;
   ready = 1;
 }
 

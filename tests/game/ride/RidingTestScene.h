@@ -33,6 +33,7 @@
 #include "game/tracks/CameraMove.h"
 #include "game/tracks/seuraamopoa.h"
 #include "game/tracks/takatausta.h"
+#include "scenes/ride/BikeDefs.h"
 #include "scenes/GameRuntime.h"
 
 namespace mopo::test {
@@ -202,6 +203,9 @@ class RidingTestScene {
     car->_speed = options.speed;
     car->_rotationSpeed = 40;
     car->_fuel = options.fuel;
+    car->enginePitch = bikeDef(options.bike).pitch;
+    car->turbo = bikeDef(options.bike).turbo ? 1 : 0;
+    car->policeSpeedCut = bikeDef(options.bike).policeSpeedCut;
     car->eturengas = wheels[1];
     car->takarengas = wheels[0];
     car->_impact = impact;
