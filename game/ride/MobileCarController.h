@@ -3,7 +3,8 @@
 // medal targets and progress, the player's records, and handles to the scene objects it drives.
 //
 // Sections of the .cpp: type table, start-up, physics step, frame step, pedal input, ride events.
-// The end of a run lives in MobileCarControllerRunEnd.cpp.
+// The drive rule itself is DriveStep; the end of a run (MobileCarControllerRunEnd.cpp) produces a
+// RunResult whose consumers (RunResult.h) run in the late frame step.
 //
 // Fields are public and named as the game's data: templates and other components write them directly
 // (bike->_speed = 900.f; the crash sensor sets _isFliped; the riding set-up sets target1..target3).
@@ -14,6 +15,7 @@
 // (nappikuva), "Main Camera" (CameraMove), "Rays" (ParticleSystem and seuraamopoa), and the movers
 // "takaliikkuja", "takaliikkuja2", "etuliikkuja", "etuliikkuja2" (takatausta). The bike's own object
 // carries the body and the wheel joints; eturengas and takarengas each carry a rengaskoskee and a body.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "game/ride/DriveStep.h"
+#include "game/ride/RunResult.h"
 
 namespace mopo {
 
@@ -118,6 +121,7 @@ class MobileCarController : public Component, public DriveState {
   void start() override;
   void fixedUpdate() override;  // the physics step
   void update() override;       // the frame step
+  void lateUpdate() override;   // hands a run's result to its consumers
   void onTriggerEnter(Collider2D& other) override;
   void onCollisionEnter(const Collision2D& collision) override;
 
@@ -146,6 +150,8 @@ class MobileCarController : public Component, public DriveState {
 
   // The wheelie total: banked wheelies plus the one in progress.
   float total() const { return mytime + mytimescore; }
+  // The result of this bike's latest run end once its consumers have had it; empty before.
+  const std::optional<RunResult>& lastRunResult() const { return lastResult_; }
 
  private:
   // Start-up pieces, in the order the start runs them.
@@ -174,14 +180,11 @@ class MobileCarController : public Component, public DriveState {
   void crashRun();     // the frame step sees _isFliped while elossa is 1
   void dailyResult();  // a wheelie above 10 ends on the daily track
   void recordsOfWheelieInProgress();
-  void modeRecordOnCrash(GameObject* back);
-  void showResultPanel();
-  void freeze();
-  void handToLeaderboard(Name clientOperation);
-  void showModeRecordLabel(GameObject* back, const std::string& text);
-  struct ResultObjects;
-  ResultObjects resultObjects();
-  void awardStars(float total, const ResultObjects& r);
+  void recordsInto(RunResult& r);
+  RunResult resultOf(RunEnding ending) const;
+  void stopBike();
+  void bankInto(RunResult& r);
+  void showResultAndHandOff(ModeBoard board);
 
   // What a label shows (its row or prefix, the rounded number, the target), so labels are rebuilt only
   // when that changes.
@@ -205,6 +208,9 @@ class MobileCarController : public Component, public DriveState {
   std::vector<WheelJoint2D*> liveWheels_;
   std::vector<WheelReading> wheelReadings_;
   std::vector<WheelCommand> wheelCommands_;
+  // Run ends of this frame, for the late frame step; the latest one handed on.
+  std::vector<RunResult> pendingResults_;
+  std::optional<RunResult> lastResult_;
 };
 
 }  // namespace mopo

@@ -191,8 +191,8 @@ TEST(RideAutopilot, SameSeedAndInputsGiveTheSameState) {
 }
 
 // A whole run of track 0, ridden by the autopilot from the start until the run ends: the bike's pose
-// every second and what the run's end left behind, hashed bit for bit. Any change of behaviour in the
-// drive, the contacts or the run end shows here as another hash.
+// every second, the run's result and what its end stored, hashed bit for bit. Any change of behaviour
+// in the drive, the contacts or the run end shows here as another hash.
 //
 // When a change of behaviour is meant, run this test, check the printed outcome is still a sensible
 // ride, and paste the printed hash into the case's row below in the same commit, saying why it changed.
@@ -233,6 +233,13 @@ TEST_P(WholeRunOfTrack0, RidesExactlyAsBefore) {
                 profile.getInt("level0stars"), profile.getInt("unlocked1")})
     h.add(i);
   h.add(profile.getFloat("record"));
+  ASSERT_TRUE(bike.lastRunResult());
+  const RunResult& r = *bike.lastRunResult();
+  for (int i : {static_cast<int>(r.ending), r.maa, static_cast<int>(r.passed), r.stars, static_cast<int>(r.firstGold),
+                r.nextMaa, static_cast<int>(r.board), static_cast<int>(r.newRecord), static_cast<int>(r.newBikeRecord),
+                r.coins})
+    h.add(i);
+  for (float f : {r.total, r.record, r.recordbike, r.modeRecord, r.odometer}) h.add(f);
 
   std::cout << "[ autopilot ] " << GetParam().name << ": track 0 ended after " << frame << " frames: coins "
             << profile.getInt("coins") << ", maa " << profile.getInt("maa") << ", stars " << profile.getInt("level0stars") << ", record "
@@ -249,8 +256,8 @@ AutopilotTuning steep() {
 }
 
 INSTANTIATE_TEST_SUITE_P(RideAutopilot, WholeRunOfTrack0,
-                         ::testing::Values(WholeRun{"finish", {}, 16747776773930883511ull},
-                                           WholeRun{"crash", steep(), 6267268934132988818ull}),
+                         ::testing::Values(WholeRun{"finish", {}, 16031453187133817539ull},
+                                           WholeRun{"crash", steep(), 12626849075708961538ull}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
