@@ -324,6 +324,8 @@ bool MobileCarController::ownedHere() const {
 void MobileCarController::fixedUpdate() {
   // 1. A copy of another rider's bike is moved by its owner, not here.
   if (ismultiplayer == 1 && !ownedHere()) return;
+  // The step's pedal input: live, or played back.
+  _input.x = (pedalSource_ ? *pedalSource_ : livePedals_).pedalForStep(_input.x);
 
   // 2-5. Packet-loss cool-down, air time, scenery drift and odometer, wheelie.
   const RideStepEvents e = rideStep(*this, {front(), rear()}, myspeed, _isFliped);

@@ -24,6 +24,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "game/ride/DriveStep.h"
+#include "game/ride/PedalSource.h"
 #include "game/ride/RunResult.h"
 
 namespace mopo {
@@ -125,6 +126,9 @@ class MobileCarController : public Component, public DriveState {
   void onTriggerEnter(Collider2D& other) override;
   void onCollisionEnter(const Collision2D& collision) override;
 
+  // Where each physics step's pedal input comes from; null for the live pedals and keys. Not owned.
+  void setPedalSource(PedalSource* source) { pedalSource_ = source; }
+
   void SetVerticalInput(int _value);
   void SetHorizontalInput(int _value);
   void AddFuel(float fuelCount);
@@ -208,6 +212,8 @@ class MobileCarController : public Component, public DriveState {
   std::vector<WheelJoint2D*> liveWheels_;
   std::vector<WheelReading> wheelReadings_;
   std::vector<WheelCommand> wheelCommands_;
+  LivePedals livePedals_;
+  PedalSource* pedalSource_ = nullptr;
   // Run ends of this frame, for the late frame step; the latest one handed on.
   std::vector<RunResult> pendingResults_;
   std::optional<RunResult> lastResult_;

@@ -645,5 +645,39 @@ TEST(PedalInput, ThrottleFromRestOnTheGroundRaisesDustAndTurboBlowsOffOnBike12) 
   EXPECT_TRUE(world.scene().find("sound1")->getComponent<AudioSourceComponent>()->isPlayingOneShot());
 }
 
+// Every physics step takes its pedal input through one source: a ride recorded from the live pedals and
+// played back into a fresh scene, with no pedal touched, rides exactly the same.
+TEST(PedalInput, ARecordedRidePlaysBackExactly) {
+  struct Ride {
+    Vec3 position;
+    float angle, mytime, mytimescore, kaasulaskuri, kaasulaskuri2;
+    bool operator==(const Ride&) const = default;
+  };
+  auto ride = [](PedalSource* source, auto pedals) {
+    RidingTestScene world;
+    world.load();
+    world.steps(1);
+    world.car->setPedalSource(source);
+    pedals(*world.car, world);
+    return Ride{world.bike->position(), world.bike->localEulerAngles().z, world.car->mytime,
+                world.car->mytimescore, world.car->kaasulaskuri, world.car->kaasulaskuri2};
+  };
+
+  LivePedals live;
+  PedalRecorder recorder(live);
+  const Ride recorded = ride(&recorder, [](MobileCarController& car, RidingTestScene& world) {
+    for (int pedal : {1, 0, 1, -1, 0}) {
+      car.SetVerticalInput(pedal);
+      world.steps(40);
+    }
+  });
+  ASSERT_EQ(recorder.steps().size(), 200u);
+  ASSERT_NE(recorded.position.x, 0.f) << "the recorded ride went nowhere";
+
+  RecordedPedals playback(recorder.steps());
+  const Ride replayed = ride(&playback, [](MobileCarController&, RidingTestScene& world) { world.steps(200); });
+  EXPECT_EQ(replayed, recorded);
+}
+
 }  // namespace
 }  // namespace mopo
