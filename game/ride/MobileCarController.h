@@ -12,9 +12,10 @@
 // The riding scene (index 1) must hold, by name: "Canvas" (parent of reward labels), "coins" (ui::Text),
 // "coinsparent" (Animation), "mitalikuva" (ui::Image and Animation), "Fuel" (ui::Image), "FuelText" and
 // "Warning" (ui::Text), "sound1" (sound1), "Accelerator" (nappikuva and kaasupolin), "FlipLeft"
-// (nappikuva), "Main Camera" (CameraMove), "Rays" (ParticleSystem and seuraamopoa), and the movers
-// "takaliikkuja", "takaliikkuja2", "etuliikkuja", "etuliikkuja2" (takatausta). The bike's own object
-// carries the body and the wheel joints; eturengas and takarengas each carry a rengaskoskee and a body.
+// (nappikuva), "Main Camera" (a FollowsBike), "Rays" (ParticleSystem and a FollowsBike), and the movers
+// "takaliikkuja", "takaliikkuja2", "etuliikkuja", "etuliikkuja2" (each a FollowsBike; TrackPieces.h).
+// The bike's own object carries the body and the wheel joints; eturengas and takarengas each carry a
+// rengaskoskee and a body.
 #include <optional>
 #include <string>
 #include <vector>
@@ -147,7 +148,7 @@ class MobileCarController : public Component, public DriveState {
   Routine soitastomppii();  // the stomp sound 2.5 s later
   Routine poistasulut();    // a second after a restart the body moves again
 
-  // The delivery track (MobileCarControllerDelivery.cpp).
+  // The delivery track (MobileCarControllerDelivery.cpp, rules in DeliveryRun).
   Routine otakohdemaahan();  // arms the packet mode 1.2 s into the run
   void koskeenytrengas();    // a hard front landing throws one packet out
   Routine pakettikuolee();   // the crash 1 s after the fourth loss
