@@ -18,7 +18,6 @@ namespace mopo {
 namespace {
 
 constexpr BodyConstraints2D kFrozen{true, true, true};
-constexpr int kLastAdvancingTrack = 189;
 
 const Name kStart("alkupaikka");
 const Name kUnfreeze("poistasulut");
@@ -85,15 +84,7 @@ void MobileCarController::finishRun() {
   RunResult r = resultOf(RunEnding::Finish);
   recordsInto(r);
   stopBike();
-  r.passed = r.total > static_cast<float>(target1);
-  if (r.passed) {
-    r.nextMaa = maa <= kLastAdvancingTrack ? maa + 1 : kChaseTrack;
-    r.stars = r.total >= static_cast<float>(target3) ? 3 : r.total >= static_cast<float>(target2) ? 2 : 1;
-    // The second currency pays only for the first gold, while the next track is still locked. The
-    // advance opens the chase first, so finishing track 998 never pays it.
-    const bool advanceOpensIt = r.nextMaa == kChaseTrack && maa + 1 == kChaseTrack;
-    r.firstGold = r.stars == 3 && profile_ && !advanceOpensIt && profile_->getInt(keys::unlocked(maa + 1)) == 0;
-  }
+  scoreFinish(r, target2, target3, profile_ && profile_->getInt(keys::unlocked(maa + 1)) == 0);
   bankInto(r);
   pendingResults_.push_back(r);
 }

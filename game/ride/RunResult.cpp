@@ -55,6 +55,20 @@ void warnIfIncomplete(Scene& s) {
 
 }  // namespace
 
+// ---- the finish's score -------------------------------------------------------------------------
+
+void scoreFinish(RunResult& r, int target2, int target3, bool nextTrackLocked) {
+  constexpr int kLastAdvancingTrack = 189;
+  r.passed = r.total > static_cast<float>(r.target1);
+  if (!r.passed) return;
+  r.nextMaa = r.maa <= kLastAdvancingTrack ? r.maa + 1 : kChaseTrack;
+  r.stars = r.total >= static_cast<float>(target3) ? 3 : r.total >= static_cast<float>(target2) ? 2 : 1;
+  // The advance opens the chase before the stars look at the next track, so finishing track 998 never
+  // pays the second currency.
+  const bool advanceOpensIt = r.nextMaa == kChaseTrack && r.maa + 1 == kChaseTrack;
+  r.firstGold = r.stars == 3 && nextTrackLocked && !advanceOpensIt;
+}
+
 // ---- banking --------------------------------------------------------------------------------------
 
 void RunBanking::take(const RunResult& r) const {

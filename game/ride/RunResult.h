@@ -50,6 +50,11 @@ struct RunResult {
   float odometer = 0;
 };
 
+// The finish's score from r.maa, r.total and r.target1: passed above target1, stars from target2 and
+// target3 (inclusive), the next track, and the second currency for the first gold while the next track
+// was still locked (`nextTrackLocked`, as stored before the run's end).
+void scoreFinish(RunResult& r, int target2, int target3, bool nextTrackLocked);
+
 // The profile writes, in the order the rules give them.
 class RunBanking {
  public:
