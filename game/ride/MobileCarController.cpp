@@ -24,6 +24,7 @@
 #include "game/Numbering.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
+#include "game/ride/ChaseCatch.h"
 #include "game/ride/DriveStep.h"
 #include "game/ride/NumberFormat.h"
 #include "game/ride/kaasupolin.h"
@@ -43,7 +44,6 @@ constexpr int kLastMedalTrack = 299;
 const Name kCoinTag("coin");
 const Name kFinishTag("maali");
 const Name kGateTag("porttiosa2");
-const Name kPoliceTag("police");
 const Name kDeliveryStart("otakohdemaahan");
 
 const char* const kFlipLabel = "coinlappuflip";
@@ -592,8 +592,8 @@ void MobileCarController::onCollisionEnter(const Collision2D& collision) {
     if (auto* piece = other->getComponent<GatePiece>()) piece->koskee();
     dustAtRearWheel();
   }
-  if (other->compareTag(kPoliceTag)) {
-    if (auto* car = other->getComponentInParent<ChaseCar>()) car->cutThrottle();
+  if (isChaseCar(*other)) {
+    caughtByBody(*other);
     dustAtRearWheel();
     _isFliped = true;
   }

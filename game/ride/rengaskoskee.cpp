@@ -11,6 +11,7 @@
 #include "game/Numbering.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
+#include "game/ride/ChaseCatch.h"
 #include "game/ride/MobileCarController.h"
 #include "game/ride/TrackPieces.h"
 
@@ -18,9 +19,7 @@ namespace mopo {
 
 namespace {
 const Name kGateTag("porttiosa2");
-const Name kPoliceTag("police");
 const Name kBike("mopo");
-const Name kPolice("police");
 const Name kDropPacket("koskeenytrengas");
 
 }  // namespace
@@ -80,12 +79,11 @@ void rengaskoskee::onCollisionEnter(const Collision2D& collision) {
   if (other->compareTag(kGateTag)) {
     if (auto* piece = other->getComponent<GatePiece>()) piece->koskee();
   }
-  if (other->compareTag(kPoliceTag)) {
-    // Caught by the police: a one-off event, so finding the objects here is fine.
+  if (isChaseCar(*other)) {
+    // Caught by the police: a one-off event, so finding the bike here is fine.
     if (GameObject* bike = scene().find(kBike))
       if (auto* car = bike->getComponent<MobileCarController>()) car->_isFliped = true;
-    if (collision.rigidbody) collision.rigidbody->setConstraints({true, true, true});
-    if (GameObject* police = scene().find(kPolice)) police->destroy();
+    caughtByWheel(scene(), collision.rigidbody);
   }
 }
 
