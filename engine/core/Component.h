@@ -41,7 +41,7 @@ class EnabledFlag {
 };
 
 // Which per-step and per-frame hooks a component type overrides; the scene only walks those that do.
-enum ComponentHooks : unsigned char { kFixedUpdateHook = 1, kUpdateHook = 2 };
+enum ComponentHooks : unsigned char { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4 };
 
 class Component : public Tracked {
  public:
@@ -54,6 +54,9 @@ class Component : public Tracked {
   virtual void start() {}
   virtual void fixedUpdate() {}
   virtual void update() {}
+  // Every drawn frame after every component's update: for what a frame step hands to other
+  // components, so that what they see never depends on the order in which components were added.
+  virtual void lateUpdate() {}
   virtual void onTriggerEnter(Collider2D&) {}
   virtual void onTriggerExit(Collider2D&) {}
   virtual void onCollisionEnter(const Collision2D&) {}
@@ -111,7 +114,7 @@ class Component : public Tracked {
   GameObject* object_ = nullptr;
   bool started_ = false;
   bool removed_ = false;
-  unsigned char hooks_ = kFixedUpdateHook | kUpdateHook;
+  unsigned char hooks_ = kFixedUpdateHook | kUpdateHook | kLateUpdateHook;
 };
 
 // The hooks T overrides, read off its member function types: a type that does not override
@@ -121,6 +124,7 @@ constexpr unsigned char hooksOf() {
   unsigned char h = 0;
   if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>) h |= kFixedUpdateHook;
   if constexpr (!std::is_same_v<decltype(&T::update), void (Component::*)()>) h |= kUpdateHook;
+  if constexpr (!std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>) h |= kLateUpdateHook;
   return h;
 }
 

@@ -150,9 +150,11 @@ void Engine::frame(float unscaledDeltaTime) {
     // 3. Physics steps.
     physicsSteps();
     clock.lap(timings_.physics);
-    // 4. Components created during the steps start, then every component's frame step.
+    // 4. Components created during the steps start, then every component's frame step, then the late
+    // frame steps.
     scene_->startPending();
     scene_->updateAll();
+    scene_->lateUpdateAll();
     clock.lap(timings_.frameStep);
     // 5. Routines and timed calls.
     scene_->scheduler().runDue();

@@ -94,6 +94,7 @@ void Scene::registerComponent(Component& c) {
   components_.push_back(&c);
   if (c.hooks_ & kFixedUpdateHook) fixedUpdaters_.push_back(&c);
   if (c.hooks_ & kUpdateHook) updaters_.push_back(&c);
+  if (c.hooks_ & kLateUpdateHook) lateUpdaters_.push_back(&c);
   pendingStart_.emplace_back(&c);
 }
 
@@ -156,6 +157,14 @@ void Scene::updateAll() {
   }
 }
 
+void Scene::lateUpdateAll() {
+  std::size_t count = lateUpdaters_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = lateUpdaters_[i];
+    if (liveAndStarted(c)) c->lateUpdate();
+  }
+}
+
 void Scene::queueRemoval(GameObject& o) {
   if (o.removed_) return;
   removeObjects_.emplace_back(&o);
@@ -190,6 +199,7 @@ void Scene::removeDestroyed() {
     forgetIn(components_, c);
     if (c->hooks_ & kFixedUpdateHook) forgetIn(fixedUpdaters_, c);
     if (c->hooks_ & kUpdateHook) forgetIn(updaters_, c);
+    if (c->hooks_ & kLateUpdateHook) forgetIn(lateUpdaters_, c);
   };
   auto notifyTree = [&](auto& self, GameObject& o) -> void {
     for (auto& c : o.components_) {
@@ -218,6 +228,7 @@ void Scene::removeDestroyed() {
   std::erase(components_, nullptr);
   std::erase(fixedUpdaters_, nullptr);
   std::erase(updaters_, nullptr);
+  std::erase(lateUpdaters_, nullptr);
 }
 
 }  // namespace mopo

@@ -56,6 +56,7 @@ class Scene {
   void startPending();
   void fixedUpdateAll();
   void updateAll();
+  void lateUpdateAll();
   void removeDestroyed();
 
   // Names looked for in vain and wiring faults, for tests that check a scene's names and bindings.
@@ -88,6 +89,7 @@ class Scene {
   // The components with a step or frame hook, in creation order too; nulled and compacted alike.
   std::vector<Component*> fixedUpdaters_;
   std::vector<Component*> updaters_;
+  std::vector<Component*> lateUpdaters_;
   std::vector<Ref<Component>> pendingStart_;
   // Components waiting for their object to become active: looked at again only after an activation,
   // so a scene full of hidden alternatives costs nothing per frame.

@@ -132,8 +132,10 @@ class TypeBuilder {
     return *this;
   }
 
-  template <class M>
-  TypeBuilder& field(std::string_view name, M T::*member) {
+  // A data member of T or of one of its bases.
+  template <class M, class B>
+    requires std::is_base_of_v<B, T>
+  TypeBuilder& field(std::string_view name, M B::*member) {
     info_.addField({Name(name),
                     [member](const Component& c) { return toValue(static_cast<const T&>(c).*member); },
                     [member](Component& c, const Value& v) { return fromValue(v, static_cast<T&>(c).*member); }});

@@ -2,9 +2,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/RefFields.h"
 #include "engine/core/Time.h"
 #include "engine/platform/DeviceClock.h"
-#include "game/tracks/RefFields.h"
 
 namespace mopo {
 

@@ -41,6 +41,11 @@ void buyparts::start() {
   if (button_) button_->interactable = true;
 }
 
+void buyparts::fitsBike(int bike) {
+  moponumero = bike;
+  checkmee();
+}
+
 void buyparts::checkmee() {
   // Every stage is open; the refresh only has to make sure the button can be pressed. The garage's first
   // refresh may come before this button has started.

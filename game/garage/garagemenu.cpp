@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/RefFields.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
@@ -12,7 +13,6 @@
 #include "game/garage/levelbutton.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
-#include "game/tracks/RefFields.h"
 
 namespace mopo {
 namespace {

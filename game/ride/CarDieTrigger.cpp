@@ -2,13 +2,13 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/RefFields.h"
 #include "engine/physics/Collider2D.h"
 #include "game/Numbering.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 #include "game/ride/MobileCarController.h"
-#include "game/tracks/RefFields.h"
-#include "game/tracks/porttiosa2.h"
+#include "game/ride/TrackPieces.h"
 
 namespace mopo {
 
@@ -33,7 +33,7 @@ void CarDieTrigger::start() {
   if (auto* store = engine().services().get<ProfileStore>()) maa = store->getInt(keys::maa);
 }
 
-void CarDieTrigger::update() {
+void CarDieTrigger::lateUpdate() {
   if (_carM) _carM->_isFliped = _flip;
   // Outside the online race the first ground touch is final: without the sensor the flag stays set.
   if (_flip && maa != kOnlineTrack) gameObject().removeComponent(*this);
@@ -43,7 +43,7 @@ void CarDieTrigger::onTriggerEnter(Collider2D& other) {
   GameObject& o = other.gameObject();
   if (o.compareTag(kGround)) _flip = true;
   if (o.compareTag(kGateTag))
-    if (auto* piece = o.getComponent<porttiosa2>()) piece->koskee();
+    if (auto* piece = o.getComponent<GatePiece>()) piece->koskee();
 }
 
 void CarDieTrigger::onTriggerExit(Collider2D& other) {

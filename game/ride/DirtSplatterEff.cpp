@@ -1,8 +1,8 @@
 #include "game/ride/DirtSplatterEff.h"
 
+#include "engine/core/RefFields.h"
 #include "engine/core/Scene.h"
 #include "engine/fx/ParticleSystem.h"
-#include "game/tracks/RefFields.h"
 
 namespace mopo {
 

@@ -10,6 +10,7 @@
 #include "engine/audio/AudioSourceComponent.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/RefFields.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/fx/Animation.h"
@@ -23,17 +24,15 @@
 #include "game/Numbering.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
+#include "game/ride/ChaseCatch.h"
+#include "game/ride/DriveStep.h"
 #include "game/ride/NumberFormat.h"
 #include "game/ride/kaasupolin.h"
 #include "game/ride/kolikko.h"
 #include "game/ride/nappikuva.h"
 #include "game/ride/rengaskoskee.h"
+#include "game/ride/TrackPieces.h"
 #include "game/ride/sound1.h"
-#include "game/tracks/CameraMove.h"
-#include "game/tracks/RefFields.h"
-#include "game/tracks/porttiosa2.h"
-#include "game/tracks/seuraamopoa.h"
-#include "game/tracks/takatausta.h"
 
 namespace mopo {
 
@@ -45,9 +44,6 @@ constexpr int kLastMedalTrack = 299;
 const Name kCoinTag("coin");
 const Name kFinishTag("maali");
 const Name kGateTag("porttiosa2");
-const Name kPoliceTag("police");
-const Name kPoliceType("police");
-const Name kPoliceThrottle("kaasu");
 const Name kDeliveryStart("otakohdemaahan");
 
 const char* const kFlipLabel = "coinlappuflip";
@@ -170,6 +166,8 @@ const TypeInfo& MobileCarController::staticType() {
           .field("myname", &M::myname)
           .field("restarttas", &M::restarttas)
           .field("restarttimer", &M::restarttimer)
+          .field("turbo", &M::turbo)
+          .field("policeSpeedCut", &M::policeSpeedCut)
           .op("SetVerticalInput", &M::SetVerticalInput)
           .op("SetHorizontalInput", &M::SetHorizontalInput)
           .op("AddFuel", &M::AddFuel)
@@ -247,9 +245,8 @@ void MobileCarController::driveSetUp() {
   // The four scenery movers follow this bike.
   auto arm = [this](const char* name) -> GameObject* {
     GameObject* mover = scene().find(name);
-    if (auto* t = componentOn<takatausta>(mover)) {
-      t->mopo = &gameObject();
-      t->ready = 1;
+    if (auto* t = componentOn<FollowsBike>(mover)) {
+      t->followBike(gameObject());
     } else {
       log::warning(std::string("no scenery mover ") + name);
     }
@@ -294,7 +291,7 @@ void MobileCarController::displaySetUp() {
   if (auto* pedal = componentOn<nappikuva>(need("FlipLeft"))) pedal->mopo = &gameObject();
 
   // 5. The camera follows it.
-  if (auto* follow = componentOn<CameraMove>(need("Main Camera"))) follow->player = &gameObject();
+  if (auto* follow = componentOn<FollowsBike>(need("Main Camera"))) follow->followBike(gameObject());
 
   // 6. Records.
   if (profile_) {
@@ -310,10 +307,7 @@ void MobileCarController::raysSetUp() {
   raysobject = scene().find("Rays");
   if (!raysobject) log::warning("riding scene has no Rays");
   rays = componentOn<ParticleSystem>(raysobject.get());
-  if (auto* follow = componentOn<seuraamopoa>(raysobject.get())) {
-    follow->mopo = &gameObject();
-    follow->ready = 1;
-  }
+  if (auto* follow = componentOn<FollowsBike>(raysobject.get())) follow->followBike(gameObject());
 }
 
 // ---- physics step ---------------------------------------------------------------------------------
@@ -330,129 +324,70 @@ bool MobileCarController::ownedHere() const {
 void MobileCarController::fixedUpdate() {
   // 1. A copy of another rider's bike is moved by its owner, not here.
   if (ismultiplayer == 1 && !ownedHere()) return;
+  // The step's pedal input: live, or played back.
+  _input.x = (pedalSource_ ? *pedalSource_ : livePedals_).pedalForStep(_input.x);
 
-  // 2. Packet-loss cool-down.
-  if (tippuijuuri == 1) {
-    tippuijuurilaskuri += 1;
-    if (tippuijuurilaskuri == 51) {
-      tippuijuuri = 0;
-      tippuijuurilaskuri = 0;
-    }
+  // 2-5. Packet-loss cool-down, air time, scenery drift and odometer, wheelie.
+  const RideStepEvents e = rideStep(*this, {front(), rear()}, myspeed, _isFliped);
+  if (e.airEffect) {
+    if (rays) rays->play();
+    if (sound_) sound_->soitatuuli();
   }
-
-  // 3. Air time: the rays and the wind once per flight, after a long spell with no wheel down.
-  if (front() != 0 || rear() != 0) {
-    ilmalaskuri = 0;
-  } else {
-    ilmalaskuri += 1;
-    if (ilmalaskuri > 30 && kaviilmassa == 0) {
-      kaviilmassa = 1;
-      if (rays) rays->play();
-      if (sound_) sound_->soitatuuli();
-      ilmalaskuri = 0;
-    }
-  }
-
-  // 4. Scenery drift and odometer.
-  const Vec3 drift(myspeed * -0.0003f, 0, 0);
+  const Vec3 drift(e.drift, 0, 0);
   if (takatausta1) takatausta1->translate(drift, Space::Self);
   if (takatausta2) takatausta2->translate(drift, Space::Self);
-  odometer = odometer + myspeed * 0.005f / 360.f;
+  if (e.wheelieRuns) showWheelie();
+  if (e.wheelieEnds) endWheelie();
 
-  // 5. Wheelie: grows on the rear wheel alone, banked when the front comes down on a whole bike.
-  if (front() == 0 && rear() == 1) {
-    eturengasoliylhaal = 1;
-    mytime = mytime + myspeed * 0.001f;
-    ilmalaskuri = 0;
-    const char* prefix = wheeliePrefix(mytime);
-    const ShownNumber key{static_cast<int>(std::strlen(prefix)), std::round(static_cast<double>(mytime)), 0};
-    if (_warningFlipText && key != wheelieShown_) {
-      wheelieShown_ = key;
-      _warningFlipText->text = prefix + formatWhole(mytime);
-    }
-  } else if (front() == 1 && eturengasoliylhaal == 1 && !_isFliped) {
-    eturengasoliylhaal = 0;
-    if (mytime > 1) recordsOfWheelieInProgress();
-    if (maa == kDailyTrack && mytime > 10) dailyResult();
-    // On the online track a wheelie above 10 while riding also ends the attempt (room record, return to
-    // the start, victory test); that joins with the king race, and until then it is banked below.
-    mytimescore = mytimescore + mytime;
-    mytime = 0;
-    if (_warningFlipText) _warningFlipText->text.clear();
-    wheelieShown_ = {};
+  // 6-8. Ramps, wheel motors and engine pitch, lifting torque and the front wheel's weight. The pedal
+  // is read here: a daily result just above may have let go of it.
+  driveWheels(_input.x);
+}
+
+void MobileCarController::showWheelie() {
+  const char* prefix = wheeliePrefix(mytime);
+  const ShownNumber key{static_cast<int>(std::strlen(prefix)), std::round(static_cast<double>(mytime)), 0};
+  if (_warningFlipText && key != wheelieShown_) {
+    wheelieShown_ = key;
+    _warningFlipText->text = prefix + formatWhole(mytime);
   }
+}
 
-  // 6. Ramps. The pedal is read here: a daily result just above may have dropped it.
-  const float x = _input.x;
-  if (x == 1.f) {
-    if (kaasulaskuri < 1) kaasulaskuri += 0.01f;
-    if (kaasulaskuri2 < 1) kaasulaskuri2 += 0.02f;
-  } else if (x == -1.f) {
-    if (kaasulaskuri > -0.1f) kaasulaskuri -= 0.05f;
-    if (kaasulaskuri2 > -0.1f) kaasulaskuri2 -= 0.05f;
-  } else {
-    if (kaasulaskuri > 0) kaasulaskuri -= 0.03f;
-    if (kaasulaskuri2 > 0.1f) kaasulaskuri2 -= 0.005f;
-  }
+void MobileCarController::endWheelie() {
+  if (mytime > 1) recordsOfWheelieInProgress();
+  if (maa == kDailyTrack && mytime > 10) dailyResult();
+  // On the online track a wheelie above 10 while riding also ends the attempt (room record, return to
+  // the start, victory test); that joins with the king race, and until then it is banked below.
+  bankWheelie(*this);
+  if (_warningFlipText) _warningFlipText->text.clear();
+  wheelieShown_ = {};
+}
 
-  // 7. Wheel motors and engine pitch; an empty tank leaves the motors as they are.
-  if (_fuel > 0) {
-    const float dt = time().fixedDeltaTime;
-    for (const Ref<WheelJoint2D>& wheel : _wheels) {
-      WheelJoint2D* joint = wheel.get();
-      if (!joint) continue;
-      JointMotor2D motor = joint->motor();
-      if (x > 0) {
-        motor.motorSpeed = -(x * _speed * kaasulaskuri2);
-        joint->setMotor(motor);
-      } else if (x < -0.1f) {
-        if (motor.motorSpeed < 0) {
-          motor.motorSpeed = kaasulaskuri2 * _speed * -0.5f;
-          joint->setMotor(motor);
-        }
-      } else {
-        motor.motorSpeed = -(kaasulaskuri2 * _speed);
-        joint->setMotor(motor);
-      }
-
-      const float j = joint->jointSpeed() * x;
-      float target, lowest, highest, rate;
-      if (moponumero >= 10) {
-        target = std::fabs(j * 0.0015f), lowest = 0.55f, highest = 1.1f, rate = 0.2f;
-      } else if (moponumero == 7) {
-        target = std::fabs(j * 0.0025f), lowest = 1.25f, highest = 2.3f, rate = 0.6f;
-      } else {
-        target = std::fabs(j * 0.0015f), lowest = 0.95f, highest = 1.7f, rate = 0.4f;
-      }
-      target = std::clamp(target, lowest, highest);
-      if (_srcEngine) _srcEngine->setPitch(moveTowards(_srcEngine->pitch(), target, rate * dt));
+void MobileCarController::driveWheels(float x) {
+  liveWheels_.clear();
+  wheelReadings_.clear();
+  for (const Ref<WheelJoint2D>& wheel : _wheels) {
+    if (WheelJoint2D* joint = wheel.get()) {
+      liveWheels_.push_back(joint);
+      wheelReadings_.push_back({joint->motor().motorSpeed, joint->jointSpeed()});
     }
   }
+  wheelCommands_.resize(liveWheels_.size());
 
-  // 8. Lifting torque and the front wheel's weight.
-  auto frontMass = [this](float kg) {
-    if (frontBody_ && frontBody_->mass() != kg) frontBody_->setMass(kg);
-  };
-  if (x == 1.f) {
-    if (kaasulaskuri > 0.2f) {
-      if (_rig) _rig->addTorque(keulintaarvo * (kaasulaskuri * (_rotationSpeed * 15)));
-      frontMass(eturenkaanmassa);
-    }
-  } else if (x == -1.f) {
-    if (_rig) _rig->addTorque(_rotationSpeed * -5);
-    frontMass(5);
-  } else {
-    frontMass(eturenkaanmassaalas);
-  }
+  const DriveBike bike{_speed, _rotationSpeed, _fuel, keulintaarvo, eturenkaanmassa, eturenkaanmassaalas, enginePitch};
+  const float pitch = _srcEngine ? _srcEngine->pitch() : 0.f;
+  const DriveCommands out =
+      driveStep(*this, x, bike, wheelReadings_, wheelCommands_, pitch, time().fixedDeltaTime);
 
-  // Respawn marker of the online restart: counts itself out after 100 steps.
-  if (restarttas == 1) {
-    restarttimer += 1;
-    if (restarttimer > 100) {
-      restarttas = 0;
-      restarttimer = 0;
-    }
+  for (std::size_t i = 0; i < liveWheels_.size(); ++i) {
+    if (!wheelCommands_[i]) continue;
+    JointMotor2D motor = liveWheels_[i]->motor();
+    motor.motorSpeed = *wheelCommands_[i];
+    liveWheels_[i]->setMotor(motor);
   }
+  if (_srcEngine && _fuel > 0) _srcEngine->setPitch(out.pitch);
+  if (out.torque && _rig) _rig->addTorque(*out.torque);
+  if (out.frontMass && frontBody_ && frontBody_->mass() != *out.frontMass) frontBody_->setMass(*out.frontMass);
 }
 
 // ---- frame step -----------------------------------------------------------------------------------
@@ -612,8 +547,8 @@ void MobileCarController::SetVerticalInput(int _value) {
     if (takarengas) _impact->gameObject().setPosition(takarengas->position() + Vec3(0, -0.3f, 0));
     _impact->play();
   }
-  // Bike 12's turbo blows off when the throttle is let go on boost.
-  if (moponumero == 12 && _input.x == 0 && kaasulaskuri > 0.1f && sound_) sound_->soitaturbo();
+  // The turbo blows off when the throttle is let go on boost.
+  if (turbo == 1 && _input.x == 0 && kaasulaskuri > 0.1f && sound_) sound_->soitaturbo();
 }
 
 void MobileCarController::SetHorizontalInput(int _value) { _input.y = static_cast<float>(_value); }
@@ -632,7 +567,7 @@ void MobileCarController::onTriggerEnter(Collider2D& other) {
   } else if (o.compareTag(kFinishTag)) {
     if (elossa == 1) finishRun();
   } else if (o.compareTag(kGateTag)) {
-    if (auto* piece = o.getComponent<porttiosa2>()) piece->koskee();
+    if (auto* piece = o.getComponent<GatePiece>()) piece->koskee();
     if (_impact) {
       _impact->gameObject().setPosition(o.position());
       _impact->play();
@@ -654,17 +589,11 @@ void MobileCarController::onCollisionEnter(const Collision2D& collision) {
   };
 
   if (other->compareTag(kGateTag)) {
-    if (auto* piece = other->getComponent<porttiosa2>()) piece->koskee();
+    if (auto* piece = other->getComponent<GatePiece>()) piece->koskee();
     dustAtRearWheel();
   }
-  if (other->compareTag(kPoliceTag)) {
-    // The chase car lives with the tracks; its throttle is reached through its published field.
-    for (GameObject* o = other; o; o = o->parent()) {
-      if (Component* police = o->getComponent(kPoliceType)) {
-        if (const Field* f = police->type().findField(kPoliceThrottle)) f->set(*police, Value(0.f));
-        break;
-      }
-    }
+  if (isChaseCar(*other)) {
+    caughtByBody(*other);
     dustAtRearWheel();
     _isFliped = true;
   }

@@ -3,7 +3,8 @@
 // medal targets and progress, the player's records, and handles to the scene objects it drives.
 //
 // Sections of the .cpp: type table, start-up, physics step, frame step, pedal input, ride events.
-// The end of a run lives in MobileCarControllerRunEnd.cpp.
+// The drive rule itself is DriveStep; the end of a run (MobileCarControllerRunEnd.cpp) produces a
+// RunResult whose consumers (RunResult.h) run in the late frame step.
 //
 // Fields are public and named as the game's data: templates and other components write them directly
 // (bike->_speed = 900.f; the crash sensor sets _isFliped; the riding set-up sets target1..target3).
@@ -11,9 +12,11 @@
 // The riding scene (index 1) must hold, by name: "Canvas" (parent of reward labels), "coins" (ui::Text),
 // "coinsparent" (Animation), "mitalikuva" (ui::Image and Animation), "Fuel" (ui::Image), "FuelText" and
 // "Warning" (ui::Text), "sound1" (sound1), "Accelerator" (nappikuva and kaasupolin), "FlipLeft"
-// (nappikuva), "Main Camera" (CameraMove), "Rays" (ParticleSystem and seuraamopoa), and the movers
-// "takaliikkuja", "takaliikkuja2", "etuliikkuja", "etuliikkuja2" (takatausta). The bike's own object
-// carries the body and the wheel joints; eturengas and takarengas each carry a rengaskoskee and a body.
+// (nappikuva), "Main Camera" (a FollowsBike), "Rays" (ParticleSystem and a FollowsBike), and the movers
+// "takaliikkuja", "takaliikkuja2", "etuliikkuja", "etuliikkuja2" (each a FollowsBike; TrackPieces.h).
+// The bike's own object carries the body and the wheel joints; eturengas and takarengas each carry a
+// rengaskoskee and a body.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "game/ride/DriveStep.h"
+#include "game/ride/PedalSource.h"
+#include "game/ride/RunResult.h"
 
 namespace mopo {
 
@@ -40,10 +46,12 @@ class WheelJoint2D;
 class rengaskoskee;
 class sound1;
 
-class MobileCarController : public Component {
+class MobileCarController : public Component, public DriveState {
   MOPO_COMPONENT(MobileCarController)
  public:
-  // ---- data, in the game's declaration order ----
+  // ---- data, in the game's declaration order; the fields the physics step keeps (kaasulaskuri,
+  // kaasulaskuri2, mytime, eturengasoliylhaal, mytimescore, odometer, ilmalaskuri, kaviilmassa,
+  // tippuijuuri, tippuijuurilaskuri, restarttas, restarttimer) are those of DriveState ----
   float _speed = 0;            // scene value: motor speed scale; start adds 50 x engine stage
   float _rotationSpeed = 0;    // scene value: scale of the lifting torque
   float _fuel = 0;             // scene value: motors run only while above 0; AddFuel keeps it in 0..100
@@ -64,8 +72,6 @@ class MobileCarController : public Component {
   std::vector<Ref<WheelJoint2D>> _wheels;          // wheel joints of the body's object, in order
   Vec2 _input;                 // x: pedal input (1 throttle, -1 brake, 0 none); y: stored only
   int antaakaasua = 0;         // read by nothing
-  float kaasulaskuri = 0;      // throttle ramp: scales the lifting torque
-  float kaasulaskuri2 = 0;     // motor ramp: scales the wheel motor speed
   bool _isFliped = false;      // crashed: the frame step ends the run on it
   Vec2 mass;                   // centre of mass, re-applied every frame; (0, -1) from start
   float myspeed = 0;           // 10 x body speed, refreshed every frame
@@ -76,9 +82,6 @@ class MobileCarController : public Component {
   Ref<ui::Text> coinstext;     // "coins"
   int coins = 0;               // the run's coin balance (profile "coins" at start)
   Ref<Animation> coinanimparent;  // pulse of "coinsparent"
-  float mytime = 0;            // the wheelie in progress
-  int eturengasoliylhaal = 0;  // 1 while a wheelie runs
-  float mytimescore = 0;       // sum of this run's finished wheelies
   int target1 = 500, target2 = 600, target3 = 700;  // medal targets of the wheelie total
   int tomahdykset = 0;         // packets lost (delivery track)
   std::string mitalikuva2, mitalikuva3;  // scene values: medal pictures
@@ -88,9 +91,6 @@ class MobileCarController : public Component {
   float recordbike = 0;        // best single wheelie on this bike
   int moponumero = 0;          // scene value: the bike number
   int nayttirecordin = 0;      // read by nothing
-  float odometer = 0;          // this bike's odometer
-  float ilmalaskuri = 0;       // physics steps since a wheel last touched
-  int kaviilmassa = 0;         // air-effect latch; 1 from start
   Ref<GameObject> sound1;      // the event-sound object "sound1"
   int maa = 0;                 // track number
   int moottoriuppi = 0;        // engine stage (slot 1)
@@ -102,8 +102,6 @@ class MobileCarController : public Component {
   float mydailyrecord = 0, mychaserecord = 0, mypacketrecord = 0;
   Ref<GameObject> pakettiparent;  // packet stack (delivery track)
   int ready = 0;                  // packet mode armed
-  int tippuijuuri = 0;            // packet-loss cool-down running
-  int tippuijuurilaskuri = 0;     // packet-loss cool-down counter
   int ismultiplayer = 0;          // 1 in the online riding scene
   int selectedpart0 = 0, selectedpart1 = 0, selectedpart2 = 0, selectedpart3 = 0, selectedpart4 = 0;
   Ref<Component> verkkoView;      // networked view of this bike (online)
@@ -116,15 +114,21 @@ class MobileCarController : public Component {
   int oonkokingi = 0;                    // king race
   std::string kultainenpotta, normipotta;  // scene values: helmet pictures
   std::string myname;             // the player's display name
-  int restarttas = 0;             // respawn marker; nothing depends on it
-  float restarttimer = 0;         // see restarttas
+  // Scene values of the bike's own rules, from its definition.
+  EnginePitchRange enginePitch = kNormalEnginePitch;  // how the engine sound follows the wheels
+  int turbo = 0;                  // 1: the turbo blows off when the throttle is let go on boost
+  float policeSpeedCut = 100;     // the chase car drives this much slower than the bike's _speed
 
   // ---- operations ----
   void start() override;
   void fixedUpdate() override;  // the physics step
   void update() override;       // the frame step
+  void lateUpdate() override;   // hands a run's result to its consumers
   void onTriggerEnter(Collider2D& other) override;
   void onCollisionEnter(const Collision2D& collision) override;
+
+  // Where each physics step's pedal input comes from; null for the live pedals and keys. Not owned.
+  void setPedalSource(PedalSource* source) { pedalSource_ = source; }
 
   void SetVerticalInput(int _value);
   void SetHorizontalInput(int _value);
@@ -144,19 +148,26 @@ class MobileCarController : public Component {
   Routine soitastomppii();  // the stomp sound 2.5 s later
   Routine poistasulut();    // a second after a restart the body moves again
 
-  // The delivery track (MobileCarControllerDelivery.cpp).
+  // The delivery track (MobileCarControllerDelivery.cpp, rules in DeliveryRun).
   Routine otakohdemaahan();  // arms the packet mode 1.2 s into the run
   void koskeenytrengas();    // a hard front landing throws one packet out
   Routine pakettikuolee();   // the crash 1 s after the fourth loss
 
   // The wheelie total: banked wheelies plus the one in progress.
   float total() const { return mytime + mytimescore; }
+  // The result of this bike's latest run end once its consumers have had it; empty before.
+  const std::optional<RunResult>& lastRunResult() const { return lastResult_; }
 
  private:
   // Start-up pieces, in the order the start runs them.
   void driveSetUp();
   void displaySetUp();
   void raysSetUp();
+
+  // Pieces of the physics step.
+  void showWheelie();
+  void endWheelie();
+  void driveWheels(float x);
 
   // Pieces of the frame step.
   void medalProgress();
@@ -174,14 +185,11 @@ class MobileCarController : public Component {
   void crashRun();     // the frame step sees _isFliped while elossa is 1
   void dailyResult();  // a wheelie above 10 ends on the daily track
   void recordsOfWheelieInProgress();
-  void modeRecordOnCrash(GameObject* back);
-  void showResultPanel();
-  void freeze();
-  void handToLeaderboard(Name clientOperation);
-  void showModeRecordLabel(GameObject* back, const std::string& text);
-  struct ResultObjects;
-  ResultObjects resultObjects();
-  void awardStars(float total, const ResultObjects& r);
+  void recordsInto(RunResult& r);
+  RunResult resultOf(RunEnding ending) const;
+  void stopBike();
+  void bankInto(RunResult& r);
+  void showResultAndHandOff(ModeBoard board);
 
   // What a label shows (its row or prefix, the rounded number, the target), so labels are rebuilt only
   // when that changes.
@@ -201,6 +209,15 @@ class MobileCarController : public Component {
   Ref<GameObject> canvas_;
   Ref<ui::Image> medalImage_;
   Ref<Animation> medalAnim_;
+  // The physics step's wheels, readings and motor commands, kept to spare an allocation per step.
+  std::vector<WheelJoint2D*> liveWheels_;
+  std::vector<WheelReading> wheelReadings_;
+  std::vector<WheelCommand> wheelCommands_;
+  LivePedals livePedals_;
+  PedalSource* pedalSource_ = nullptr;
+  // Run ends of this frame, for the late frame step; the latest one handed on.
+  std::vector<RunResult> pendingResults_;
+  std::optional<RunResult> lastResult_;
 };
 
 }  // namespace mopo

@@ -1,260 +1,166 @@
-// The end of a run: the finish, the crash and the daily result; the result panel with the hand-off of
-// mode records to the leaderboard client; banking coins and odometer; the online restart.
-//
-// The result objects are found when a run ends: that happens once per run, never per step.
+// The end of a run: the finish, the crash and the daily result each produce a RunResult and change the
+// bike's own state at once (the run is over, the bike stops, records and the banked balance); the late
+// frame step hands the result to its consumers (RunResult.h). Also banking on request, the result panel
+// with the hand-off of mode records, the online restart and the stomp.
 #include <string>
 
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/fx/Animation.h"
 #include "engine/physics/Rigidbody2D.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/Text.h"
 #include "game/Numbering.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 #include "game/ride/MobileCarController.h"
-#include "game/ride/NumberFormat.h"
+#include "game/ride/RunResult.h"
 #include "game/ride/sound1.h"
-#include "game/tracks/trackmanager.h"
 
 namespace mopo {
 
 namespace {
 
 constexpr BodyConstraints2D kFrozen{true, true, true};
-constexpr int kLastAdvancingTrack = 189;
-constexpr float kModeLabelFontSize = 10.f;
-constexpr Vec3 kShown{0, 0, 0};
 
-const Name kResultPanel("voittopanel");
-const Name kResultBack("voittobackimage");
-const Name kMedalImage("victoryimage");
-const Name kResultText("victorytext");
-const Name kNextButtonText("nextlevelbuttontext");
-const Name kTrackManager("trackmanager");
-const Name kLeaderboardClient("tulos");
 const Name kStart("alkupaikka");
 const Name kUnfreeze("poistasulut");
-const Name kStomp("soitastomppii");
-
-const Name kDailyNewRecord("gotoleadernowsaveta2");
-const Name kDailyNoRecord("gotoleadernowsaveta2b");
-const Name kChaseNewRecord("gotoleadernowsaveta2c");
-const Name kChaseNoRecord("gotoleadernowsaveta2bc");
-const Name kDeliveryNewRecord("gotoleadernowsaveta2cc");
-const Name kDeliveryNoRecord("gotoleadernowsaveta2bcc");
-
-
-template <class T>
-T* componentOf(GameObject* o) {
-  return o ? o->getComponent<T>() : nullptr;
-}
-
-void setText(GameObject* o, const std::string& text) {
-  if (auto* label = componentOf<ui::Text>(o)) label->setText(text);
-}
-
-void playAnimation(GameObject* o) {
-  if (auto* anim = componentOf<Animation>(o)) anim->play();
-}
+const char* const kNewRecordLabel = "coinlappunewrecord";
 
 }  // namespace
 
-struct MobileCarController::ResultObjects {
-  GameObject* panel = nullptr;
-  GameObject* back = nullptr;
-  GameObject* medal = nullptr;
-  GameObject* text = nullptr;
-  GameObject* nextText = nullptr;
-};
+// ---- producing the result -------------------------------------------------------------------------
 
-MobileCarController::ResultObjects MobileCarController::resultObjects() {
-  Scene& s = scene();
-  ResultObjects r{s.find(kResultPanel), s.find(kResultBack), s.find(kMedalImage), s.find(kResultText),
-                  s.find(kNextButtonText)};
-  if (!r.panel || !r.back || !r.medal || !r.text || !r.nextText)
-    log::warning("the riding scene lacks part of the result panel (voittopanel, voittobackimage, victoryimage, "
-                 "victorytext, nextlevelbuttontext)");
+RunResult MobileCarController::resultOf(RunEnding ending) const {
+  RunResult r;
+  r.ending = ending;
+  r.maa = maa;
+  r.moponumero = moponumero;
+  r.total = total();
+  r.target1 = target1;
   return r;
 }
 
-void MobileCarController::freeze() {
+void MobileCarController::stopBike() {
+  _input.x = 0;
   if (_rig) _rig->setConstraints(kFrozen);
 }
 
-// The overall and the bike record, each with its own new-record label; also the wheelie end's records.
+// The run is banked: every unit of wheelie total is worth 3 coins, halves to the even neighbour.
+void MobileCarController::bankInto(RunResult& r) {
+  const float balance = (mytimescore * 3 + static_cast<float>(coins)) + mytime * 3;
+  r.moponumero = moponumero;
+  r.coins = static_cast<int>(roundHalfEven(balance));
+  r.odometer = odometer;
+  mytimescore = 0;
+  mytime = 0;
+  if (profile_) coins = r.coins;
+}
+
+// The overall and the bike record, each with its own new-record label. At the end of a wheelie they are
+// written at once; at the end of a run they go with the result.
 void MobileCarController::recordsOfWheelieInProgress() {
+  RunResult r;
+  recordsInto(r);
+  if (profile_) {
+    if (r.newRecord) profile_->setFloat(keys::bestRecord, r.record);
+    if (r.newBikeRecord) profile_->setFloat(recordBikeKey_, r.recordbike);
+  }
+  if (r.newRecord) showLabel(kNewRecordLabel);
+  if (r.newBikeRecord) showLabel(kNewRecordLabel);
+}
+
+void MobileCarController::recordsInto(RunResult& r) {
   if (mytime > record) {
     record = mytime;
-    if (profile_) profile_->setFloat(keys::bestRecord, mytime);
-    showLabel("coinlappunewrecord");
+    r.newRecord = true;
   }
   if (mytime > recordbike) {
     recordbike = mytime;
-    if (profile_) profile_->setFloat(recordBikeKey_, recordbike);
-    showLabel("coinlappunewrecord");
+    r.newBikeRecord = true;
   }
+  r.record = record;
+  r.recordbike = recordbike;
 }
 
 void MobileCarController::finishRun() {
-  // 1-3. The run is over: records, no more input, the bike held where it stopped.
   elossa = 0;
-  recordsOfWheelieInProgress();
-  _input.x = 0;
-  freeze();
-  ResultObjects r = resultObjects();
-  playAnimation(r.back);
-
-  const float sum = total();
-  if (sum > static_cast<float>(target1)) {
-    // 4. Passed.
-    gameObject().send(kStomp);
-    playAnimation(r.medal);
-    setText(r.text, "Level " + std::to_string(maa + 1) + " Complete\nTotal Wheelie: " + formatWhole(sum));
-    if (profile_) {
-      if (maa <= kLastAdvancingTrack) {
-        profile_->setInt(keys::maa, maa + 1);
-      } else {
-        profile_->setInt(keys::maa, kChaseTrack);
-        profile_->setInt(keys::unlocked(kChaseTrack), 1);
-      }
-    }
-    awardStars(sum, r);
-    if (profile_) profile_->setInt(keys::unlocked(maa + 1), 1);
-  } else {
-    // 5. Failed.
-    setText(r.nextText, "Retry");
-    setText(r.text, "Level Failed\n\nWheelie: " + formatWhole(sum) + "/" + std::to_string(target1));
-  }
-  // 6-7.
-  if (r.panel) r.panel->setLocalPosition(kShown);
-  tallennarahat();
-}
-
-void MobileCarController::awardStars(float sum, const ResultObjects& r) {
-  trackmanager* tracks = componentOf<trackmanager>(scene().find(kTrackManager));
-  auto* medal = componentOf<ui::Image>(r.medal);
-  const std::string starsKey = keys::levelStars(maa);
-  if (sum >= static_cast<float>(target3)) {
-    if (profile_) profile_->setInt(starsKey, 3);
-    if (medal && tracks) medal->setPicture(tracks->kulta);
-    // The second currency pays only for the first gold, while the next track is still locked.
-    if (profile_ && profile_->getInt(keys::unlocked(maa + 1)) == 0) {
-      profile_->setInt(keys::coins2, profile_->getInt(keys::coins2) + 1);
-      if (r.back) {
-        for (int i : {2, 3})
-          if (GameObject* c = r.back->child(i)) c->setActive(true);
-      }
-    }
-  } else {
-    const int stars = sum >= static_cast<float>(target2) ? 2 : 1;
-    if (profile_) profile_->setInt(starsKey, stars);
-    if (medal && tracks) medal->setPicture(stars == 2 ? tracks->hopee : tracks->ruskee);
-  }
+  RunResult r = resultOf(RunEnding::Finish);
+  recordsInto(r);
+  stopBike();
+  scoreFinish(r, target2, target3, profile_ && profile_->getInt(keys::unlocked(maa + 1)) == 0);
+  bankInto(r);
+  pendingResults_.push_back(r);
 }
 
 void MobileCarController::crashRun() {
-  // 1-2.
   elossa = 0;
   eturengasoliylhaal = 0;
-  recordsOfWheelieInProgress();
-  // 3-4.
-  ResultObjects r = resultObjects();
-  setText(r.text, "Crashed\n\nWheelie: " + formatWhole(total()));
-  _input.x = 0;
-  setText(r.nextText, "Retry");
-  playAnimation(r.back);
-  if (r.panel) r.panel->setLocalPosition(kShown);
-  freeze();
-  // 5-6.
-  modeRecordOnCrash(r.back);
-  tallennarahat();
-}
-
-void MobileCarController::modeRecordOnCrash(GameObject* back) {
-  const float sum = total();
-  if (maa == kDeliveryTrack) {
-    if (sum > mypacketrecord) {
-      mypacketrecord = sum;
-      if (profile_) profile_->setFloat(keys::mypacketrecord, mypacketrecord);
-      leaderboardiinjututBc();
+  RunResult r = resultOf(RunEnding::Crash);
+  recordsInto(r);
+  stopBike();
+  // A total strictly above the stored mode record replaces it.
+  auto modeRecord = [&r](float& best, ModeBoard better, ModeBoard otherwise) {
+    if (r.total > best) {
+      best = r.total;
+      r.board = better;
     } else {
-      leaderboardiinjutut2Bc();
+      r.board = otherwise;
     }
-    showModeRecordLabel(back, "My packet record: " + formatWhole(mypacketrecord));
-  } else if (maa == kChaseTrack) {
-    if (sum > mychaserecord) {
-      mychaserecord = sum;
-      if (profile_) profile_->setFloat(keys::mychaserecord, mychaserecord);
-      leaderboardiinjututB();
-    } else {
-      leaderboardiinjutut2B();
-    }
-    showModeRecordLabel(back, "My chase record: " + formatWhole(mychaserecord));
-  }
+    r.modeRecord = best;
+  };
+  if (maa == kDeliveryTrack) modeRecord(mypacketrecord, ModeBoard::DeliveryNew, ModeBoard::DeliveryOld);
+  if (maa == kChaseTrack) modeRecord(mychaserecord, ModeBoard::ChaseNew, ModeBoard::ChaseOld);
+  bankInto(r);
+  pendingResults_.push_back(r);
 }
 
 void MobileCarController::dailyResult() {
   // elossa is neither tested nor changed: the daily result can repeat within a scene.
+  RunResult r = resultOf(RunEnding::DailyWheelie);
   if (mytime > mydailyrecord) {
     mydailyrecord = mytime;
-    if (profile_) profile_->setFloat(keys::dailyrecord, mytime);
-    leaderboardiinjutut();
+    r.board = ModeBoard::DailyNew;
   } else {
-    leaderboardiinjutut2();
+    r.board = ModeBoard::DailyOld;
   }
-  tallennarahat();
-  showModeRecordLabel(scene().find(kResultBack), "My daily record: " + formatWhole(mydailyrecord));
+  r.modeRecord = mydailyrecord;
+  stopBike();
+  bankInto(r);
+  pendingResults_.push_back(r);
 }
 
-void MobileCarController::showModeRecordLabel(GameObject* back, const std::string& text) {
-  GameObject* label = back ? back->child(2) : nullptr;
-  if (!label) return log::warning("the result panel has no mode-record label (child 2 of voittobackimage)");
-  label->setActive(true);
-  if (auto* t = label->getComponent<ui::Text>()) {
-    t->fontSize = kModeLabelFontSize;
-    t->setText(text);
+// ---- handing the result on ------------------------------------------------------------------------
+
+void MobileCarController::lateUpdate() {
+  if (pendingResults_.empty()) return;
+  std::vector<RunResult> results;
+  results.swap(pendingResults_);
+  for (const RunResult& r : results) {
+    RunBanking(profile_).take(r);
+    ResultPanel(scene(), gameObject(), canvas_.get()).take(r);
+    LeaderboardHandOff(scene()).take(r);
+    lastResult_ = r;
   }
 }
 
-// ---- result panel and leaderboard hand-off --------------------------------------------------------
+// ---- result panel and leaderboard hand-off, by name -----------------------------------------------
 
-void MobileCarController::showResultPanel() {
-  _input.x = 0;
-  freeze();
-  ResultObjects r = resultObjects();
-  setText(r.nextText, "Retry");
-  playAnimation(r.back);
-  if (r.panel) r.panel->setLocalPosition(kShown);
+void MobileCarController::showResultAndHandOff(ModeBoard board) {
+  stopBike();
+  ResultPanel(scene(), gameObject(), canvas_.get()).showForRetry();
+  LeaderboardHandOff(scene()).send(board);
 }
 
-void MobileCarController::handToLeaderboard(Name clientOperation) {
-  showResultPanel();
-  GameObject* client = scene().find(kLeaderboardClient);
-  if (!client) return log::warning("no leaderboard client \"tulos\" in this scene: the mode record stays local");
-  client->send(clientOperation);
-}
+void MobileCarController::leaderboardiinjutut() { showResultAndHandOff(ModeBoard::DailyNew); }
+void MobileCarController::leaderboardiinjutut2() { showResultAndHandOff(ModeBoard::DailyOld); }
+void MobileCarController::leaderboardiinjututB() { showResultAndHandOff(ModeBoard::ChaseNew); }
+void MobileCarController::leaderboardiinjutut2B() { showResultAndHandOff(ModeBoard::ChaseOld); }
+void MobileCarController::leaderboardiinjututBc() { showResultAndHandOff(ModeBoard::DeliveryNew); }
+void MobileCarController::leaderboardiinjutut2Bc() { showResultAndHandOff(ModeBoard::DeliveryOld); }
 
-void MobileCarController::leaderboardiinjutut() { handToLeaderboard(kDailyNewRecord); }
-void MobileCarController::leaderboardiinjutut2() { handToLeaderboard(kDailyNoRecord); }
-void MobileCarController::leaderboardiinjututB() { handToLeaderboard(kChaseNewRecord); }
-void MobileCarController::leaderboardiinjutut2B() { handToLeaderboard(kChaseNoRecord); }
-void MobileCarController::leaderboardiinjututBc() { handToLeaderboard(kDeliveryNewRecord); }
-void MobileCarController::leaderboardiinjutut2Bc() { handToLeaderboard(kDeliveryNoRecord); }
-
-// ---- banking --------------------------------------------------------------------------------------
+// ---- banking on request ---------------------------------------------------------------------------
 
 void MobileCarController::tallennarahat() {
-  // Every unit of wheelie total is worth 3 coins; halves go to the even neighbour.
-  const float balance = (mytimescore * 3 + static_cast<float>(coins)) + mytime * 3;
-  if (profile_) profile_->setInt(keys::coins, static_cast<int>(roundHalfEven(balance)));
-  mytimescore = 0;
-  mytime = 0;
-  if (profile_) {
-    coins = profile_->getInt(keys::coins);
-    profile_->setFloat(keys::odometer(moponumero), odometer);
-  }
+  RunResult r;
+  bankInto(r);
+  RunBanking(profile_).take(r);
 }
 
 // ---- online restart and the stomp -----------------------------------------------------------------

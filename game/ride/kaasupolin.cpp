@@ -1,7 +1,7 @@
 #include "game/ride/kaasupolin.h"
 
+#include "engine/core/RefFields.h"
 #include "game/ride/MobileCarController.h"
-#include "game/tracks/RefFields.h"
 
 namespace mopo {
 

@@ -1,8 +1,8 @@
 #include "game/ride/nappikuva.h"
 
+#include "engine/core/RefFields.h"
 #include "engine/ui/Image.h"
 #include "game/ride/MobileCarController.h"
-#include "game/tracks/RefFields.h"
 
 namespace mopo {
 

@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioSourceComponent.h"
 #include "engine/core/Engine.h"
+#include "engine/core/RefFields.h"
 #include "engine/core/Scene.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/Collider2D.h"
@@ -10,17 +11,15 @@
 #include "game/Numbering.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
+#include "game/ride/ChaseCatch.h"
 #include "game/ride/MobileCarController.h"
-#include "game/tracks/RefFields.h"
-#include "game/tracks/porttiosa2.h"
+#include "game/ride/TrackPieces.h"
 
 namespace mopo {
 
 namespace {
 const Name kGateTag("porttiosa2");
-const Name kPoliceTag("police");
 const Name kBike("mopo");
-const Name kPolice("police");
 const Name kDropPacket("koskeenytrengas");
 
 }  // namespace
@@ -78,14 +77,13 @@ void rengaskoskee::onCollisionEnter(const Collision2D& collision) {
   GameObject* other = collision.gameObject;
   if (!other) return;
   if (other->compareTag(kGateTag)) {
-    if (auto* piece = other->getComponent<porttiosa2>()) piece->osui = 1;
+    if (auto* piece = other->getComponent<GatePiece>()) piece->koskee();
   }
-  if (other->compareTag(kPoliceTag)) {
-    // Caught by the police: a one-off event, so finding the objects here is fine.
+  if (isChaseCar(*other)) {
+    // Caught by the police: a one-off event, so finding the bike here is fine.
     if (GameObject* bike = scene().find(kBike))
       if (auto* car = bike->getComponent<MobileCarController>()) car->_isFliped = true;
-    if (collision.rigidbody) collision.rigidbody->setConstraints({true, true, true});
-    if (GameObject* police = scene().find(kPolice)) police->destroy();
+    caughtByWheel(scene(), collision.rigidbody);
   }
 }
 
@@ -96,7 +94,7 @@ void rengaskoskee::onCollisionExit(const Collision2D&) { koskee = 0; }
 void rengaskoskee::onTriggerEnter(Collider2D& other) {
   GameObject& piece = other.gameObject();
   if (!piece.compareTag(kGateTag)) return;
-  if (auto* gate = piece.getComponent<porttiosa2>()) gate->osui = 1;
+  if (auto* gate = piece.getComponent<GatePiece>()) gate->koskee();
   if (_impact) {
     _impact->gameObject().setPosition(piece.position());
     _impact->play();

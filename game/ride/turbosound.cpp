@@ -1,9 +1,9 @@
 #include "game/ride/turbosound.h"
 
 #include "engine/audio/AudioSourceComponent.h"
+#include "engine/core/RefFields.h"
 #include "engine/core/Scene.h"
 #include "game/ride/MobileCarController.h"
-#include "game/tracks/RefFields.h"
 
 namespace mopo {
 

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/RefFields.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/InputField.h"
 #include "game/tracks/FadeCamera.h"
-#include "game/tracks/RefFields.h"
 
 namespace mopo {
 namespace {

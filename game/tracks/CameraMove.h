@@ -4,6 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "game/ride/TrackPieces.h"
 
 namespace mopo {
 
@@ -14,7 +15,7 @@ namespace ui {
 class InputField;
 }
 
-class CameraMove : public Component {
+class CameraMove : public Component, public FollowsBike {
   MOPO_COMPONENT(CameraMove)
  public:
   float damping = 1.5f;            // follow rate per second
@@ -22,6 +23,8 @@ class CameraMove : public Component {
   Ref<GameObject> player;          // the bike to follow; set by the bike's controller at its start
   float dynamicSpeed = 0.f;        // extra upward aim on top of offset.y
   int ratiois = 0;                 // zoom toggle: 0 wide (size 12), 1 close (size 6)
+
+  void followBike(GameObject& bike) override { player = &bike; }
 
   void start() override;
   void fixedUpdate() override;

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "engine/core/GameObject.h"
-#include "game/tracks/RefFields.h"
+#include "engine/core/RefFields.h"
 
 namespace mopo {
 

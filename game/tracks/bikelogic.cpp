@@ -6,17 +6,17 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/PictureListField.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/garage/buyparts.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 #include "game/ride/MobileCarController.h"
 #include "game/ride/NumberFormat.h"
+#include "game/tracks/PartStageButton.h"
 #include "game/tracks/PartStages.h"
-#include "game/tracks/PictureListField.h"
 
 namespace mopo {
 namespace {
@@ -100,7 +100,7 @@ void bikelogic::findScene() {
       GameObject* button = group->child(i);
       if (!button) continue;
       StageButton& slot = buttons_[static_cast<std::size_t>(g)][static_cast<std::size_t>(i)];
-      slot.parts = button->getComponent<buyparts>();
+      slot.parts = dynamic_cast<Component*>(button->getComponent<PartStageButton>());
       slot.image = button->getComponent<ui::Image>();
       if (!slot.image) slot.image = button->getComponentInChildren<ui::Image>(true);
     }
@@ -165,10 +165,7 @@ void bikelogic::checkbike() {
   // 6. Every stage button now fits this bike.
   for (auto& group : buttons_)
     for (StageButton& button : group) {
-      if (button.parts) {
-        button.parts->moponumero = b;
-        button.parts->checkmee();
-      }
+      if (auto* parts = dynamic_cast<PartStageButton*>(button.parts.get())) parts->fitsBike(b);
       if (button.image) button.image->color = kWhite;
     }
 

@@ -17,7 +17,6 @@ class Image;
 class Text;
 }  // namespace ui
 class ProfileStore;
-class buyparts;
 
 class bikelogic : public Component {
   MOPO_COMPONENT(bikelogic)
@@ -44,7 +43,7 @@ class bikelogic : public Component {
 
  private:
   struct StageButton {
-    Ref<buyparts> parts;
+    Ref<Component> parts;  // a PartStageButton
     Ref<ui::Image> image;
   };
   void findScene();

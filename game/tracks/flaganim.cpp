@@ -2,9 +2,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/PictureListField.h"
 #include "engine/render/PictureSource.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/tracks/PictureListField.h"
 
 namespace mopo {
 

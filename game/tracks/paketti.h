@@ -7,6 +7,7 @@
 // carries the bump's ParticleSystem.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "game/ride/TrackPieces.h"
 
 namespace mopo {
 
@@ -14,11 +15,13 @@ class AudioSourceComponent;
 class ParticleSystem;
 class SpriteRenderer;
 
-class paketti : public Component {
+class paketti : public Component, public CarriedPacket {
   MOPO_COMPONENT(paketti)
  public:
   float aarvo = 1;  // opacity while it fades
   int otti = 0;     // 1 once thrown out of the barrow
+
+  void markThrown() override { otti = 1; }
 
   void start() override;
   void fixedUpdate() override;  // the fade

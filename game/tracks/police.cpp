@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/RefFields.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/physics/WheelJoint2D.h"
@@ -14,7 +15,6 @@
 #include "game/profile/ProfileStore.h"
 #include "game/ride/MobileCarController.h"
 #include "game/ride/rengaskoskee.h"
-#include "game/tracks/RefFields.h"
 
 namespace mopo {
 namespace {
@@ -98,9 +98,9 @@ Routine police::otakohdemaahan() {
     log::warning("police: no bike \"mopo\" to chase");
     co_return;
   }
-  // The slower bikes get a slower car, so the first seconds are a race, not a catch.
-  const bool slowBike = moponumero == 1 || moponumero == 2 || moponumero == 4;
-  _speed = bike_->_speed - (slowBike ? 300.f : 100.f);
+  // The bike says how much slower its chase car is (more for the slower bikes, so the first seconds
+  // are a race, not a catch).
+  _speed = bike_->_speed - bike_->policeSpeedCut;
   ready = 1;
 }
 

@@ -4,13 +4,14 @@
 // is not on the rear wheel, and falling back while a long wheelie holds it off close behind.
 //
 // The catch itself is decided by the bike's contacts (MobileCarController, rengaskoskee): the car's
-// body carries the tag "police", and the bike sets `kaasu` through its field by name.
+// body carries the tag "police", and a catch by the bike's body cuts `kaasu` (cutThrottle).
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "game/ride/TrackPieces.h"
 
 namespace mopo {
 
@@ -24,7 +25,7 @@ class Rigidbody2D;
 class WheelJoint2D;
 class rengaskoskee;
 
-class police : public Component {
+class police : public Component, public ChaseCar {
   MOPO_COMPONENT(police)
  public:
   float distance = 0;                         // bike x minus car x, while the bike is ahead
@@ -42,6 +43,8 @@ class police : public Component {
   const audio::AudioClip* lahella = nullptr;  // scene value: the siren heard near
   const audio::AudioClip* kaukana = nullptr;  // scene value: the siren heard far
   int onkaukana = 0;                          // 1 while more than 10 units behind
+
+  void cutThrottle() override { kaasu = 0; }
 
   void start() override;
   void fixedUpdate() override;

@@ -2,12 +2,12 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/RefFields.h"
 #include "engine/core/Scene.h"
 #include "engine/render/TextMesh.h"
 #include "game/Numbering.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
-#include "game/tracks/RefFields.h"
 
 namespace mopo {
 namespace {
@@ -28,6 +28,11 @@ const TypeInfo& seuraamopoa::staticType() {
     return t;
   }();
   return info;
+}
+
+void seuraamopoa::followBike(GameObject& bike) {
+  mopo = &bike;
+  ready = 1;
 }
 
 void seuraamopoa::start() {

@@ -1,8 +1,8 @@
 #include "game/tracks/startanim.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/PictureListField.h"
 #include "engine/ui/Image.h"
-#include "game/tracks/PictureListField.h"
 
 namespace mopo {
 

@@ -1,8 +1,8 @@
 #include "game/tracks/takatausta.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/RefFields.h"
 #include "engine/core/Scene.h"
-#include "game/tracks/RefFields.h"
 
 namespace mopo {
 namespace {
@@ -24,6 +24,11 @@ const TypeInfo& takatausta::staticType() {
     return t;
   }();
   return info;
+}
+
+void takatausta::followBike(GameObject& bike) {
+  mopo = &bike;
+  ready = 1;
 }
 
 void takatausta::start() { mopo = scene().find(kMopo); }

@@ -3,12 +3,13 @@
 // newplace, so two movers of one strip keep swapping places in front of the bike.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "game/ride/TrackPieces.h"
 
 namespace mopo {
 
 class GameObject;
 
-class takatausta : public Component {
+class takatausta : public Component, public FollowsBike {
   MOPO_COMPONENT(takatausta)
  public:
   Ref<GameObject> mopo;      // the bike
@@ -17,6 +18,9 @@ class takatausta : public Component {
   int ready = 0;             // 1 once armed
   Ref<GameObject> newplace;  // scene value: the object to jump ahead of
   Ref<GameObject> myx;       // scene value: the object the bike must pass
+
+  // The bike to follow: mopo, then ready.
+  void followBike(GameObject& bike) override;
 
   void start() override;
   void update() override;

@@ -183,6 +183,10 @@ const TypeInfo& trackmanager::staticType() {
 
 // ---- start -----------------------------------------------------------------------------------------
 
+const std::string& trackmanager::medalPicture(int stars) const {
+  return stars >= 3 ? kulta : stars == 2 ? hopee : ruskee;
+}
+
 void trackmanager::start() {
   // 1.
   if (auto* profile = engine().services().get<ProfileStore>()) {

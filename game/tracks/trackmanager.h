@@ -9,13 +9,14 @@
 #include "engine/core/Math.h"
 #include "engine/core/Name.h"
 #include "engine/core/Routine.h"
+#include "game/ride/TrackPieces.h"
 
 namespace mopo {
 
 class GameObject;
 class MobileCarController;
 
-class trackmanager : public Component {
+class trackmanager : public Component, public MedalPictures {
   MOPO_COMPONENT(trackmanager)
  public:
   int maa = 0;                 // track number (profile "maa")
@@ -34,6 +35,9 @@ class trackmanager : public Component {
   // The current room's name on track 9999, read at start for the scenery set; the room client fills it
   // before the scene starts.
   std::string roomName;
+
+  // ruskee, hopee or kulta for 1, 2 or 3 stars.
+  const std::string& medalPicture(int stars) const override;
 
   void start() override;
 

@@ -1,11 +1,11 @@
 #include "game/tracks/wheelkarry.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/RefFields.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/HingeJoint2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "game/ride/MobileCarController.h"
-#include "game/tracks/RefFields.h"
 
 namespace mopo {
 namespace {

@@ -71,7 +71,7 @@ BikeDef big(int n, std::string_view name, std::uint32_t paint, std::uint32_t hel
   d.frontHz = 4.5f;
   d.rearHz = 7.f;
   d.suspensionDamping = 0.75f;
-  d.pitch = EnginePitch::Low;
+  d.pitch = kLowEnginePitch;
   d.exhaustCount = 2;
   return d;
 }
@@ -86,10 +86,12 @@ std::array<BikeDef, kBikeCount> makeDefs() {
   t[1] = scooter(1, "Vespetta", 0xE8453C, 0xF7F3E3);
   t[1].speed = 1320.f;
   t[1].rotationSpeed = 99.f;
+  t[1].policeSpeedCut = 300.f;  // the slower bikes get a slower chase car
   t[2] = scooter(2, "Bumblebee", 0xFFC531, 0xE8453C);
   t[2].speed = 1400.f;
   t[2].rotationSpeed = 102.f;
   t[2].motorTorque = 21.f;
+  t[2].policeSpeedCut = 300.f;
   t[3] = scooter(3, "Night Rider", 0x5B6CD6, 0xFFC531);
   t[3].speed = 1480.f;
   t[3].rotationSpeed = 105.f;
@@ -97,6 +99,7 @@ std::array<BikeDef, kBikeCount> makeDefs() {
   t[3].exhaustCount = 2;
   // Dirt bikes: long travel, grippy, lively fronts.
   t[4] = dirt(4, "Mud Hopper", 0xF08A24, 0xF7F3E3);
+  t[4].policeSpeedCut = 300.f;
   t[5] = dirt(5, "Grasshopper", 0x5CC83A, 0xF7F3E3);
   t[5].speed = 1550.f;
   t[6] = dirt(6, "Blue Thunder", 0x3A8EE6, 0xE8453C);
@@ -108,7 +111,7 @@ std::array<BikeDef, kBikeCount> makeDefs() {
   t[7].rotationSpeed = 120.f;
   t[7].bodyMass = 4.f;
   t[7].bodyInertia = 1.1f;
-  t[7].pitch = EnginePitch::High;
+  t[7].pitch = kHighEnginePitch;
   t[8] = dirt(8, "Shadow", 0x3B3950, 0x5CC83A);
   t[8].speed = 1700.f;
   t[8].motorTorque = 30.f;
@@ -126,6 +129,7 @@ std::array<BikeDef, kBikeCount> makeDefs() {
   t[12].speed = 1900.f;
   t[12].motorTorque = 42.f;
   t[12].rotationSpeed = 150.f;
+  t[12].turbo = true;
   t[13] = big(13, "King", 0xFFC531, 0xC8322B);
   t[13].speed = 2000.f;
   t[13].motorTorque = 46.f;

@@ -8,12 +8,9 @@
 #include <string_view>
 
 #include "engine/core/Math.h"
+#include "game/ride/DriveStep.h"
 
 namespace mopo {
-
-// Which engine-pitch table the drive step uses for this bike number; kept here so the data says what
-// the sound of each bike is meant to be.
-enum class EnginePitch { Normal, High, Low };
 
 // The look of the body: each style is a set of pictures in assets/art/bikes.json drawn in body units.
 enum class BodyStyle { Scooter, Dirt, Big };
@@ -63,7 +60,10 @@ struct BikeDef {
   float frontBump = 0.15f;  // how far the front may compress
   float rearBump = 0.06f;
 
-  EnginePitch pitch = EnginePitch::Normal;
+  // The bike's own rules.
+  EnginePitchRange pitch = kNormalEnginePitch;  // how the engine sound follows the wheels
+  bool turbo = false;           // the turbo blows off when the throttle is let go on boost
+  float policeSpeedCut = 100;   // the chase car's motor speed is the bike's less this
   int exhaustCount = 1;  // the stock exhaust layout: 1 pipe, 2 twin pipes
 };
 

@@ -252,7 +252,7 @@ GameObject& buildBike(Scene& scene, const BikeDef& def, GameObject* parent) {
   engineSrc.setLoop(true);
   engineSrc.setVolume(0.55f);
   // Idle at the bottom of the bike's pitch table until the drive step takes over.
-  engineSrc.setPitch(def.pitch == EnginePitch::Low ? 0.55f : def.pitch == EnginePitch::High ? 1.25f : 0.95f);
+  engineSrc.setPitch(def.pitch.lowest);
   engineSrc.playOnStart = true;
 
   GameObject& impact = child(bike, "Impact");
@@ -278,6 +278,9 @@ GameObject& buildBike(Scene& scene, const BikeDef& def, GameObject* parent) {
   car.moponumero = def.number;
   car._speed = def.speed;
   car._rotationSpeed = def.rotationSpeed;
+  car.enginePitch = def.pitch;
+  car.turbo = def.turbo ? 1 : 0;
+  car.policeSpeedCut = def.policeSpeedCut;
   car._fuel = def.fuel;
   car._fuelConsumption = 0;
   car._engineSound = clipOf(scene, sounds::kEngineTone);
@@ -301,7 +304,7 @@ GameObject& buildBike(Scene& scene, const BikeDef& def, GameObject* parent) {
   }
   die.addComponent<CarDieTrigger>()._carM = &car;
 
-  if (def.number == 12) {
+  if (def.turbo) {
     GameObject& turbo = child(bike, "turboaani");
     auto& whistle = turbo.addComponent<AudioSourceComponent>();
     whistle.setClip(clipOf(scene, sounds::kWind));

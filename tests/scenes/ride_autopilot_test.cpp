@@ -190,5 +190,75 @@ TEST(RideAutopilot, SameSeedAndInputsGiveTheSameState) {
   EXPECT_NE(run(tuning), first);
 }
 
+// A whole run of track 0, ridden by the autopilot from the start until the run ends: the bike's pose
+// every second, the run's result and what its end stored, hashed bit for bit. Any change of behaviour
+// in the drive, the contacts or the run end shows here as another hash.
+//
+// When a change of behaviour is meant, run this test, check the printed outcome is still a sensible
+// ride, and paste the printed hash into the case's row below in the same commit, saying why it changed.
+//
+// One run to the finish, and one that holds the nose so high that the rider loops over and crashes.
+struct WholeRun {
+  const char* name;
+  AutopilotTuning tuning;
+  std::uint64_t hash;
+};
+
+class WholeRunOfTrack0 : public ::testing::TestWithParam<WholeRun> {};
+
+TEST_P(WholeRunOfTrack0, RidesExactlyAsBefore) {
+  constexpr int kMaxFrames = 300 * 50;  // five minutes of steps; the run ends well before
+  Ride ride(3, GetParam().tuning);
+  MobileCarController& bike = ride.bike();
+  Autopilot& pilot = *ride.pilot;
+  Rigidbody2D& body = *pilot.body();
+
+  StateHash h;
+  int frame = 0;
+  for (; frame < kMaxFrames && bike.elossa == 1; ++frame) {
+    if (frame % 50 == 0) {
+      h.add(body.position().x);
+      h.add(body.position().y);
+      h.add(body.rotation());
+    }
+    pilot.frame(0.02f);
+  }
+  ASSERT_EQ(bike.elossa, 0) << "the run did not end within " << kMaxFrames << " frames";
+  ride.game->frames(1, 0.02f);
+
+  ProfileStore& profile = ride.game->profile();
+  h.add(frame);
+  for (float f : {bike.mytime, bike.mytimescore, bike.record, bike.recordbike, bike.odometer}) h.add(f);
+  for (int i : {bike.coins, bike.targetnumber, profile.getInt("coins"), profile.getInt("maa"),
+                profile.getInt("level0stars"), profile.getInt("unlocked1")})
+    h.add(i);
+  h.add(profile.getFloat("record"));
+  ASSERT_TRUE(bike.lastRunResult());
+  const RunResult& r = *bike.lastRunResult();
+  for (int i : {static_cast<int>(r.ending), r.maa, static_cast<int>(r.passed), r.stars, static_cast<int>(r.firstGold),
+                r.nextMaa, static_cast<int>(r.board), static_cast<int>(r.newRecord), static_cast<int>(r.newBikeRecord),
+                r.coins})
+    h.add(i);
+  for (float f : {r.total, r.record, r.recordbike, r.modeRecord, r.odometer}) h.add(f);
+
+  std::cout << "[ autopilot ] " << GetParam().name << ": track 0 ended after " << frame << " frames: coins "
+            << profile.getInt("coins") << ", maa " << profile.getInt("maa") << ", stars " << profile.getInt("level0stars") << ", record "
+            << bike.record << "; hash " << h.value() << "\n";
+  EXPECT_EQ(h.value(), GetParam().hash) << "the run changed: see the comment above to update it on purpose";
+}
+
+AutopilotTuning steep() {
+  AutopilotTuning t;
+  t.targetAngle = 100.f;
+  t.lead = 0.f;
+  t.bailAngle = 179.f;
+  return t;
+}
+
+INSTANTIATE_TEST_SUITE_P(RideAutopilot, WholeRunOfTrack0,
+                         ::testing::Values(WholeRun{"finish", {}, 16031453187133817539ull},
+                                           WholeRun{"crash", steep(), 12626849075708961538ull}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace mopo

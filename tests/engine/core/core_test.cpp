@@ -91,6 +91,20 @@ TEST_F(EngineTest, FrameRunsStartThenStepsThenFrameStepThenRoutines) {
   EXPECT_EQ(events, expected);
 }
 
+TEST_F(EngineTest, LateFrameStepsRunAfterEveryFrameStepWhateverTheOrderOfAdding) {
+  class LateProbe : public Probe {
+   public:
+    void lateUpdate() override { record(label + ".late"); }
+  };
+  load([&](Scene& s) {
+    s.createObject("late").addComponent<LateProbe>().label = "late";
+    s.createObject("b").addComponent<Probe>().label = "b";
+  });
+  frames(1, 0.02f);
+  std::vector<std::string> expected{"late.start", "b.start", "late.step", "b.step", "late.frame", "b.frame", "late.late"};
+  EXPECT_EQ(events, expected);
+}
+
 TEST_F(EngineTest, ComponentCreatedInAStepStartsBeforeItsFirstFrameStep) {
   class Spawner : public Probe {
    public:

@@ -81,6 +81,43 @@ TEST_F(JointsTest, WheelJointsKeepComponentOrderAndConnectAtTheWheels) {
   EXPECT_EQ(wheels[0]->axis(), Vec2(0, 1));
 }
 
+// Components speak degrees per second, Box2D radians per second. The expected radians are written out
+// so that a wrong conversion constant shows here, not only as a slower ride.
+TEST_F(JointsTest, MotorSpeedReachesBox2DInRadiansAndJointSpeedComesBackInDegrees) {
+  struct Case {
+    float degrees;
+    float radians;
+  };
+  const Case cases[] = {{90.f, 1.5707964f}, {-720.f, -12.566371f}, {-1500.f, -26.179939f}, {0.f, 0.f}};
+  loadCart();
+  for (const Case& c : cases) {
+    wheels[0]->setMotor({c.degrees, 50});
+    EXPECT_FLOAT_EQ(static_cast<b2WheelJoint*>(wheels[0]->joint())->GetMotorSpeed(), c.radians) << c.degrees;
+  }
+
+  // A joint built after its motor was written gets the same radians.
+  GameObject& w = engine.scene()->createObject("spare");
+  w.setPosition({0, 0.4f});
+  auto& spareWheel = w.addComponent<Rigidbody2D>();
+  w.addComponent<CircleCollider2D>(0.4f);
+  auto& spare = chassis->addComponent<WheelJoint2D>();
+  spare.setMotor({-720, 50});
+  spare.setAnchor({0, -0.5f});
+  spare.connect(&spareWheel);
+  frames(1);
+  ASSERT_NE(spare.joint(), nullptr);
+  EXPECT_FLOAT_EQ(static_cast<b2WheelJoint*>(spare.joint())->GetMotorSpeed(), -12.566371f);
+
+  // The joint's speed is read back in degrees.
+  for (WheelJoint2D* j : wheels) j->setMotor({-720, 50});
+  frames(30);
+  for (WheelJoint2D* j : wheels) {
+    const float radians = static_cast<b2WheelJoint*>(j->joint())->GetJointAngularSpeed();
+    ASSERT_LT(radians, -1.f) << "the wheels never turned";
+    EXPECT_FLOAT_EQ(j->jointSpeed(), radians * 57.29578f);
+  }
+}
+
 TEST_F(JointsTest, NegativeMotorSpeedRollsTheCartForward) {
   loadCart();
   for (WheelJoint2D* w : wheels) w->setMotor({-720, 50});

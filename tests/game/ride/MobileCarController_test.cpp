@@ -9,6 +9,7 @@
 
 #include "engine/script/ScriptRunner.h"
 #include "game/ride/RidingTestScene.h"
+#include "game/ride/TrackPieces.h"
 #include "game/ride/kolikko.h"
 
 namespace mopo {
@@ -30,11 +31,12 @@ const TypeInfo& DeliveryProbe::staticType() {
   return t;
 }
 
-// The chase car as the bike sees it: a published throttle.
-class PoliceProbe : public Component {
+// The chase car as the bike sees it: a throttle that a catch cuts.
+class PoliceProbe : public Component, public ChaseCar {
   MOPO_COMPONENT(PoliceProbe)
  public:
   float kaasu = 0.7f;
+  void cutThrottle() override { kaasu = 0; }
 };
 const TypeInfo& PoliceProbe::staticType() {
   static const TypeInfo t = TypeBuilder<PoliceProbe>("police").field("kaasu", &PoliceProbe::kaasu).build();
@@ -641,6 +643,40 @@ TEST(PedalInput, ThrottleFromRestOnTheGroundRaisesDustAndTurboBlowsOffOnBike12) 
   world.steps(20);
   car.SetVerticalInput(0);
   EXPECT_TRUE(world.scene().find("sound1")->getComponent<AudioSourceComponent>()->isPlayingOneShot());
+}
+
+// Every physics step takes its pedal input through one source: a ride recorded from the live pedals and
+// played back into a fresh scene, with no pedal touched, rides exactly the same.
+TEST(PedalInput, ARecordedRidePlaysBackExactly) {
+  struct Ride {
+    Vec3 position;
+    float angle, mytime, mytimescore, kaasulaskuri, kaasulaskuri2;
+    bool operator==(const Ride&) const = default;
+  };
+  auto ride = [](PedalSource* source, auto pedals) {
+    RidingTestScene world;
+    world.load();
+    world.steps(1);
+    world.car->setPedalSource(source);
+    pedals(*world.car, world);
+    return Ride{world.bike->position(), world.bike->localEulerAngles().z, world.car->mytime,
+                world.car->mytimescore, world.car->kaasulaskuri, world.car->kaasulaskuri2};
+  };
+
+  LivePedals live;
+  PedalRecorder recorder(live);
+  const Ride recorded = ride(&recorder, [](MobileCarController& car, RidingTestScene& world) {
+    for (int pedal : {1, 0, 1, -1, 0}) {
+      car.SetVerticalInput(pedal);
+      world.steps(40);
+    }
+  });
+  ASSERT_EQ(recorder.steps().size(), 200u);
+  ASSERT_NE(recorded.position.x, 0.f) << "the recorded ride went nowhere";
+
+  RecordedPedals playback(recorder.steps());
+  const Ride replayed = ride(&playback, [](MobileCarController&, RidingTestScene& world) { world.steps(200); });
+  EXPECT_EQ(replayed, recorded);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "game/tracks/CameraMove.h"
 #include "game/tracks/seuraamopoa.h"
 #include "game/tracks/takatausta.h"
+#include "scenes/ride/BikeDefs.h"
 #include "scenes/GameRuntime.h"
 #include "scenes/sounds/GameSounds.h"
 
@@ -45,6 +46,7 @@ struct RideOptions {
   bool gravity = true; // without gravity and ground the bike floats still, touching nothing
   float fuel = 100;
   std::function<void(GameObject& bike)> dress;  // extra components on the bike
+  std::function<void(GameObject& bike)> dressFirst;  // extra components added before the controller
 };
 
 class RidingTestScene {
@@ -196,11 +198,15 @@ class RidingTestScene {
       if (front) frontBody = &wheelBody;
       wheels[front] = &w;
     }
+    if (options.dressFirst) options.dressFirst(*bike);
     car = &bike->addComponent<MobileCarController>();
     car->moponumero = options.bike;
     car->_speed = options.speed;
     car->_rotationSpeed = 40;
     car->_fuel = options.fuel;
+    car->enginePitch = bikeDef(options.bike).pitch;
+    car->turbo = bikeDef(options.bike).turbo ? 1 : 0;
+    car->policeSpeedCut = bikeDef(options.bike).policeSpeedCut;
     car->eturengas = wheels[1];
     car->takarengas = wheels[0];
     car->_impact = impact;

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider2D.h"
+#include "game/ride/CarDieTrigger.h"
+#include "game/ride/RunResult.h"
 #include "game/tracks/trackmanager.h"
 #include "tests/game/ride/RidingTestScene.h"
 
@@ -259,6 +262,179 @@ TEST_F(RunEnd, DailyWheelieAboveTenEndsWithTheDailyRecordAndBanks) {
     EXPECT_EQ(w.car->elossa, 1);
   }
 }
+
+// The leaderboard client as the hand-off sees it: operations by name.
+class LeaderboardProbe : public Component {
+  MOPO_COMPONENT(LeaderboardProbe)
+ public:
+  std::vector<std::string> calls;
+  void daily() { calls.push_back("2"); }
+  void dailyOld() { calls.push_back("2b"); }
+  void chase() { calls.push_back("2c"); }
+  void chaseOld() { calls.push_back("2bc"); }
+  void delivery() { calls.push_back("2cc"); }
+  void deliveryOld() { calls.push_back("2bcc"); }
+};
+const TypeInfo& LeaderboardProbe::staticType() {
+  using P = LeaderboardProbe;
+  static const TypeInfo t = TypeBuilder<P>("LeaderboardProbe")
+                                .op("gotoleadernowsaveta2", &P::daily)
+                                .op("gotoleadernowsaveta2b", &P::dailyOld)
+                                .op("gotoleadernowsaveta2c", &P::chase)
+                                .op("gotoleadernowsaveta2bc", &P::chaseOld)
+                                .op("gotoleadernowsaveta2cc", &P::delivery)
+                                .op("gotoleadernowsaveta2bcc", &P::deliveryOld)
+                                .build();
+  return t;
+}
+
+enum class EndBy { Finish, Crash, DailyWheelie };
+
+struct ResultCase {
+  const char* name;
+  int track;
+  EndBy by;
+  float stored;  // the mode record before
+  float total;
+  RunEnding ending;
+  ModeBoard board;
+  const char* clientCall;  // "" when nothing is handed off
+  int coins;               // banked: total x 3
+};
+
+class RunResults : public RunEnd, public ::testing::WithParamInterface<ResultCase> {};
+
+// Each end of a run gives one result; its consumers have it by the end of that frame: the profile,
+// the panel and, for a mode record, one call of the leaderboard client.
+TEST_P(RunResults, OneResultPerEndHandedToBankingPanelAndLeaderboard) {
+  const ResultCase& c = GetParam();
+  for (const char* key : {"mychaserecord", "mypacketrecord", "dailyrecord"}) profile().setFloat(key, c.stored);
+  start(c.track, c.total);
+  auto& client = world.scene().createObject("tulos").addComponent<LeaderboardProbe>();
+  ASSERT_FALSE(world.car->lastRunResult());
+  switch (c.by) {
+    case EndBy::Finish: finish(); break;
+    case EndBy::Crash: crash(); break;
+    case EndBy::DailyWheelie:
+      world.car->mytimescore = 0;
+      world.car->mytime = c.total;
+      world.car->eturengasoliylhaal = 1;
+      world.steps(1);  // the front comes down on the flat
+      break;
+  }
+  ASSERT_TRUE(world.car->lastRunResult());
+  const RunResult& r = *world.car->lastRunResult();
+  EXPECT_EQ(r.ending, c.ending);
+  EXPECT_EQ(r.maa, c.track);
+  EXPECT_FLOAT_EQ(r.total, c.total);
+  EXPECT_EQ(r.board, c.board);
+  EXPECT_EQ(r.coins, c.coins);
+  EXPECT_EQ(profile().getInt("coins"), c.coins);
+  EXPECT_TRUE(result->shown());
+  const std::vector<std::string> expected =
+      *c.clientCall ? std::vector<std::string>{c.clientCall} : std::vector<std::string>{};
+  EXPECT_EQ(client.calls, expected);
+  world.steps(3);
+  EXPECT_EQ(client.calls, expected) << "a result is handed on once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, RunResults,
+    ::testing::Values(
+        ResultCase{"Finish", 4, EndBy::Finish, 0, 512, RunEnding::Finish, ModeBoard::None, "", 1536},
+        ResultCase{"CrashOnAnOrdinaryTrack", 4, EndBy::Crash, 0, 100, RunEnding::Crash, ModeBoard::None, "", 300},
+        ResultCase{"ChaseRecord", 999, EndBy::Crash, 200, 250, RunEnding::Crash, ModeBoard::ChaseNew, "2c", 750},
+        ResultCase{"ChaseEqualIsNoRecord", 999, EndBy::Crash, 250, 250, RunEnding::Crash, ModeBoard::ChaseOld, "2bc", 750},
+        ResultCase{"DeliveryRecord", 997, EndBy::Crash, 10, 42, RunEnding::Crash, ModeBoard::DeliveryNew, "2cc", 126},
+        ResultCase{"DeliveryNoRecord", 997, EndBy::Crash, 300, 42, RunEnding::Crash, ModeBoard::DeliveryOld, "2bcc", 126},
+        ResultCase{"DailyRecord", 998, EndBy::DailyWheelie, 10, 20, RunEnding::DailyWheelie, ModeBoard::DailyNew, "2", 60},
+        ResultCase{"DailyNoRecord", 998, EndBy::DailyWheelie, 30, 20, RunEnding::DailyWheelie, ModeBoard::DailyOld, "2b", 60}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Finishing the daily track advances to the chase and opens it first, so its three stars never find the
+// next track locked.
+TEST_F(RunEnd, AThreeStarFinishOfTrack998OpensTheChaseAndPaysNoSecondCurrency) {
+  start(998, 600);
+  finish();
+  EXPECT_EQ(profile().getInt("maa"), 999);
+  EXPECT_EQ(profile().getInt("unlocked999"), 1);
+  EXPECT_EQ(profile().getInt("level998stars"), 3);
+  EXPECT_EQ(profile().getInt("coins2"), 0);
+  EXPECT_FALSE(world.car->lastRunResult()->firstGold);
+}
+
+// Whether the crash sensor or the bike's controller was added first must not decide whether, or when,
+// a run ends: the sensor writes the crash flag every frame, and a police catch or a packet loss sets the
+// same flag.
+enum class CrashBy { Police, PacketLoss, Ground };
+
+struct CrashOrderCase {
+  const char* name;
+  CrashBy by;
+};
+
+class CrashWhateverTheOrder : public ::testing::TestWithParam<CrashOrderCase> {
+ protected:
+  // Frames from the cause to the end of the run (-1: it never ended).
+  static int framesToEnd(CrashBy by, bool sensorFirst) {
+    RideOptions o;
+    o.ground = false;
+    o.gravity = false;
+    CarDieTrigger* sensor = nullptr;
+    auto addSensor = [&sensor](GameObject& bike) {
+      GameObject& d = bike.scene().createObject("DieCollider");
+      d.setPosition({0, 5, 0});
+      d.addComponent<Rigidbody2D>().setGravityScale(0);
+      d.addComponent<BoxCollider2D>(Vec2{0.4f, 0.4f}).setTrigger(true);
+      sensor = &d.addComponent<CarDieTrigger>();
+    };
+    (sensorFirst ? o.dressFirst : o.dress) = addSensor;
+    RidingTestScene world(o);
+    world.load();
+    sensor->_carM = world.car;
+    world.steps(2);
+
+    Scene& s = world.scene();
+    switch (by) {
+      case CrashBy::Police: {
+        GameObject& car = s.createObject("police");
+        car.setTag("police");
+        car.setPosition({0.3f, 1.2f});  // over the bike's frame
+        car.addComponent<BoxCollider2D>(Vec2{1, 0.6f});
+        break;
+      }
+      case CrashBy::PacketLoss:
+        world.bike->send(Name("pakettikuolee"));
+        break;
+      case CrashBy::Ground: {
+        GameObject& ground = s.createObject("ground");
+        ground.setTag("Ground");
+        ground.setPosition({20, 5});
+        ground.addComponent<BoxCollider2D>(Vec2{2, 2});
+        sensor->gameObject().setPosition({20, 5, 0});
+        break;
+      }
+    }
+    for (int frame = 1; frame <= 100; ++frame) {
+      world.steps(1);
+      if (world.car->elossa == 0) return frame;
+    }
+    return -1;
+  }
+};
+
+TEST_P(CrashWhateverTheOrder, TheRunEndsInTheSameFrame) {
+  const int controllerFirst = framesToEnd(GetParam().by, false);
+  const int sensorFirst = framesToEnd(GetParam().by, true);
+  EXPECT_NE(controllerFirst, -1) << "the run never ended";
+  EXPECT_EQ(sensorFirst, controllerFirst);
+}
+
+INSTANTIATE_TEST_SUITE_P(RunEnd, CrashWhateverTheOrder,
+                         ::testing::Values(CrashOrderCase{"PoliceCatch", CrashBy::Police},
+                                           CrashOrderCase{"PacketLoss", CrashBy::PacketLoss},
+                                           CrashOrderCase{"Ground", CrashBy::Ground}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace mopo::test

@@ -54,8 +54,11 @@ TEST_P(BikeTemplateTest, BuildsTheNamedPartsWithOnlyStageZeroShown) {
   ASSERT_TRUE(car->_impact);
   EXPECT_FALSE(car->mitalikuva2.empty());
   EXPECT_FALSE(car->mitalikuva3.empty());
-  // The data's sound class matches the bike number the drive step picks its pitch table by.
-  EXPECT_EQ(bikeDef(n).pitch, n >= 10 ? EnginePitch::Low : n == 7 ? EnginePitch::High : EnginePitch::Normal);
+  // The bike's own rules come with it: the big bikes sound low and bike 7 high, bike 12 has the turbo,
+  // and bikes 1, 2 and 4 get the slower chase car.
+  EXPECT_EQ(car->enginePitch, n >= 10 ? kLowEnginePitch : n == 7 ? kHighEnginePitch : kNormalEnginePitch);
+  EXPECT_EQ(car->turbo, n == 12 ? 1 : 0);
+  EXPECT_EQ(car->policeSpeedCut, n == 1 || n == 2 || n == 4 ? 300.f : 100.f);
 
   // Two sprung, motor-capable wheel joints on the body itself, each wheel with its contact watcher.
   ASSERT_EQ(bike->getComponents<WheelJoint2D>().size(), 2u) << what;

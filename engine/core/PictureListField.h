@@ -1,6 +1,6 @@
 #pragma once
 // A list of picture names as one named field: read as the names joined by commas, written the same
-// way (empty text for an empty list). For the flip-books' `kuvat`; never used per step.
+// way (empty text for an empty list). For scripted runs and inspection; never used per step.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,0 +1,197 @@
+#include "game/ride/RunResult.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/fx/Animation.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/Numbering.h"
+#include "game/profile/ProfileKeys.h"
+#include "game/profile/ProfileStore.h"
+#include "game/ride/NumberFormat.h"
+#include "game/ride/TrackPieces.h"
+
+namespace mopo {
+
+namespace {
+
+constexpr float kModeLabelFontSize = 10.f;
+constexpr Vec3 kShown{0, 0, 0};
+
+const Name kResultPanel("voittopanel");
+const Name kResultBack("voittobackimage");
+const Name kMedalImage("victoryimage");
+const Name kResultText("victorytext");
+const Name kNextButtonText("nextlevelbuttontext");
+const Name kTrackManager("trackmanager");
+const Name kLeaderboardClient("tulos");
+const Name kStomp("soitastomppii");
+const char* const kNewRecordLabel = "coinlappunewrecord";
+
+template <class T>
+T* componentOf(GameObject* o) {
+  return o ? o->getComponent<T>() : nullptr;
+}
+
+void setText(GameObject* o, const std::string& text) {
+  if (auto* label = componentOf<ui::Text>(o)) label->setText(text);
+}
+
+void playAnimation(GameObject* o) {
+  if (auto* anim = componentOf<Animation>(o)) anim->play();
+}
+
+// No step verifies the result objects; a scene without them gets one warning per result.
+void warnIfIncomplete(Scene& s) {
+  for (Name n : {kResultPanel, kResultBack, kMedalImage, kResultText, kNextButtonText}) {
+    if (!s.find(n)) {
+      log::warning("the riding scene lacks part of the result panel (voittopanel, voittobackimage, victoryimage, "
+                   "victorytext, nextlevelbuttontext)");
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+// ---- the finish's score -------------------------------------------------------------------------
+
+void scoreFinish(RunResult& r, int target2, int target3, bool nextTrackLocked) {
+  constexpr int kLastAdvancingTrack = 189;
+  r.passed = r.total > static_cast<float>(r.target1);
+  if (!r.passed) return;
+  r.nextMaa = r.maa <= kLastAdvancingTrack ? r.maa + 1 : kChaseTrack;
+  r.stars = r.total >= static_cast<float>(target3) ? 3 : r.total >= static_cast<float>(target2) ? 2 : 1;
+  // The advance opens the chase before the stars look at the next track, so finishing track 998 never
+  // pays the second currency.
+  const bool advanceOpensIt = r.nextMaa == kChaseTrack && r.maa + 1 == kChaseTrack;
+  r.firstGold = r.stars == 3 && nextTrackLocked && !advanceOpensIt;
+}
+
+// ---- banking --------------------------------------------------------------------------------------
+
+void RunBanking::take(const RunResult& r) const {
+  if (!profile_) return;
+  ProfileStore& p = *profile_;
+  if (r.newRecord) p.setFloat(keys::bestRecord, r.record);
+  if (r.newBikeRecord) p.setFloat(keys::record(r.moponumero), r.recordbike);
+
+  if (r.ending == RunEnding::Finish && r.passed) {
+    p.setInt(keys::maa, r.nextMaa);
+    if (r.nextMaa == kChaseTrack) p.setInt(keys::unlocked(kChaseTrack), 1);
+    p.setInt(keys::levelStars(r.maa), r.stars);
+    if (r.firstGold) p.setInt(keys::coins2, p.getInt(keys::coins2) + 1);
+    p.setInt(keys::unlocked(r.maa + 1), 1);
+  }
+
+  switch (r.board) {
+    case ModeBoard::DailyNew: p.setFloat(keys::dailyrecord, r.modeRecord); break;
+    case ModeBoard::ChaseNew: p.setFloat(keys::mychaserecord, r.modeRecord); break;
+    case ModeBoard::DeliveryNew: p.setFloat(keys::mypacketrecord, r.modeRecord); break;
+    default: break;
+  }
+
+  // Every unit of wheelie total is worth 3 coins; the balance was rounded when the run ended.
+  p.setInt(keys::coins, r.coins);
+  p.setFloat(keys::odometer(r.moponumero), r.odometer);
+}
+
+// ---- result panel ---------------------------------------------------------------------------------
+
+void ResultPanel::take(const RunResult& r) const {
+  for (bool beaten : {r.newRecord, r.newBikeRecord}) {
+    if (!beaten) continue;
+    if (GameObject* label = scene_.instantiate(kNewRecordLabel, {}, {}, canvas_)) label->setLocalPosition(kShown);
+  }
+  switch (r.ending) {
+    case RunEnding::Finish:
+      showFinish(r);
+      break;
+    case RunEnding::Crash:
+      setText(scene_.find(kResultText), "Crashed\n\nWheelie: " + formatWhole(r.total));
+      showForRetry();
+      break;
+    case RunEnding::DailyWheelie:
+      showForRetry();
+      break;
+  }
+  if (r.board != ModeBoard::None) showModeRecord(r);
+}
+
+void ResultPanel::showForRetry() const {
+  warnIfIncomplete(scene_);
+  setText(scene_.find(kNextButtonText), "Retry");
+  playAnimation(scene_.find(kResultBack));
+  if (GameObject* panel = scene_.find(kResultPanel)) panel->setLocalPosition(kShown);
+}
+
+void ResultPanel::showFinish(const RunResult& r) const {
+  GameObject* back = scene_.find(kResultBack);
+  GameObject* medal = scene_.find(kMedalImage);
+  GameObject* text = scene_.find(kResultText);
+  GameObject* panel = scene_.find(kResultPanel);
+  warnIfIncomplete(scene_);
+  playAnimation(back);
+  if (r.passed) {
+    bike_.send(kStomp);
+    playAnimation(medal);
+    setText(text, "Level " + std::to_string(r.maa + 1) + " Complete\nTotal Wheelie: " + formatWhole(r.total));
+    const auto* pictures = componentOf<MedalPictures>(scene_.find(kTrackManager));
+    if (auto* image = componentOf<ui::Image>(medal); image && pictures) image->setPicture(pictures->medalPicture(r.stars));
+    if (r.firstGold && back) {
+      for (int i : {2, 3})
+        if (GameObject* c = back->child(i)) c->setActive(true);
+    }
+  } else {
+    setText(scene_.find(kNextButtonText), "Retry");
+    setText(text, "Level Failed\n\nWheelie: " + formatWhole(r.total) + "/" + std::to_string(r.target1));
+  }
+  if (panel) panel->setLocalPosition(kShown);
+}
+
+void ResultPanel::showModeRecord(const RunResult& r) const {
+  GameObject* back = scene_.find(kResultBack);
+  GameObject* label = back ? back->child(2) : nullptr;
+  if (!label) return log::warning("the result panel has no mode-record label (child 2 of voittobackimage)");
+  label->setActive(true);
+  if (auto* t = label->getComponent<ui::Text>()) {
+    t->fontSize = kModeLabelFontSize;
+    t->setText(modeRecordText(r));
+  }
+}
+
+std::string modeRecordText(const RunResult& r) {
+  switch (r.board) {
+    case ModeBoard::DailyNew:
+    case ModeBoard::DailyOld: return "My daily record: " + formatWhole(r.modeRecord);
+    case ModeBoard::ChaseNew:
+    case ModeBoard::ChaseOld: return "My chase record: " + formatWhole(r.modeRecord);
+    case ModeBoard::DeliveryNew:
+    case ModeBoard::DeliveryOld: return "My packet record: " + formatWhole(r.modeRecord);
+    case ModeBoard::None: break;
+  }
+  return {};
+}
+
+// ---- leaderboard hand-off -------------------------------------------------------------------------
+
+void LeaderboardHandOff::take(const RunResult& r) const {
+  if (r.board != ModeBoard::None) send(r.board);
+}
+
+void LeaderboardHandOff::send(ModeBoard board) const {
+  static const Name kOps[] = {Name(),
+                              Name("gotoleadernowsaveta2"),   // daily, new record
+                              Name("gotoleadernowsaveta2b"),  // daily, no new record
+                              Name("gotoleadernowsaveta2c"),  // chase (monthly board), new record
+                              Name("gotoleadernowsaveta2bc"),
+                              Name("gotoleadernowsaveta2cc"),  // delivery (weekly board), new record
+                              Name("gotoleadernowsaveta2bcc")};
+  if (board == ModeBoard::None) return;
+  GameObject* client = scene_.find(kLeaderboardClient);
+  if (!client) return log::warning("no leaderboard client \"tulos\" in this scene: the mode record stays local");
+  client->send(kOps[static_cast<int>(board)]);
+}
+
+}  // namespace mopo
