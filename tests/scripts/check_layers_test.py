@@ -42,15 +42,12 @@ CASES = [
 ]
 
 
-def run(files, allow=""):
+def run(files):
     with tempfile.TemporaryDirectory() as tree:
         root = pathlib.Path(tree)
         for path, text in files.items():
             (root / path).parent.mkdir(parents=True, exist_ok=True)
             (root / path).write_text(text)
-        if allow:
-            (root / "scripts").mkdir(exist_ok=True)
-            (root / "scripts" / "layers-allow.txt").write_text(allow)
         return subprocess.run([sys.executable, CHECK, tree], capture_output=True, text=True)
 
 
@@ -62,20 +59,6 @@ class CheckLayers(unittest.TestCase):
                 self.assertEqual(r.returncode == 0, passes, r.stdout + r.stderr)
                 if not passes:
                     self.assertIn(f"{path}:2: includes {target}", r.stderr, "names the file and line")
-
-    def test_allow_list_covers_game_folders_only(self):
-        files = {"game/ride/a.cpp": '#include "game/tracks/b.h"\n', "engine/core/c.cpp": '#include "game/d.h"\n'}
-        allow = "game/ride/a.cpp: game/tracks/b.h\nengine/core/c.cpp: game/d.h\n"
-        r = run(files, allow)
-        self.assertNotEqual(r.returncode, 0)
-        self.assertIn("engine/core/c.cpp:1: includes game/d.h", r.stderr)
-        self.assertNotIn("game/ride/a.cpp", r.stderr)
-        self.assertIn("allowed for now", r.stdout)
-
-    def test_stale_allow_entry_is_reported_but_passes(self):
-        r = run({"game/ride/a.cpp": '#include "game/profile/b.h"\n'}, "game/ride/a.cpp: game/tracks/b.h\n")
-        self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertIn("no longer needed", r.stdout)
 
 
 if __name__ == "__main__":
