@@ -25,7 +25,7 @@
 #include "scenes/ride/BikeDefs.h"
 #include "scenes/ride/RunObjects.h"
 #include "scenes/sounds/GameSounds.h"
-#include "tests/game/ride/RidingTestScene.h"
+#include "tests/scenes/game/ride/RidingTestScene.h"
 #include "tests/support/Autopilot.h"
 
 namespace mopo {

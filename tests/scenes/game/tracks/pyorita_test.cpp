@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "tests/game/tracks/TrackScene.h"
+#include "tests/scenes/game/tracks/TrackScene.h"
 
 namespace mopo {
 namespace {

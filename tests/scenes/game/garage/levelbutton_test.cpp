@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "game/garage/GarageSelectionScene.h"
+#include "tests/scenes/game/garage/GarageSelectionScene.h"
 #include "game/profile/ProfileKeys.h"
 
 namespace mopo {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "game/garage/DailyBonusScene.h"
+#include "tests/scenes/game/garage/DailyBonusScene.h"
 #include "game/profile/ProfileKeys.h"
 
 namespace mopo {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/garage/GarageSelectionScene.h"
+#include "tests/scenes/game/garage/GarageSelectionScene.h"
 #include "game/profile/ProfileKeys.h"
 
 namespace mopo {

@@ -4,7 +4,7 @@
 
 #include "engine/render/PictureSource.h"
 #include "engine/render/SpriteRenderer.h"
-#include "tests/game/tracks/TrackScene.h"
+#include "tests/scenes/game/tracks/TrackScene.h"
 
 namespace mopo {
 namespace {

@@ -5,7 +5,7 @@
 #include "engine/audio/AudioSourceComponent.h"
 #include "engine/fx/ParticlePresets.h"
 #include "engine/fx/ParticleSystem.h"
-#include "game/ride/RideTestScene.h"
+#include "tests/scenes/game/ride/RideTestScene.h"
 #include "game/tracks/porttiosa2.h"
 #include "scenes/sounds/GameSounds.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/audio/AudioSourceComponent.h"
-#include "game/ride/RideTestScene.h"
+#include "tests/scenes/game/ride/RideTestScene.h"
 #include "scenes/sounds/GameSounds.h"
 
 namespace mopo {

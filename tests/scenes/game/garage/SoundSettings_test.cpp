@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "game/garage/SoundSettingsScene.h"
+#include "tests/scenes/game/garage/SoundSettingsScene.h"
 #include "game/profile/ProfileKeys.h"
 
 namespace mopo {

@@ -5,7 +5,7 @@
 #include "engine/audio/AudioSourceComponent.h"
 #include "engine/fx/Animation.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/ride/RideTestScene.h"
+#include "tests/scenes/game/ride/RideTestScene.h"
 #include "scenes/sounds/GameSounds.h"
 
 namespace mopo {

@@ -7,7 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Widgets.h"
-#include "tests/game/tracks/TrackScene.h"
+#include "tests/scenes/game/tracks/TrackScene.h"
 
 namespace mopo {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/script/ScriptRunner.h"
-#include "game/ride/RidingTestScene.h"
+#include "tests/scenes/game/ride/RidingTestScene.h"
 #include "game/ride/TrackPieces.h"
 #include "game/ride/kolikko.h"
 

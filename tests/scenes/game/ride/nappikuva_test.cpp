@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/ui/Image.h"
-#include "game/ride/RidingTestScene.h"
+#include "tests/scenes/game/ride/RidingTestScene.h"
 #include "game/ride/kaasupolin.h"
 
 namespace mopo {

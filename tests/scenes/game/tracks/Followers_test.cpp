@@ -6,7 +6,7 @@
 #include "engine/render/TextMesh.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/tracks/RearLookAt.h"
-#include "game/tracks/TrackScene.h"
+#include "tests/scenes/game/tracks/TrackScene.h"
 #include "game/tracks/nimifollow.h"
 #include "game/tracks/seuraamopoa.h"
 #include "game/tracks/takatausta.h"

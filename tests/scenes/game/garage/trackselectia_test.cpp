@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
-#include "game/garage/GarageSelectionScene.h"
+#include "tests/scenes/game/garage/GarageSelectionScene.h"
 #include "game/profile/ProfileKeys.h"
 
 namespace mopo {

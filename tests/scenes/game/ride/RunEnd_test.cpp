@@ -10,7 +10,7 @@
 #include "game/ride/CarDieTrigger.h"
 #include "game/ride/RunResult.h"
 #include "game/tracks/trackmanager.h"
-#include "tests/game/ride/RidingTestScene.h"
+#include "tests/scenes/game/ride/RidingTestScene.h"
 
 namespace mopo::test {
 namespace {

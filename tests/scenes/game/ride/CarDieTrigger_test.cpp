@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/ride/RideTestScene.h"
+#include "tests/scenes/game/ride/RideTestScene.h"
 #include "game/tracks/porttiosa2.h"
 
 namespace mopo {

@@ -8,7 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/InputField.h"
 #include "game/tracks/FadeCamera.h"
-#include "game/tracks/TrackScene.h"
+#include "tests/scenes/game/tracks/TrackScene.h"
 
 namespace mopo {
 namespace {

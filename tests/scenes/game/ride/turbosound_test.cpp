@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioSourceComponent.h"
-#include "game/ride/RideTestScene.h"
+#include "tests/scenes/game/ride/RideTestScene.h"
 #include "scenes/sounds/GameSounds.h"
 
 namespace mopo {

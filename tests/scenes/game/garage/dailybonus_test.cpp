@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "game/garage/DailyBonusScene.h"
+#include "tests/scenes/game/garage/DailyBonusScene.h"
 #include "game/profile/ProfileKeys.h"
 #include "tests/support/LoopbackHttpServer.h"
 

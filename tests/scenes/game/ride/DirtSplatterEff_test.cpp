@@ -4,7 +4,7 @@
 
 #include "engine/fx/ParticlePresets.h"
 #include "engine/fx/ParticleSystem.h"
-#include "game/ride/RideTestScene.h"
+#include "tests/scenes/game/ride/RideTestScene.h"
 
 namespace mopo {
 namespace {

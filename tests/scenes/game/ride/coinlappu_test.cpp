@@ -4,7 +4,7 @@
 
 #include "engine/ui/Text.h"
 #include "engine/ui/Widgets.h"
-#include "game/ride/RideTestScene.h"
+#include "tests/scenes/game/ride/RideTestScene.h"
 
 namespace mopo {
 namespace {

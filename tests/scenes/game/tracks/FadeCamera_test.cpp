@@ -7,7 +7,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/OffscreenRenderer.h"
-#include "game/tracks/TrackScene.h"
+#include "tests/scenes/game/tracks/TrackScene.h"
 
 namespace mopo {
 namespace {
