@@ -15,6 +15,8 @@ const char* serverUsage() {
          "  --db PATH               the SQLite file (default mopo-backend.db)\n"
          "  --dsn DSN               PostgreSQL connection string (or MOPO_BACKEND_DSN, which keeps a\n"
          "                          password out of the process list)\n"
+         "  --sync normal|full      normal: an answered write survives a crash of mopo-server; full: also of\n"
+         "                          the machine, at the disk's flush rate (default normal)\n"
          "  --title ID              a title to serve; repeat for several (default mopo)\n"
          "  --rate-ticket R         requests per second per ticket, bursts of 2R (default 20; 0: no limit)\n"
          "  --rate-address R        requests per second per address, bursts of 2R (default 200; 0: no limit)\n";
@@ -66,6 +68,7 @@ std::optional<ServerOptions> parseServerOptions(int argc, char** argv, std::stri
     else if (a == "--threads") ok = toInt(v, 1, 4096, o.threads);
     else if (a == "--storage") ok = (v == "sqlite" || v == "postgres") && (o.storage = v, true);
     else if (a == "--db") o.db = v;
+    else if (a == "--sync") ok = (v == "normal" || v == "full") && (o.sync = v, true);
     else if (a == "--dsn") o.dsn = v;
     else if (a == "--title") ok = !v.empty() && (o.titles.emplace_back(v), true);
     else if (a == "--rate-ticket") ok = toRate(v, o.rateTicket);

@@ -15,6 +15,7 @@ struct ServerOptions {
   std::string db = "mopo-backend.db"; // the SQLite file
   std::string dsn;                    // libpq connection string; also MOPO_BACKEND_DSN
   std::vector<std::string> titles;    // empty: "mopo"
+  std::string sync = "normal";        // normal | full
   double rateTicket = 20;
   double rateAddress = 200;
 };

@@ -35,8 +35,9 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<backend::Storage> storage;
   try {
-    if (options->storage == "postgres") storage = std::make_unique<backend::PostgresStorage>(options->dsn);
-    else storage = std::make_unique<backend::SqliteStorage>(options->db);
+    const auto sync = options->sync == "full" ? backend::Sync::Full : backend::Sync::Normal;
+    if (options->storage == "postgres") storage = std::make_unique<backend::PostgresStorage>(options->dsn, sync);
+    else storage = std::make_unique<backend::SqliteStorage>(options->db, sync);
   } catch (const std::exception& e) {
     backend::logLine(std::string("cannot open the storage: ") + e.what());
     return 1;

@@ -1,5 +1,6 @@
 #include "services/backend/Boards.h"
 
+#include <atomic>
 #include <climits>
 #include <mutex>
 
@@ -15,7 +16,18 @@ bool Board::apply(std::int64_t player, std::int32_t value, std::int64_t seq) {
     it->second = key;
   }
   tree_.insert(key);
+  ++changes_;
   return true;
+}
+
+std::uint64_t Board::changes() const {
+  std::shared_lock lock(mutex_);
+  return changes_;
+}
+
+std::uint64_t Board::nextId() {
+  static std::atomic<std::uint64_t> next{0};
+  return ++next;
 }
 
 std::vector<RankedScore> Board::page(std::int64_t start, int count) const {

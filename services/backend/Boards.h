@@ -34,8 +34,14 @@ class Board {
   std::vector<RankedScore> page(std::int64_t start, int count) const;
   std::optional<RankedScore> find(std::int64_t player) const;
   std::int64_t size() const;
+  // Grows with every change, so a reply built from the board can be reused while it stands still.
+  std::uint64_t changes() const;
+  // Unique for the life of the process, unlike the board's address.
+  const std::uint64_t id = nextId();
 
  private:
+  static std::uint64_t nextId();
+  std::uint64_t changes_ = 0;
   using Key = std::tuple<std::int64_t, std::int64_t, std::int64_t>;  // -value, seq, player
   using Tree = __gnu_pbds::tree<Key, __gnu_pbds::null_type, std::less<Key>, __gnu_pbds::rb_tree_tag,
                                 __gnu_pbds::tree_order_statistics_node_update>;

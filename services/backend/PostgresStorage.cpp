@@ -175,6 +175,7 @@ bool isNull(const Result& r, int row, int col) { return PQgetisnull(r.get(), row
 
 struct PostgresStorage::Impl {
   std::unique_ptr<Connection> writer;
+  const char* syncSql = "";
   std::mutex poolMutex;
   std::vector<std::unique_ptr<Connection>> idle;
 };
@@ -209,10 +210,12 @@ PostgresStorage::Lease PostgresStorage::reader() {
   return Lease(*impl_, std::move(c));
 }
 
-PostgresStorage::PostgresStorage(std::string dsn) : dsn_(std::move(dsn)), impl_(std::make_unique<Impl>()) {
+PostgresStorage::PostgresStorage(std::string dsn, Sync sync) : dsn_(std::move(dsn)), impl_(std::make_unique<Impl>()) {
   impl_->writer = std::make_unique<Connection>(dsn_);
   Connection& w = *impl_->writer;
   w.exec("SET client_min_messages = warning");
+  impl_->syncSql = sync == Sync::Full ? "SET synchronous_commit = on" : "SET synchronous_commit = off";
+  w.exec(impl_->syncSql);
   w.exec(kSchemaLock);
   try {
     w.exec(kSchema);
@@ -246,7 +249,11 @@ struct BatchPlan {
 }  // namespace
 
 void PostgresStorage::commitBatch(const std::vector<WriteOp*>& batch) {
-  if (impl_->writer->broken()) PQreset(impl_->writer->conn);
+  if (impl_->writer->broken()) {
+    PQreset(impl_->writer->conn);
+    impl_->writer->exec(impl_->syncSql);
+    impl_->writer->prepare();
+  }
   Connection& c = *impl_->writer;
   c.exec("BEGIN");
   try {

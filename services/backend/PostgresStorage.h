@@ -1,7 +1,8 @@
 #pragma once
 // The shared storage engine: PostgreSQL 15 through libpq, for several mopo-server processes serving one
 // database. Parameters and prepared statements only. The writer thread of each process commits its
-// group of operations in one transaction (synchronous commit, so answered writes are on disk).
+// group of operations in one transaction; with Sync::Full it waits for PostgreSQL's flush to disk
+// (synchronous_commit on), with Sync::Normal only for the server to have it (synchronous_commit off).
 //
 // Sequence numbers come from one counter row that each transaction with scores or names takes for the
 // rest of its life, so they grow in commit order across processes and a follower reading "everything
@@ -16,7 +17,7 @@ namespace mopo::backend {
 class PostgresStorage final : public Storage {
  public:
   // Connects with a libpq connection string and creates the tables when missing; throws StorageError.
-  explicit PostgresStorage(std::string dsn);
+  explicit PostgresStorage(std::string dsn, Sync sync = Sync::Normal);
   ~PostgresStorage() override;
 
   std::optional<std::int64_t> findAccount(const std::string& title, const std::string& idHash) override;

@@ -253,15 +253,45 @@ ServiceReply Service::leaderboard(const Session& s, const Json& body) {
   LeaderboardRequest r;
   if (auto e = parse(body, r)) return fail(*e);
   const Period period = periodOf(r.statistic);
-  LeaderboardReply out;
-  out.statistic = r.statistic;
-  out.version = versionAt(period, clock_.nowSeconds());
-  out.nextReset = versionEnd(period, out.version);
-  auto board = boards_.get(s.title, r.statistic, out.version);
-  out.total = board->size();
-  for (const auto& row : board->page(r.start, r.count)) out.entries.push_back({row.rank, nameOf(row.player), row.value});
-  if (auto own = board->find(s.player)) out.own = BoardEntry{own->rank, nameOf(s.player), own->value};
-  return reply(toJson(out));
+  const std::int64_t version = versionAt(period, clock_.nowSeconds());
+  const auto nextReset = versionEnd(period, version);
+  auto board = boards_.get(s.title, r.statistic, version);
+  // Written out by hand: the reply is the hot path, and the rows often come from the cache.
+  std::string out = "{\"statistic\":" + Json(r.statistic).dump() + ",\"version\":" + std::to_string(version) +
+                    ",\"nextReset\":" + (nextReset ? std::to_string(*nextReset) : "null") +
+                    ",\"total\":" + std::to_string(board->size()) + ",\"entries\":";
+  if (r.start == 0) {
+    out += topRows(*board, r.count);
+  } else {
+    Json rows = Json::array();
+    for (const auto& row : board->page(r.start, r.count))
+      rows.push_back(toJson(BoardEntry{row.rank, nameOf(row.player), row.value}));
+    out += rows.dump();
+  }
+  out += ",\"own\":";
+  if (auto own = board->find(s.player)) out += toJson(BoardEntry{own->rank, nameOf(s.player), own->value}).dump();
+  else out += "null";
+  out += '}';
+  return {200, std::move(out)};
+}
+
+std::string Service::topRows(const Board& board, int count) {
+  const std::uint64_t key = board.id * 128 + static_cast<std::uint64_t>(count);
+  const std::uint64_t names = namesChanges_.load();
+  const std::uint64_t changes = board.changes();
+  {
+    std::shared_lock lock(rowsMutex_);
+    if (auto it = rows_.find(key); it != rows_.end() && it->second.boardChanges == changes &&
+                                   it->second.namesChanges == names)
+      return it->second.json;
+  }
+  Json rows = Json::array();
+  for (const auto& row : board.page(0, count)) rows.push_back(toJson(BoardEntry{row.rank, nameOf(row.player), row.value}));
+  std::string json = rows.dump();
+  std::unique_lock lock(rowsMutex_);
+  if (rows_.size() > 10'000) rows_.clear();
+  rows_[key] = {changes, names, json};
+  return json;
 }
 
 std::optional<std::string> Service::nameOf(std::int64_t player) {
@@ -274,6 +304,7 @@ void Service::setName(std::int64_t player, const std::optional<std::string>& nam
   std::unique_lock lock(namesMutex_);
   if (name) names_[player] = *name;
   else names_.erase(player);
+  ++namesChanges_;
 }
 
 ServiceReply Service::updateDisplayName(const Session& s, const Json& body) {

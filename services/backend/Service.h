@@ -93,6 +93,18 @@ class Service {
   std::unordered_map<std::string, std::int64_t> accounts_;  // by title and identifier hash
   std::shared_mutex namesMutex_;
   std::unordered_map<std::int64_t, std::string> names_;
+  std::atomic<std::uint64_t> namesChanges_{0};
+
+  // The rows of top pages (start 0), kept while neither the board nor any name has changed: a hot
+  // top-10 is asked far more often than it changes.
+  struct CachedRows {
+    std::uint64_t boardChanges = 0;
+    std::uint64_t namesChanges = 0;
+    std::string json;
+  };
+  std::string topRows(const Board& board, int count);
+  std::shared_mutex rowsMutex_;
+  std::unordered_map<std::uint64_t, CachedRows> rows_;  // by board id * 128 + count
 
   std::mutex followMutex_;
   std::int64_t followedSeq_ = 0;

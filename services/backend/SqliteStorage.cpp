@@ -3,6 +3,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <thread>
 #include <set>
 
 namespace mopo::backend {
@@ -111,7 +114,7 @@ struct SqliteStorage::Connection {
   std::unique_ptr<Statement> upsertScore, setName, userKeys, upsertUserData, userData;
   std::unique_ptr<Statement> scanBoard, boards, scanNames, lastScoreSeq, lastNameSeq, scoresAfter, namesAfter;
 
-  explicit Connection(const std::string& path) {
+  Connection(const std::string& path, bool full) {
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
       std::string why = db ? sqlite3_errmsg(db) : "out of memory";
@@ -119,7 +122,7 @@ struct SqliteStorage::Connection {
       throw StorageError("cannot open " + path + ": " + why);
     }
     sqlite3_busy_timeout(db, 10000);
-    exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF;");
+    exec(db, full ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;" : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
   }
   ~Connection() {
     begin.reset(), commit.reset(), rollback.reset(), findAccount.reset(), insertAccount.reset();
@@ -162,6 +165,13 @@ struct SqliteStorage::Connection {
 
 struct SqliteStorage::Impl {
   std::unique_ptr<Connection> writer;
+  // Checkpoints run on a connection and thread of their own, so the writer never waits for one.
+  std::unique_ptr<Connection> checkpointer;
+  std::thread checkpoints;
+  std::mutex checkpointMutex;
+  std::condition_variable checkpointWake;
+  bool stopping = false;
+  void checkpointLoop();
   std::int64_t seq = 0;  // the last sequence number handed out; the writer thread owns it
   std::mutex poolMutex;
   std::vector<std::unique_ptr<Connection>> idle;
@@ -201,13 +211,13 @@ SqliteStorage::Lease SqliteStorage::reader() {
       return Lease(*impl_, std::move(c));
     }
   }
-  auto c = std::make_unique<Connection>(path_);
+  auto c = std::make_unique<Connection>(path_, false);
   c->prepare();
   return Lease(*impl_, std::move(c));
 }
 
-SqliteStorage::SqliteStorage(const std::string& path) : path_(path), impl_(std::make_unique<Impl>()) {
-  impl_->writer = std::make_unique<Connection>(path);
+SqliteStorage::SqliteStorage(const std::string& path, Sync sync) : path_(path), impl_(std::make_unique<Impl>()) {
+  impl_->writer = std::make_unique<Connection>(path, sync == Sync::Full);
   sqlite3* db = impl_->writer->db;
   exec(db, kSchema);
   {
@@ -216,11 +226,33 @@ SqliteStorage::SqliteStorage(const std::string& path) : path_(path), impl_(std::
       throw StorageError(path + " was written by a newer server (schema " + std::to_string(schema.integer(0)) + ")");
   }
   impl_->writer->prepare();
+  exec(db, "PRAGMA wal_autocheckpoint=0;");
+  impl_->checkpointer = std::make_unique<Connection>(path, sync == Sync::Full);
+  impl_->checkpoints = std::thread([impl = impl_.get()] { impl->checkpointLoop(); });
   impl_->seq = lastSeq();
   startWriter();
 }
 
-SqliteStorage::~SqliteStorage() { stopWriter(); }
+SqliteStorage::~SqliteStorage() {
+  stopWriter();
+  {
+    std::lock_guard lock(impl_->checkpointMutex);
+    impl_->stopping = true;
+  }
+  impl_->checkpointWake.notify_all();
+  impl_->checkpoints.join();
+}
+
+void SqliteStorage::Impl::checkpointLoop() {
+  std::unique_lock lock(checkpointMutex);
+  while (!stopping) {
+    checkpointWake.wait_for(lock, std::chrono::milliseconds(250));
+    lock.unlock();
+    // Passive: copies what no reader still needs into the database file, beside the writer's commits.
+    sqlite3_wal_checkpoint_v2(checkpointer->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    lock.lock();
+  }
+}
 
 void SqliteStorage::commitBatch(const std::vector<WriteOp*>& batch) {
   Connection& c = *impl_->writer;

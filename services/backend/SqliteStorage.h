@@ -1,7 +1,7 @@
 #pragma once
 // The embedded storage engine: one SQLite file in WAL mode. Every reading worker gets a connection of
-// its own; the writer thread has one more and commits each group with a full sync, so an answered
-// write survives a crash of the process or the machine. Prepared statements only.
+// its own; the writer thread has one more and commits each group (synchronous=NORMAL or FULL, by the
+// Sync chosen). Prepared statements only.
 #include <memory>
 #include <string>
 
@@ -12,7 +12,7 @@ namespace mopo::backend {
 class SqliteStorage final : public Storage {
  public:
   // Opens or creates the file; throws StorageError when it cannot, or when its schema is newer.
-  explicit SqliteStorage(const std::string& path);
+  explicit SqliteStorage(const std::string& path, Sync sync = Sync::Normal);
   ~SqliteStorage() override;
 
   std::optional<std::int64_t> findAccount(const std::string& title, const std::string& idHash) override;

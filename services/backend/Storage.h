@@ -23,6 +23,12 @@
 
 namespace mopo::backend {
 
+// How far an answered write is safe. Normal: the commit has reached the operating system (SQLite's
+// write-ahead log) or the database server, so it survives a crash or kill -9 of mopo-server. Full:
+// every group commit is also flushed to disk (SQLite) or waits for PostgreSQL's own flush, so it
+// survives a crash of the machine too, at the disk's flush rate.
+enum class Sync { Normal, Full };
+
 struct StorageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };

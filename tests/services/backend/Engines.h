@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "PgCluster.h"
+#include "support/PgCluster.h"
 #include "services/backend/PostgresStorage.h"
 #include "services/backend/SqliteStorage.h"
 

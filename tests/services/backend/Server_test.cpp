@@ -124,7 +124,7 @@ TEST(MopoServer, HelpListsTheFlagsAndBadFlagsAreRefused) {
   std::string help;
   EXPECT_EQ(runServer({"--help"}, &help), 0);
   for (const char* flag : {"--host", "--port", "--threads", "--storage", "--db", "--dsn", "--title", "--rate-ticket",
-                           "--rate-address"})
+                           "--rate-address", "--sync"})
     EXPECT_NE(help.find(flag), std::string::npos) << flag;
   struct Case {
     std::vector<std::string> args;

@@ -46,12 +46,18 @@ class PgCluster {
   std::string dsn(const std::string& db = "postgres") const {
     return "host=" + dir_ + " user=mopo dbname=" + db;
   }
+  // Runs SQL in a database of the cluster; true when psql succeeded.
+  bool psql(const std::string& db, const std::string& sql) const {
+    return run("psql -q -v ON_ERROR_STOP=1 -h " + dir_ + " -U mopo -d " + db + " -c \"" + sql + "\" >/dev/null 2>&1");
+  }
   // Creates an empty database and returns its connection string.
   std::string freshDatabase() {
     const std::string name = "t" + std::to_string(++databases_);
-    run(std::string("psql -q -h ") + dir_ + " -U mopo -d postgres -c 'CREATE DATABASE " + name + "' >/dev/null 2>&1");
+    psql("postgres", "CREATE DATABASE " + name);
+    lastDatabase_ = name;
     return dsn(name);
   }
+  const std::string& lastDatabase() const { return lastDatabase_; }
 
  private:
   bool run(const std::string& command) const { return std::system((as_ + command).c_str()) == 0; }
@@ -60,6 +66,7 @@ class PgCluster {
   std::string as_;
   bool running_ = false;
   int databases_ = 0;
+  std::string lastDatabase_;
 };
 
 }  // namespace mopo::test
