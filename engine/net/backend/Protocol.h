@@ -64,6 +64,7 @@ inline constexpr const char* kInternal = "internal";
 // Set by the client, never sent by the server: no answer within the client's time-out.
 inline constexpr const char* kTimeout = "timeout";
 inline constexpr const char* kNetwork = "network";
+inline constexpr const char* kBadReply = "bad_reply";  // an answer the client could not read
 }  // namespace code
 
 // A refused request: the code, a sentence for people, and what exactly was wrong (field, limit).
