@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "Engines.h"
+#include "services/backend/EmbeddedBackend.h"
 #include "services/backend/HttpServer.h"
 #include "services/backend/Service.h"
 
@@ -64,6 +65,24 @@ TEST(HttpServer, EveryAnswerIsJsonWithADateHeader) {
   }
   server.stop();
   storage.reset();
+  test::SqliteEngine::discard(db);
+}
+
+TEST(EmbeddedBackend, ServesOnAFreeLoopbackPortOrSaysItCannot) {
+  const std::string db = test::SqliteEngine::fresh();
+  {
+    EmbeddedBackend backend(db);
+    ASSERT_TRUE(backend.running());
+    EXPECT_TRUE(backend.url().starts_with("http://127.0.0.1:"));
+    httplib::Client client(backend.url());
+    auto res = client.Get("/");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_TRUE(res->has_header("Date"));
+  }
+  EmbeddedBackend broken("/nonexistent-folder/backend.db");
+  EXPECT_FALSE(broken.running());
+  EXPECT_EQ(broken.url(), "");
   test::SqliteEngine::discard(db);
 }
 

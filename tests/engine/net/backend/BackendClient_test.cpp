@@ -10,9 +10,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Ref.h"
-#include "services/backend/HttpServer.h"
-#include "services/backend/Service.h"
-#include "services/backend/SqliteStorage.h"
+#include "services/backend/EmbeddedBackend.h"
 #include "support/LoopbackHttpServer.h"
 
 namespace mopo::net {
@@ -27,27 +25,20 @@ class LiveServer {
   LiveServer() {
     char pattern[] = "/tmp/mopo-client-XXXXXX";
     dir_ = mkdtemp(pattern);
-    storage_ = std::make_unique<bk::SqliteStorage>(dir_ + "/backend.db");
     bk::ServiceConfig config;
     config.ticketRate = config.addressRate = 0;
-    service_ = std::make_unique<bk::Service>(*storage_, clock_, config);
-    http_ = std::make_unique<bk::HttpServer>(*service_, bk::HttpServerConfig{"127.0.0.1", 0, 8});
-    http_->start();
+    backend_ = std::make_unique<bk::EmbeddedBackend>(dir_ + "/backend.db", config);
   }
   ~LiveServer() {
-    http_.reset();
-    service_.reset();
-    storage_.reset();
+    backend_.reset();
     std::filesystem::remove_all(dir_);
   }
-  std::string url() const { return http_->url(); }
+  std::string url() const { return backend_->url(); }
+  bool running() const { return backend_->running(); }
 
  private:
   std::string dir_;
-  bk::SystemClock clock_;
-  std::unique_ptr<bk::SqliteStorage> storage_;
-  std::unique_ptr<bk::Service> service_;
-  std::unique_ptr<bk::HttpServer> http_;
+  std::unique_ptr<bk::EmbeddedBackend> backend_;
 };
 
 class BackendClientTest : public ::testing::Test {
@@ -70,6 +61,7 @@ class BackendClientTest : public ::testing::Test {
 };
 
 TEST_F(BackendClientTest, AChainRunsOnTheMainThreadInOrderOverOneConnection) {
+  ASSERT_TRUE(server_.running());
   BackendClient c(engine_, server_.url());
   std::vector<std::string> log;
   const auto main = std::this_thread::get_id();
