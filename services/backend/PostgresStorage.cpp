@@ -52,6 +52,14 @@ const std::pair<const char*, const char*> kStatements[] = {
      "SELECT * FROM unnest($1::text[], $2::text[], $3::bigint[], $4::bigint[], $5::int[], $6::bigint[]) "
      "ON CONFLICT(title, statistic, version, player) DO UPDATE SET value = excluded.value, seq = excluded.seq "
      "WHERE excluded.value > mopo_scores.value RETURNING title, statistic, version, player, value, seq"},
+    // The same with the sequence numbers taken in the statement itself, for pipelined batches.
+    {"upsert_scores_seq",
+     "WITH c AS (UPDATE mopo_counter SET seq = seq + $6 WHERE id = 1 RETURNING seq - $6 AS base) "
+     "INSERT INTO mopo_scores(title, statistic, version, player, value, seq) "
+     "SELECT u.t, u.s, u.v, u.p, u.val, c.base + u.n FROM c, "
+     "unnest($1::text[], $2::text[], $3::bigint[], $4::bigint[], $5::int[]) WITH ORDINALITY AS u(t, s, v, p, val, n) "
+     "ON CONFLICT(title, statistic, version, player) DO UPDATE SET value = excluded.value, seq = excluded.seq "
+     "WHERE excluded.value > mopo_scores.value RETURNING title, statistic, version, player, value, seq"},
     {"set_name", "UPDATE mopo_accounts SET display_name = $1, name_seq = $2 WHERE id = $3"},
     {"user_keys", "SELECT key FROM mopo_user_data WHERE player = $1"},
     {"upsert_user_data",
@@ -248,11 +256,105 @@ struct BatchPlan {
 
 }  // namespace
 
+namespace {
+
+// Logins of known players and score writes need no answer from the database before the commit.
+bool needsNoAnswers(const std::vector<WriteOp*>& batch) {
+  for (WriteOp* op : batch) {
+    if (auto* l = std::get_if<LoginOp>(op); l && l->knownPlayer) continue;
+    if (std::holds_alternative<StatsOp>(*op)) continue;
+    return false;
+  }
+  return true;
+}
+
+// Hands each stored score to the op whose write it was.
+void deliver(BatchPlan& plan, const Result& r) {
+  for (int i = 0; i < PQntuples(r.get()); ++i) {
+    ScoreChange change{text(r, i, 0), text(r, i, 1), integer(r, i, 2), integer(r, i, 3),
+                       static_cast<std::int32_t>(integer(r, i, 4)), integer(r, i, 5)};
+    auto it = plan.scores.find({change.title, change.statistic, change.version, change.player});
+    if (it != plan.scores.end()) it->second.second->applied.push_back(std::move(change));
+  }
+}
+
+}  // namespace
+
+// The common batch in one round trip: BEGIN, the tickets, the scores and COMMIT sent together in
+// libpq's pipeline mode.
+void PostgresStorage::commitPipelined(const std::vector<WriteOp*>& batch) {
+  PGconn* conn = impl_->writer->conn;
+  BatchPlan plan;
+  for (WriteOp* op : batch) {
+    if (auto* l = std::get_if<LoginOp>(op)) {
+      l->player = l->knownPlayer;
+      plan.ticket.add(l->ticketHash), plan.player.add(*l->player), plan.title.add(l->title);
+      plan.expires.add(l->expiresAt);
+      plan.anySession = true;
+    } else if (auto* s = std::get_if<StatsOp>(op)) {
+      for (const StatWrite& w : s->writes) {
+        auto [it, fresh] = plan.scores.try_emplace({s->title, w.statistic, w.version, s->player}, w.value, s);
+        if (!fresh && w.value > it->second.first) it->second = {w.value, s};
+      }
+    }
+  }
+  Params sessions, scores;
+  if (plan.anySession)
+    sessions.add(plan.ticket.done()).add(plan.player.done()).add(plan.title.done()).add(plan.expires.done());
+  if (!plan.scores.empty()) {
+    ArrayText t, st, v, pl, val;
+    for (const auto& [key, w] : plan.scores) {
+      t.add(std::get<0>(key)), st.add(std::get<1>(key)), v.add(std::get<2>(key)), pl.add(std::get<3>(key));
+      val.add(static_cast<std::int64_t>(w.first));
+    }
+    scores.add(t.done()).add(st.done()).add(v.done()).add(pl.done()).add(val.done());
+    scores.add(static_cast<std::int64_t>(plan.scores.size()));
+  }
+  if (PQenterPipelineMode(conn) != 1) throw StorageError(std::string("pipeline: ") + PQerrorMessage(conn));
+  auto sendPrepared = [&](const char* name, const Params& p) {
+    const auto ptrs = p.pointers();
+    return PQsendQueryPrepared(conn, name, p.size(), ptrs.data(), nullptr, nullptr, 0) == 1;
+  };
+  auto sendText = [&](const char* sql) { return PQsendQueryParams(conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1; };
+  int sent = 0, scoresAt = -1;
+  bool ok = sendText("BEGIN");
+  ++sent;
+  if (ok && plan.anySession) ok = sendPrepared("insert_sessions", sessions), ++sent;
+  if (ok && !plan.scores.empty()) ok = sendPrepared("upsert_scores_seq", scores), scoresAt = sent++;
+  if (ok) ok = sendText("COMMIT"), ++sent;
+  ok = PQpipelineSync(conn) == 1 && ok;
+  std::string error = ok ? "" : PQerrorMessage(conn);
+  Result scoreRows(nullptr, PQclear);
+  for (int i = 0; i < sent; ++i) {
+    Result r(PQgetResult(conn), PQclear);
+    const auto status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && error.empty())
+      error = r ? PQresultErrorMessage(r.get()) : "no result";
+    if (i == scoresAt) scoreRows = std::move(r);
+    while (PGresult* rest = PQgetResult(conn)) PQclear(rest);  // the end of this query's results
+  }
+  while (PGresult* r = PQgetResult(conn)) {  // up to the sync point
+    const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+    PQclear(r);
+    if (sync) break;
+  }
+  PQexitPipelineMode(conn);
+  if (!error.empty()) {
+    if (PQtransactionStatus(conn) != PQTRANS_IDLE) impl_->writer->exec("ROLLBACK");
+    throw StorageError("pipelined commit: " + error);
+  }
+  if (scoreRows) deliver(plan, scoreRows);
+}
+
 void PostgresStorage::commitBatch(const std::vector<WriteOp*>& batch) {
   if (impl_->writer->broken()) {
     PQreset(impl_->writer->conn);
     impl_->writer->exec(impl_->syncSql);
     impl_->writer->prepare();
+  }
+  if (needsNoAnswers(batch)) {
+    commitPipelined(batch);
+    return;
   }
   Connection& c = *impl_->writer;
   c.exec("BEGIN");
@@ -317,13 +419,7 @@ void PostgresStorage::commitBatch(const std::vector<WriteOp*>& batch) {
           t.add(std::get<0>(key)), st.add(std::get<1>(key)), v.add(std::get<2>(key)), pl.add(std::get<3>(key));
           val.add(static_cast<std::int64_t>(w.first)), sq.add(++seq);
         }
-        Result r = c.run("upsert_scores", Params().add(t.done()).add(st.done()).add(v.done()).add(pl.done()).add(val.done()).add(sq.done()));
-        for (int i = 0; i < PQntuples(r.get()); ++i) {
-          ScoreChange change{text(r, i, 0), text(r, i, 1), integer(r, i, 2), integer(r, i, 3),
-                             static_cast<std::int32_t>(integer(r, i, 4)), integer(r, i, 5)};
-          auto it = plan.scores.find({change.title, change.statistic, change.version, change.player});
-          if (it != plan.scores.end()) it->second.second->applied.push_back(std::move(change));
-        }
+        deliver(plan, c.run("upsert_scores", Params().add(t.done()).add(st.done()).add(v.done()).add(pl.done()).add(val.done()).add(sq.done())));
       }
     }
     c.exec("COMMIT");

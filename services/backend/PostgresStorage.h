@@ -40,6 +40,7 @@ class PostgresStorage final : public Storage {
  private:
   class Lease;
   Lease reader();
+  void commitPipelined(const std::vector<WriteOp*>& batch);
 
   std::string dsn_;
   struct Impl;

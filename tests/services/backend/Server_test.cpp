@@ -176,6 +176,7 @@ TYPED_TEST(KillNine, LosesNoAcknowledgedWrite) {
   constexpr int kWriters = 8;
   std::vector<std::string> tickets(kWriters);
   std::vector<std::atomic<int>> acked(kWriters);
+  std::vector<std::atomic<bool>> created(kWriters);
   {
     ServerProcess server(args);
     ASSERT_FALSE(server.url().empty());
@@ -189,6 +190,7 @@ TYPED_TEST(KillNine, LosesNoAcknowledgedWrite) {
         const std::string id = "writer-" + std::to_string(w);
         auto login = c.Post(path::kLogin, Json{{"title", "mopo"}, {"customId", id}, {"create", true}}.dump(), "application/json");
         if (!login || login->status != 200) return;
+        created[w] = true;
         const httplib::Headers auth = {{"Authorization", "Bearer " + Json::parse(login->body)["ticket"].get<std::string>()}};
         for (int v = 1; !stop && v < 1'000'000; ++v) {
           auto r = c.Post(path::kStatistics, auth, Json{{"statistics", {{{"name", "0"}, {"value", v}}}}}.dump(),
@@ -216,7 +218,9 @@ TYPED_TEST(KillNine, LosesNoAcknowledgedWrite) {
     SCOPED_TRACE(w);
     auto login = c.Post(path::kLogin, Json{{"title", "mopo"}, {"customId", "writer-" + std::to_string(w)}, {"create", false}}.dump(),
                         "application/json");
-    ASSERT_TRUE(login && login->status == 200);  // the account was acknowledged, so it is there
+    ASSERT_TRUE(login);
+    if (!created[w]) continue;  // killed before this writer's account was acknowledged
+    ASSERT_EQ(login->status, 200) << login->body;  // it was acknowledged, so it is there
     const httplib::Headers auth = {{"Authorization", "Bearer " + Json::parse(login->body)["ticket"].get<std::string>()}};
     auto board = c.Post(path::kLeaderboard, auth, R"({"statistic":"0","start":0,"count":1})", "application/json");
     ASSERT_TRUE(board && board->status == 200);
