@@ -46,7 +46,8 @@ HttpServer::HttpServer(Service& service, HttpServerConfig config)
   s.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
   s.set_tcp_nodelay(true);
   s.set_keep_alive_max_count(1'000'000);
-  s.set_keep_alive_timeout(30);
+  // An idle keep-alive connection holds its worker: let it go after a few quiet seconds.
+  s.set_keep_alive_timeout(5);
   s.set_read_timeout(10, 0);
   s.set_write_timeout(10, 0);
   s.set_payload_max_length(kMaxBodyBytes);

@@ -10,7 +10,9 @@
 namespace mopo::backend {
 namespace {
 
+// Both caches are refilled from storage on a miss, so a full one is simply emptied.
 constexpr std::size_t kMaxCachedSessions = 1'000'000;
+constexpr std::size_t kMaxCachedAccounts = 1'000'000;
 constexpr std::int64_t kPurgeEveryMs = 60'000;
 
 ServiceReply reply(const Json& body, int status = 200) { return {status, body.dump()}; }
@@ -219,6 +221,7 @@ ServiceReply Service::login(const Json& body) {
   if (!done.player) return fail(404, code::kAccountNotFound, "no account has that identifier");
   {
     std::unique_lock lock(accountsMutex_);
+    if (accounts_.size() >= kMaxCachedAccounts) accounts_.clear();
     accounts_[key] = *done.player;
   }
   remember(done.ticketHash, Session{*done.player, done.title, done.expiresAt, done.ticketHash});
