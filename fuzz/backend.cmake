@@ -10,7 +10,7 @@ find_package(Threads REQUIRED)
 
 get_filename_component(MOPO_FUZZ_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 file(GLOB MOPO_FUZZ_BACKEND_SOURCES ${MOPO_FUZZ_ROOT}/services/backend/*.cpp)
-list(FILTER MOPO_FUZZ_BACKEND_SOURCES EXCLUDE REGEX "HttpServer\\.cpp$")
+list(FILTER MOPO_FUZZ_BACKEND_SOURCES EXCLUDE REGEX "(HttpServer|EmbeddedBackend)\\.cpp$")
 add_executable(backend_fuzz ${CMAKE_CURRENT_LIST_DIR}/backend_fuzz.cpp ${MOPO_FUZZ_BACKEND_SOURCES})
 target_include_directories(backend_fuzz PRIVATE ${MOPO_FUZZ_ROOT})
 target_compile_features(backend_fuzz PRIVATE cxx_std_20)
