@@ -68,6 +68,9 @@ std::shared_ptr<Board> Boards::get(const std::string& title, const std::string& 
   auto board = std::make_shared<Board>();
   storage_.scanBoard(title, statistic, version,
                      [&](const ScoreChange& row) { board->apply(row.player, row.value, row.seq); });
+  // A board nobody has a score on is not kept: asking for made-up statistic names must not fill memory.
+  // Without a board in memory, scores are only stored, and the next load reads them.
+  if (board->size() == 0) return board;
   std::unique_lock lock(mutex_);
   // Older versions of this statistic are no longer served; a reader still holding one keeps it alive.
   for (auto it = boards_.lower_bound(Id{title, statistic, INT64_MIN});

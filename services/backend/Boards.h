@@ -50,8 +50,8 @@ class Board {
   std::unordered_map<std::int64_t, Key> byPlayer_;
 };
 
-// Every board version in memory, loaded from storage the first time it is asked for. Creating a newer
-// version of a statistic's board drops the older ones from memory (they stay stored).
+// Every board version in memory that has scores, loaded from storage the first time it is asked for.
+// Loading a newer version of a statistic's board drops the older ones from memory (they stay stored).
 class Boards {
  public:
   explicit Boards(Storage& storage) : storage_(storage) {}

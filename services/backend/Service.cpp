@@ -263,7 +263,9 @@ ServiceReply Service::leaderboard(const Session& s, const Json& body) {
   std::string out = "{\"statistic\":" + Json(r.statistic).dump() + ",\"version\":" + std::to_string(version) +
                     ",\"nextReset\":" + (nextReset ? std::to_string(*nextReset) : "null") +
                     ",\"total\":" + std::to_string(board->size()) + ",\"entries\":";
-  if (r.start == 0) {
+  if (board->size() == 0) {
+    out += "[]";
+  } else if (r.start == 0) {
     out += topRows(*board, r.count);
   } else {
     Json rows = Json::array();
