@@ -36,13 +36,13 @@ void Storage::stopWriter() {
 }
 
 void Storage::write(WriteOp& op) {
-  Pending pending{&op, nullptr, false};
+  Pending pending{&op, nullptr, false, {}};
   {
     std::unique_lock lock(mutex_);
     if (stopping_) throw StorageError("the storage is closing");
     queue_.push_back(&pending);
     wake_.notify_one();
-    finished_.wait(lock, [&] { return pending.done; });
+    pending.finished.wait(lock, [&] { return pending.done; });
   }
   if (pending.error) std::rethrow_exception(pending.error);
 }
@@ -59,11 +59,11 @@ void Storage::runWriter() {
       queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
     }
     commitOrSplit(batch);
-    {
-      std::lock_guard lock(mutex_);
-      for (Pending* p : batch) p->done = true;
+    std::lock_guard lock(mutex_);
+    for (Pending* p : batch) {
+      p->done = true;
+      p->finished.notify_one();
     }
-    finished_.notify_all();
   }
 }
 

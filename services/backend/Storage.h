@@ -144,17 +144,18 @@ class Storage {
   virtual void commitBatch(const std::vector<WriteOp*>& batch) = 0;
 
  private:
+  // Each waiting writer has its own wake-up, so a commit wakes only the requests it answered.
   struct Pending {
     WriteOp* op;
     std::exception_ptr error;
     bool done = false;
+    std::condition_variable finished;
   };
   void runWriter();
   void commitOrSplit(std::vector<Pending*>& batch);
 
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::condition_variable finished_;
   std::vector<Pending*> queue_;
   bool stopping_ = false;
   std::thread writer_;
