@@ -98,6 +98,7 @@ void BackendClient::Shared::run() {
 void BackendClient::Shared::perform(Job& job) {
   curl_slist* headers = nullptr;
   headers = curl_slist_append(headers, "Content-Type: application/json");
+  headers = curl_slist_append(headers, "Expect:");  // bodies are small: no wait for "100 Continue"
   if (!job.authorization.empty()) headers = curl_slist_append(headers, job.authorization.c_str());
   char errorText[CURL_ERROR_SIZE] = {};
   curl_easy_reset(easy);

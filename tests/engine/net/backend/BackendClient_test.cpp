@@ -84,7 +84,7 @@ TEST_F(BackendClientTest, AChainRunsOnTheMainThreadInOrderOverOneConnection) {
       EXPECT_EQ(b.own->rank, 1);
       log.push_back("board");
     }, record(log));
-    c.updateUserData({{"coins", "12500"}}, step("saved"), record(log));
+    c.updateUserData({{"coins", "12500"}, {"note", std::string(4096, 'x')}}, step("saved"), record(log));
     c.userData([&](const bk::UserDataReply& d) { log.push_back("coins " + d.data.at("coins")); }, record(log));
   }, record(log));
   EXPECT_TRUE(log.empty());  // never inside the call
