@@ -1,0 +1,506 @@
+#include "services/backend/PostgresStorage.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+#include <tuple>
+
+namespace mopo::backend {
+namespace {
+
+constexpr int kSchemaVersion = 1;
+// Serialises schema creation between processes starting together.
+constexpr const char* kSchemaLock = "SELECT pg_advisory_lock(87800001)";
+constexpr const char* kSchemaUnlock = "SELECT pg_advisory_unlock(87800001)";
+
+constexpr const char* kSchema = R"(
+CREATE TABLE IF NOT EXISTS mopo_meta(key text PRIMARY KEY, value bigint NOT NULL);
+CREATE TABLE IF NOT EXISTS mopo_counter(id int PRIMARY KEY, seq bigint NOT NULL);
+INSERT INTO mopo_counter VALUES(1, 0) ON CONFLICT DO NOTHING;
+CREATE TABLE IF NOT EXISTS mopo_accounts(
+  id bigserial PRIMARY KEY, title text NOT NULL, id_hash text NOT NULL, display_name text,
+  name_seq bigint NOT NULL DEFAULT 0, created_at bigint NOT NULL, UNIQUE(title, id_hash));
+CREATE INDEX IF NOT EXISTS mopo_accounts_name_seq ON mopo_accounts(name_seq);
+CREATE TABLE IF NOT EXISTS mopo_sessions(
+  ticket_hash text PRIMARY KEY, player bigint NOT NULL, title text NOT NULL, expires_at bigint NOT NULL);
+CREATE INDEX IF NOT EXISTS mopo_sessions_expiry ON mopo_sessions(expires_at);
+CREATE TABLE IF NOT EXISTS mopo_scores(
+  title text NOT NULL, statistic text NOT NULL, version bigint NOT NULL, player bigint NOT NULL,
+  value int NOT NULL, seq bigint NOT NULL, PRIMARY KEY(title, statistic, version, player));
+CREATE INDEX IF NOT EXISTS mopo_scores_seq ON mopo_scores(seq);
+CREATE TABLE IF NOT EXISTS mopo_user_data(
+  player bigint NOT NULL, key text NOT NULL, value text NOT NULL, PRIMARY KEY(player, key));
+INSERT INTO mopo_meta VALUES('schema', 1) ON CONFLICT DO NOTHING;
+)";
+
+// Every statement, by name, prepared on each connection.
+const std::pair<const char*, const char*> kStatements[] = {
+    {"take_seq", "UPDATE mopo_counter SET seq = seq + $1 WHERE id = 1 RETURNING seq"},
+    {"find_account", "SELECT id FROM mopo_accounts WHERE title = $1 AND id_hash = $2"},
+    {"insert_account",
+     "INSERT INTO mopo_accounts(title, id_hash, created_at) VALUES($1, $2, $3) "
+     "ON CONFLICT(title, id_hash) DO UPDATE SET title = excluded.title RETURNING id, (xmax = 0)"},
+    {"insert_sessions",
+     "INSERT INTO mopo_sessions(ticket_hash, player, title, expires_at) "
+     "SELECT * FROM unnest($1::text[], $2::bigint[], $3::text[], $4::bigint[]) ON CONFLICT DO NOTHING"},
+    {"find_session", "SELECT player, title, expires_at FROM mopo_sessions WHERE ticket_hash = $1"},
+    {"purge_sessions", "DELETE FROM mopo_sessions WHERE expires_at < $1"},
+    {"upsert_scores",
+     "INSERT INTO mopo_scores(title, statistic, version, player, value, seq) "
+     "SELECT * FROM unnest($1::text[], $2::text[], $3::bigint[], $4::bigint[], $5::int[], $6::bigint[]) "
+     "ON CONFLICT(title, statistic, version, player) DO UPDATE SET value = excluded.value, seq = excluded.seq "
+     "WHERE excluded.value > mopo_scores.value RETURNING title, statistic, version, player, value, seq"},
+    // The same with the sequence numbers taken in the statement itself, for pipelined batches.
+    {"upsert_scores_seq",
+     "WITH c AS (UPDATE mopo_counter SET seq = seq + $6 WHERE id = 1 RETURNING seq - $6 AS base) "
+     "INSERT INTO mopo_scores(title, statistic, version, player, value, seq) "
+     "SELECT u.t, u.s, u.v, u.p, u.val, c.base + u.n FROM c, "
+     "unnest($1::text[], $2::text[], $3::bigint[], $4::bigint[], $5::int[]) WITH ORDINALITY AS u(t, s, v, p, val, n) "
+     "ON CONFLICT(title, statistic, version, player) DO UPDATE SET value = excluded.value, seq = excluded.seq "
+     "WHERE excluded.value > mopo_scores.value RETURNING title, statistic, version, player, value, seq"},
+    {"set_name", "UPDATE mopo_accounts SET display_name = $1, name_seq = $2 WHERE id = $3"},
+    {"user_keys", "SELECT key FROM mopo_user_data WHERE player = $1"},
+    {"upsert_user_data",
+     "INSERT INTO mopo_user_data(player, key, value) VALUES($1, $2, $3) "
+     "ON CONFLICT(player, key) DO UPDATE SET value = excluded.value"},
+    {"user_data", "SELECT key, value FROM mopo_user_data WHERE player = $1 ORDER BY key"},
+    {"scan_board", "SELECT player, value, seq FROM mopo_scores WHERE title = $1 AND statistic = $2 AND version = $3"},
+    {"boards", "SELECT title, statistic, max(version) FROM mopo_scores GROUP BY title, statistic"},
+    {"scan_names", "SELECT id, display_name, name_seq FROM mopo_accounts WHERE display_name IS NOT NULL"},
+    {"last_seq", "SELECT seq FROM mopo_counter WHERE id = 1"},
+    {"scores_after",
+     "SELECT title, statistic, version, player, value, seq FROM mopo_scores WHERE seq > $1 ORDER BY seq LIMIT $2"},
+    {"names_after",
+     "SELECT id, display_name, name_seq FROM mopo_accounts WHERE name_seq > $1 ORDER BY name_seq LIMIT $2"},
+};
+
+using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+// A parameter list in libpq's text form; none is a SQL NULL.
+class Params {
+ public:
+  Params& add(std::string v) {
+    values_.push_back(std::move(v));
+    nulls_.push_back(false);
+    return *this;
+  }
+  Params& add(std::int64_t v) { return add(std::to_string(v)); }
+  Params& add(const std::optional<std::string>& v) {
+    if (v) return add(*v);
+    values_.emplace_back();
+    nulls_.push_back(true);
+    return *this;
+  }
+  std::vector<const char*> pointers() const {
+    std::vector<const char*> out;
+    for (std::size_t i = 0; i < values_.size(); ++i) out.push_back(nulls_[i] ? nullptr : values_[i].c_str());
+    return out;
+  }
+  int size() const { return static_cast<int>(values_.size()); }
+
+ private:
+  std::vector<std::string> values_;
+  std::vector<bool> nulls_;
+};
+
+// An array literal for one parameter: texts quoted with \ and " escaped, numbers as they are.
+class ArrayText {
+ public:
+  void add(const std::string& text) {
+    sep();
+    out_ += '"';
+    for (char c : text) {
+      if (c == '"' || c == '\\') out_ += '\\';
+      out_ += c;
+    }
+    out_ += '"';
+  }
+  void add(std::int64_t n) {
+    sep();
+    out_ += std::to_string(n);
+  }
+  std::string done() const { return "{" + out_ + "}"; }
+
+ private:
+  void sep() {
+    if (!out_.empty()) out_ += ',';
+  }
+  std::string out_;
+};
+
+}  // namespace
+
+struct PostgresStorage::Connection {
+  PGconn* conn = nullptr;
+
+  explicit Connection(const std::string& dsn) {
+    conn = PQconnectdb(dsn.c_str());
+    if (PQstatus(conn) != CONNECTION_OK) {
+      std::string why = PQerrorMessage(conn);
+      PQfinish(conn);
+      throw StorageError("cannot connect to PostgreSQL: " + why);
+    }
+  }
+  ~Connection() { PQfinish(conn); }
+
+  bool broken() const { return PQstatus(conn) != CONNECTION_OK; }
+
+  void prepare() {
+    for (const auto& [name, sql] : kStatements) {
+      Result r(PQprepare(conn, name, sql, 0, nullptr), PQclear);
+      if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) throw StorageError(std::string("prepare ") + name + ": " + PQerrorMessage(conn));
+    }
+  }
+
+  Result exec(const char* sql) {
+    Result r(PQexec(conn, sql), PQclear);
+    const auto status = PQresultStatus(r.get());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw StorageError(std::string(PQerrorMessage(conn)));
+    return r;
+  }
+
+  Result run(const char* name, const Params& params = {}) {
+    const auto p = params.pointers();
+    Result r(PQexecPrepared(conn, name, params.size(), p.data(), nullptr, nullptr, 0), PQclear);
+    const auto status = PQresultStatus(r.get());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+      throw StorageError(std::string(name) + ": " + PQerrorMessage(conn));
+    return r;
+  }
+};
+
+namespace {
+
+std::int64_t integer(const Result& r, int row, int col) { return std::stoll(PQgetvalue(r.get(), row, col)); }
+std::string text(const Result& r, int row, int col) {
+  return std::string(PQgetvalue(r.get(), row, col), static_cast<std::size_t>(PQgetlength(r.get(), row, col)));
+}
+bool isNull(const Result& r, int row, int col) { return PQgetisnull(r.get(), row, col) != 0; }
+
+}  // namespace
+
+struct PostgresStorage::Impl {
+  std::unique_ptr<Connection> writer;
+  const char* syncSql = "";
+  std::mutex poolMutex;
+  std::vector<std::unique_ptr<Connection>> idle;
+};
+
+class PostgresStorage::Lease {
+ public:
+  Lease(Impl& impl, std::unique_ptr<Connection> c) : impl_(impl), c_(std::move(c)) {}
+  Lease(Lease&&) = default;
+  ~Lease() {
+    if (!c_ || c_->broken()) return;  // a broken connection is dropped; the next caller opens a fresh one
+    std::lock_guard lock(impl_.poolMutex);
+    impl_.idle.push_back(std::move(c_));
+  }
+  Connection& operator*() const { return *c_; }
+
+ private:
+  Impl& impl_;
+  std::unique_ptr<Connection> c_;
+};
+
+PostgresStorage::Lease PostgresStorage::reader() {
+  {
+    std::lock_guard lock(impl_->poolMutex);
+    if (!impl_->idle.empty()) {
+      auto c = std::move(impl_->idle.back());
+      impl_->idle.pop_back();
+      return Lease(*impl_, std::move(c));
+    }
+  }
+  auto c = std::make_unique<Connection>(dsn_);
+  c->prepare();
+  return Lease(*impl_, std::move(c));
+}
+
+PostgresStorage::PostgresStorage(std::string dsn, Sync sync) : dsn_(std::move(dsn)), impl_(std::make_unique<Impl>()) {
+  impl_->writer = std::make_unique<Connection>(dsn_);
+  Connection& w = *impl_->writer;
+  w.exec("SET client_min_messages = warning");
+  impl_->syncSql = sync == Sync::Full ? "SET synchronous_commit = on" : "SET synchronous_commit = off";
+  w.exec(impl_->syncSql);
+  w.exec(kSchemaLock);
+  try {
+    w.exec(kSchema);
+    Result r = w.exec("SELECT value FROM mopo_meta WHERE key = 'schema'");
+    if (PQntuples(r.get()) == 1 && integer(r, 0, 0) > kSchemaVersion)
+      throw StorageError("the database was written by a newer server (schema " + text(r, 0, 0) + ")");
+  } catch (...) {
+    w.exec(kSchemaUnlock);
+    throw;
+  }
+  w.exec(kSchemaUnlock);
+  w.prepare();
+  startWriter();
+}
+
+PostgresStorage::~PostgresStorage() { stopWriter(); }
+
+namespace {
+
+struct BatchPlan {
+  // Sessions to insert, gathered from every login.
+  ArrayText ticket, player, title, expires;
+  bool anySession = false;
+  // Score writes, one per (title, statistic, version, player), with the op that sent it.
+  using Key = std::tuple<std::string, std::string, std::int64_t, std::int64_t>;
+  std::map<Key, std::pair<std::int32_t, StatsOp*>> scores;
+  std::vector<NameOp*> names;
+  std::int64_t seqsNeeded = 0;
+};
+
+}  // namespace
+
+namespace {
+
+// Logins of known players and score writes need no answer from the database before the commit.
+bool needsNoAnswers(const std::vector<WriteOp*>& batch) {
+  for (WriteOp* op : batch) {
+    if (auto* l = std::get_if<LoginOp>(op); l && l->knownPlayer) continue;
+    if (std::holds_alternative<StatsOp>(*op)) continue;
+    return false;
+  }
+  return true;
+}
+
+// Hands each stored score to the op whose write it was.
+void deliver(BatchPlan& plan, const Result& r) {
+  for (int i = 0; i < PQntuples(r.get()); ++i) {
+    ScoreChange change{text(r, i, 0), text(r, i, 1), integer(r, i, 2), integer(r, i, 3),
+                       static_cast<std::int32_t>(integer(r, i, 4)), integer(r, i, 5)};
+    auto it = plan.scores.find({change.title, change.statistic, change.version, change.player});
+    if (it != plan.scores.end()) it->second.second->applied.push_back(std::move(change));
+  }
+}
+
+}  // namespace
+
+// The common batch in one round trip: BEGIN, the tickets, the scores and COMMIT sent together in
+// libpq's pipeline mode.
+void PostgresStorage::commitPipelined(const std::vector<WriteOp*>& batch) {
+  PGconn* conn = impl_->writer->conn;
+  BatchPlan plan;
+  for (WriteOp* op : batch) {
+    if (auto* l = std::get_if<LoginOp>(op)) {
+      l->player = l->knownPlayer;
+      plan.ticket.add(l->ticketHash), plan.player.add(*l->player), plan.title.add(l->title);
+      plan.expires.add(l->expiresAt);
+      plan.anySession = true;
+    } else if (auto* s = std::get_if<StatsOp>(op)) {
+      for (const StatWrite& w : s->writes) {
+        auto [it, fresh] = plan.scores.try_emplace({s->title, w.statistic, w.version, s->player}, w.value, s);
+        if (!fresh && w.value > it->second.first) it->second = {w.value, s};
+      }
+    }
+  }
+  Params sessions, scores;
+  if (plan.anySession)
+    sessions.add(plan.ticket.done()).add(plan.player.done()).add(plan.title.done()).add(plan.expires.done());
+  if (!plan.scores.empty()) {
+    ArrayText t, st, v, pl, val;
+    for (const auto& [key, w] : plan.scores) {
+      t.add(std::get<0>(key)), st.add(std::get<1>(key)), v.add(std::get<2>(key)), pl.add(std::get<3>(key));
+      val.add(static_cast<std::int64_t>(w.first));
+    }
+    scores.add(t.done()).add(st.done()).add(v.done()).add(pl.done()).add(val.done());
+    scores.add(static_cast<std::int64_t>(plan.scores.size()));
+  }
+  if (PQenterPipelineMode(conn) != 1) throw StorageError(std::string("pipeline: ") + PQerrorMessage(conn));
+  auto sendPrepared = [&](const char* name, const Params& p) {
+    const auto ptrs = p.pointers();
+    return PQsendQueryPrepared(conn, name, p.size(), ptrs.data(), nullptr, nullptr, 0) == 1;
+  };
+  auto sendText = [&](const char* sql) { return PQsendQueryParams(conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1; };
+  int sent = 0, scoresAt = -1;
+  bool ok = sendText("BEGIN");
+  ++sent;
+  if (ok && plan.anySession) ok = sendPrepared("insert_sessions", sessions), ++sent;
+  if (ok && !plan.scores.empty()) ok = sendPrepared("upsert_scores_seq", scores), scoresAt = sent++;
+  if (ok) ok = sendText("COMMIT"), ++sent;
+  ok = PQpipelineSync(conn) == 1 && ok;
+  std::string error = ok ? "" : PQerrorMessage(conn);
+  Result scoreRows(nullptr, PQclear);
+  for (int i = 0; i < sent; ++i) {
+    Result r(PQgetResult(conn), PQclear);
+    const auto status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && error.empty())
+      error = r ? PQresultErrorMessage(r.get()) : "no result";
+    if (i == scoresAt) scoreRows = std::move(r);
+    while (PGresult* rest = PQgetResult(conn)) PQclear(rest);  // the end of this query's results
+  }
+  while (PGresult* r = PQgetResult(conn)) {  // up to the sync point
+    const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+    PQclear(r);
+    if (sync) break;
+  }
+  PQexitPipelineMode(conn);
+  if (!error.empty()) {
+    if (PQtransactionStatus(conn) != PQTRANS_IDLE) impl_->writer->exec("ROLLBACK");
+    throw StorageError("pipelined commit: " + error);
+  }
+  if (scoreRows) deliver(plan, scoreRows);
+}
+
+void PostgresStorage::commitBatch(const std::vector<WriteOp*>& batch) {
+  if (impl_->writer->broken()) {
+    PQreset(impl_->writer->conn);
+    impl_->writer->exec(impl_->syncSql);
+    impl_->writer->prepare();
+  }
+  if (needsNoAnswers(batch)) {
+    commitPipelined(batch);
+    return;
+  }
+  Connection& c = *impl_->writer;
+  c.exec("BEGIN");
+  try {
+    BatchPlan plan;
+    for (WriteOp* op : batch) {
+      if (auto* l = std::get_if<LoginOp>(op)) {
+        l->player = l->knownPlayer;
+        if (!l->player) {
+          Result r = c.run("find_account", Params().add(l->title).add(l->idHash));
+          if (PQntuples(r.get()) == 1) l->player = integer(r, 0, 0);
+        }
+        if (!l->player && l->create) {
+          Result r = c.run("insert_account", Params().add(l->title).add(l->idHash).add(l->now));
+          l->player = integer(r, 0, 0);
+          l->created = text(r, 0, 1) == "t";
+        }
+        if (l->player) {
+          plan.ticket.add(l->ticketHash), plan.player.add(*l->player), plan.title.add(l->title);
+          plan.expires.add(l->expiresAt);
+          plan.anySession = true;
+        }
+      } else if (auto* s = std::get_if<StatsOp>(op)) {
+        for (const StatWrite& w : s->writes) {
+          auto [it, fresh] = plan.scores.try_emplace({s->title, w.statistic, w.version, s->player}, w.value, s);
+          if (!fresh && w.value > it->second.first) it->second = {w.value, s};
+        }
+      } else if (auto* n = std::get_if<NameOp>(op)) {
+        plan.names.push_back(n);
+      } else if (auto* u = std::get_if<UserDataOp>(op)) {
+        Result keys = c.run("user_keys", Params().add(u->player));
+        std::set<std::string> all;
+        for (int i = 0; i < PQntuples(keys.get()); ++i) all.insert(text(keys, i, 0));
+        for (const auto& [k, v] : u->data) all.insert(k);
+        if (all.size() > u->maxKeys) {
+          u->tooManyKeys = true;
+          continue;
+        }
+        for (const auto& [k, v] : u->data) c.run("upsert_user_data", Params().add(u->player).add(k).add(v));
+      } else if (auto* p = std::get_if<PurgeOp>(op)) {
+        c.run("purge_sessions", Params().add(p->now));
+      }
+    }
+    if (plan.anySession)
+      c.run("insert_sessions", Params()
+                                   .add(plan.ticket.done())
+                                   .add(plan.player.done())
+                                   .add(plan.title.done())
+                                   .add(plan.expires.done()));
+    plan.seqsNeeded = static_cast<std::int64_t>(plan.scores.size() + plan.names.size());
+    if (plan.seqsNeeded > 0) {
+      // Taking the counter row holds other processes' scores and names back until this commit.
+      Result r = c.run("take_seq", Params().add(plan.seqsNeeded));
+      std::int64_t seq = integer(r, 0, 0) - plan.seqsNeeded;
+      for (NameOp* n : plan.names) {
+        n->seq = ++seq;
+        c.run("set_name", Params().add(n->name).add(n->seq).add(n->player));
+      }
+      if (!plan.scores.empty()) {
+        ArrayText t, st, v, pl, val, sq;
+        for (const auto& [key, w] : plan.scores) {
+          t.add(std::get<0>(key)), st.add(std::get<1>(key)), v.add(std::get<2>(key)), pl.add(std::get<3>(key));
+          val.add(static_cast<std::int64_t>(w.first)), sq.add(++seq);
+        }
+        deliver(plan, c.run("upsert_scores", Params().add(t.done()).add(st.done()).add(v.done()).add(pl.done()).add(val.done()).add(sq.done())));
+      }
+    }
+    c.exec("COMMIT");
+  } catch (...) {
+    try {
+      if (!c.broken()) c.exec("ROLLBACK");
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+std::optional<std::int64_t> PostgresStorage::findAccount(const std::string& title, const std::string& idHash) {
+  auto c = reader();
+  Result r = (*c).run("find_account", Params().add(title).add(idHash));
+  if (PQntuples(r.get()) != 1) return std::nullopt;
+  return integer(r, 0, 0);
+}
+
+std::optional<SessionInfo> PostgresStorage::findSession(const std::string& ticketHash) {
+  auto c = reader();
+  Result r = (*c).run("find_session", Params().add(ticketHash));
+  if (PQntuples(r.get()) != 1) return std::nullopt;
+  return SessionInfo{integer(r, 0, 0), text(r, 0, 1), integer(r, 0, 2)};
+}
+
+std::map<std::string, std::string> PostgresStorage::userData(std::int64_t player) {
+  auto c = reader();
+  Result r = (*c).run("user_data", Params().add(player));
+  std::map<std::string, std::string> out;
+  for (int i = 0; i < PQntuples(r.get()); ++i) out.emplace(text(r, i, 0), text(r, i, 1));
+  return out;
+}
+
+void PostgresStorage::scanBoard(const std::string& title, const std::string& statistic, std::int64_t version,
+                                const std::function<void(const ScoreChange&)>& row) {
+  auto c = reader();
+  Result r = (*c).run("scan_board", Params().add(title).add(statistic).add(version));
+  ScoreChange s{title, statistic, version, 0, 0, 0};
+  for (int i = 0; i < PQntuples(r.get()); ++i) {
+    s.player = integer(r, i, 0);
+    s.value = static_cast<std::int32_t>(integer(r, i, 1));
+    s.seq = integer(r, i, 2);
+    row(s);
+  }
+}
+
+std::vector<Storage::BoardId> PostgresStorage::boards() {
+  auto c = reader();
+  Result r = (*c).run("boards");
+  std::vector<BoardId> out;
+  for (int i = 0; i < PQntuples(r.get()); ++i) out.push_back({text(r, i, 0), text(r, i, 1), integer(r, i, 2)});
+  return out;
+}
+
+void PostgresStorage::scanNames(const std::function<void(const NameChange&)>& row) {
+  auto c = reader();
+  Result r = (*c).run("scan_names");
+  for (int i = 0; i < PQntuples(r.get()); ++i) row({integer(r, i, 0), text(r, i, 1), integer(r, i, 2)});
+}
+
+std::int64_t PostgresStorage::lastSeq() {
+  auto c = reader();
+  Result r = (*c).run("last_seq");
+  return integer(r, 0, 0);
+}
+
+void PostgresStorage::changesAfter(std::int64_t seq, std::size_t limit, std::vector<ScoreChange>& scores,
+                                   std::vector<NameChange>& names) {
+  auto c = reader();
+  const auto n = static_cast<std::int64_t>(limit);
+  Result s = (*c).run("scores_after", Params().add(seq).add(n));
+  for (int i = 0; i < PQntuples(s.get()); ++i)
+    scores.push_back({text(s, i, 0), text(s, i, 1), integer(s, i, 2), integer(s, i, 3),
+                      static_cast<std::int32_t>(integer(s, i, 4)), integer(s, i, 5)});
+  Result m = (*c).run("names_after", Params().add(seq).add(n));
+  for (int i = 0; i < PQntuples(m.get()); ++i) {
+    NameChange change{integer(m, i, 0), std::nullopt, integer(m, i, 2)};
+    if (!isNull(m, i, 1)) change.name = text(m, i, 1);
+    names.push_back(std::move(change));
+  }
+}
+
+}  // namespace mopo::backend

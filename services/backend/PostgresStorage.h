@@ -1,0 +1,50 @@
+#pragma once
+// The shared storage engine: PostgreSQL 15 through libpq, for several mopo-server processes serving one
+// database. Parameters and prepared statements only. The writer thread of each process commits its
+// group of operations in one transaction; with Sync::Full it waits for PostgreSQL's flush to disk
+// (synchronous_commit on), with Sync::Normal only for the server to have it (synchronous_commit off).
+//
+// Sequence numbers come from one counter row that each transaction with scores or names takes for the
+// rest of its life, so they grow in commit order across processes and a follower reading "everything
+// after N" misses nothing.
+#include <memory>
+#include <string>
+
+#include "services/backend/Storage.h"
+
+namespace mopo::backend {
+
+class PostgresStorage final : public Storage {
+ public:
+  // Connects with a libpq connection string and creates the tables when missing; throws StorageError.
+  explicit PostgresStorage(std::string dsn, Sync sync = Sync::Normal);
+  ~PostgresStorage() override;
+
+  std::optional<std::int64_t> findAccount(const std::string& title, const std::string& idHash) override;
+  std::optional<SessionInfo> findSession(const std::string& ticketHash) override;
+  std::map<std::string, std::string> userData(std::int64_t player) override;
+  void scanBoard(const std::string& title, const std::string& statistic, std::int64_t version,
+                 const std::function<void(const ScoreChange&)>& row) override;
+  std::vector<BoardId> boards() override;
+  void scanNames(const std::function<void(const NameChange&)>& row) override;
+  std::int64_t lastSeq() override;
+  void changesAfter(std::int64_t seq, std::size_t limit, std::vector<ScoreChange>& scores,
+                    std::vector<NameChange>& names) override;
+  bool shared() const override { return true; }
+
+  struct Connection;
+
+ protected:
+  void commitBatch(const std::vector<WriteOp*>& batch) override;
+
+ private:
+  class Lease;
+  Lease reader();
+  void commitPipelined(const std::vector<WriteOp*>& batch);
+
+  std::string dsn_;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace mopo::backend
