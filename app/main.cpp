@@ -69,7 +69,7 @@ int runScript(GameRuntime& game, const Options& o) {
 // A map from disk replaces every ordinary and scenery track, so whichever track the profile holds, the
 // ride is on this map. A map that does not read is an error before anything starts.
 bool useTrackFile(GameRuntime& game, const std::string& path) {
-  mopo::TrackLoad load = mopo::loadTrackMap(path);
+  mopo::TrackLoad load = mopo::loadTrackMap(path, &game.pictures());
   if (!load.def) {
     std::fprintf(stderr, "mopo: %s\n", load.error.c_str());
     return false;
