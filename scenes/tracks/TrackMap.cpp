@@ -400,7 +400,6 @@ TrackDef readMap(const Json& map, const std::string& source, const PictureSource
 
 // ---- building -------------------------------------------------------------------------------------
 
-constexpr int kOrderGround = -10;
 constexpr int kOrderNear = -30;
 
 GameObject& placed(Scene& scene, const std::string& name, GameObject& parent, Vec2 at, float angle = 0) {
