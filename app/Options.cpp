@@ -26,7 +26,8 @@ const char* usageText() {
          "  --profile PATH         profile store file (default: $MOPO_PROFILE or the user data folder)\n"
          "  --log FILE             write the debug log to FILE instead of standard error\n"
          "  --seed N               seed for the random generators (default: fixed when headless)\n"
-         "  --size WxH             window or screenshot size (default 1280x720)\n"
+         "  --size WxH             window or screenshot size (default 1280x720; each side 64..8192, at most\n"
+         "                         7680x4320 pixels in all)\n"
          "  --track-file PATH      ride this Tiled map (as every ordinary track) in the riding scene\n"
          "  --ad-unit ID           rewarded advert unit id (default: $MOPO_AD_UNIT or the house advert)\n"
          "  --date-url URL         where the daily bonus reads today's date (default: $MOPO_DATE_URL or the\n"
@@ -56,6 +57,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       o.frames = n;
     } else if (a == "--script") {
       if (!value(v)) return std::nullopt;
+      if (v.empty()) return error = "--script needs a file, or - for standard input", std::nullopt;
       o.script = v;
       o.headless = true;
     } else if (a == "--screenshot") {
@@ -65,6 +67,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       if (!value(o.scene)) return std::nullopt;
     } else if (a == "--profile") {
       if (!value(o.profilePath)) return std::nullopt;
+      // Empty would mean the default store: the player's own profile, which a test run must not touch.
+      if (o.profilePath.empty()) return error = "--profile needs a file path", std::nullopt;
     } else if (a == "--log") {
       if (!value(o.logFile)) return std::nullopt;
     } else if (a == "--seed") {
@@ -86,8 +90,13 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       if (!value(v)) return std::nullopt;
       auto x = v.find('x');
       if (x == std::string::npos || !parseNumber(std::string_view(v).substr(0, x), o.width) ||
-          !parseNumber(std::string_view(v).substr(x + 1), o.height) || o.width < 64 || o.height < 64)
+          !parseNumber(std::string_view(v).substr(x + 1), o.height))
         return error = "--size needs WIDTHxHEIGHT, e.g. 1280x720", std::nullopt;
+      // A window or screenshot beyond these would fail to allocate (or overflow) deep in the renderer.
+      if (o.width < kMinSide || o.height < kMinSide || o.width > kMaxSide || o.height > kMaxSide ||
+          static_cast<long long>(o.width) * o.height > kMaxPixels)
+        return error = "--size " + v + " is out of range: each side 64..8192, at most 7680x4320 pixels in all",
+               std::nullopt;
     } else {
       error = "unknown option " + std::string(a);
       return std::nullopt;

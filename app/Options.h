@@ -22,6 +22,11 @@ struct Options {
   int height = 720;
 };
 
+// Limits of --size: smaller is no use, larger fails to allocate on an ordinary machine.
+constexpr int kMinSide = 64;
+constexpr int kMaxSide = 8192;
+constexpr long long kMaxPixels = 7680LL * 4320;
+
 // Parses argv; on a bad flag returns nullopt and fills `error`.
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
 const char* usageText();

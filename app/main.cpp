@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -48,29 +49,36 @@ void addScreenshotCommand(mopo::ScriptRunner& runner, const Options& o) {
   });
 }
 
-int runScript(GameRuntime& game, const Options& o) {
+// The script's stream, opened before anything starts (a folder opens as a file that reads nothing).
+std::unique_ptr<std::istream> openScript(const std::string& path, std::string& error) {
+  if (path == "-") return std::make_unique<std::istream>(std::cin.rdbuf());
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = "--script " + path + " is a folder, not a script";
+    return nullptr;
+  }
+  auto file = std::make_unique<std::ifstream>(path);
+  if (!*file) {
+    error = "cannot read script " + path;
+    return nullptr;
+  }
+  return file;
+}
+
+int runScript(GameRuntime& game, const Options& o, std::istream& script) {
   mopo::ScriptRunner runner(game.engine(), std::cout);
   mopo::addProfileCommands(runner, game.profile());
   mopo::ui::addUiCommands(runner, game.uiInput());
   mopo::addInputCommands(runner, game.input());
   addScreenshotCommand(runner, o);
-  if (*o.script == "-") {
-    runner.run(std::cin);
-    return 0;
-  }
-  std::ifstream file(*o.script);
-  if (!file) {
-    mopo::log::error("cannot read script " + *o.script);
-    return 1;
-  }
-  runner.run(file);
+  runner.run(script);
   return 0;
 }
 
 // A map from disk replaces every ordinary and scenery track, so whichever track the profile holds, the
 // ride is on this map. A map that does not read is an error before anything starts.
 bool useTrackFile(GameRuntime& game, const std::string& path) {
-  mopo::TrackLoad load = mopo::loadTrackMap(path);
+  mopo::TrackLoad load = mopo::loadTrackMap(path, &game.pictures());
   if (!load.def) {
     std::fprintf(stderr, "mopo: %s\n", load.error.c_str());
     return false;
@@ -126,6 +134,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mopo: cannot write the log to %s\n", o.logFile.c_str());
     return 2;
   }
+  std::unique_ptr<std::istream> script;
+  if (o.script && !(script = openScript(*o.script, error))) {
+    std::fprintf(stderr, "mopo: %s\n", error.c_str());
+    return 2;
+  }
   // Screenshots and scripts need no display at all.
   if (windowless(o)) SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
 
@@ -144,9 +157,12 @@ int main(int argc, char** argv) {
   if (windowless(o)) game.engine().services().provide<mopo::Screen>(&screen);
   if (o.trackFile && !useTrackFile(game, *o.trackFile)) return 2;
   const std::string firstScene = !o.scene.empty() ? o.scene : o.trackFile ? "1" : "0";
-  if (!game.loadScene(firstScene)) return 1;
+  if (!game.loadScene(firstScene)) {
+    std::fprintf(stderr, "mopo: --scene %s: no such scene\n%s", firstScene.c_str(), mopo::usageText());
+    return 2;
+  }
 
-  if (o.script) return runScript(game, o);
+  if (script) return runScript(game, o, *script);
   if (o.screenshot) return runScreenshot(game, o);
   if (o.headless) {
     runHeadless(game, o.frames.value_or(600));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "engine/core/Log.h"
 
@@ -130,10 +131,12 @@ class PhaseClock {
 }  // namespace
 
 void Engine::frame(float unscaledDeltaTime) {
-  float dt = std::clamp(unscaledDeltaTime, 0.f, 0.25f);
+  float dt = std::isnan(unscaledDeltaTime) ? 0.f : std::clamp(unscaledDeltaTime, 0.f, 0.25f);
   time_.unscaledDeltaTime = dt;
   time_.unscaledTime += dt;
-  time_.deltaTime = dt * std::max(time_.timeScale, 0.f);
+  // The scale is capped too (NaN counts as 0): the cap on dt alone leaves the scaled time unbounded.
+  const float scale = time_.timeScale > 0.f ? std::min(time_.timeScale, kMaxTimeScale) : 0.f;
+  time_.deltaTime = dt * scale;
   time_.time += time_.deltaTime;
 
   PhaseClock clock(phaseTiming_);

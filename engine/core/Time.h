@@ -3,6 +3,10 @@
 
 namespace mopo {
 
+// Faster than this, a frame's scaled time would outrun every per-frame update; scripts and the
+// engine hold the time scale to it.
+constexpr float kMaxTimeScale = 100.f;
+
 // The engine's clock. Game time is scaled time; a time scale of 0 freezes steps, routines and game time.
 struct Time {
   double time = 0;                // game time in seconds (during physics steps: the time of the step)

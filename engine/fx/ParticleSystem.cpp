@@ -82,6 +82,7 @@ void ParticleSystem::update() {
     return;
   }
   double remaining = dt;
+  skipDeadCycles(remaining);
   while (remaining > 0 && emitting_) {
     double step = std::min(remaining, static_cast<double>(settings.duration) - time_);
     emitOver(time_, time_ + step, remaining - step);
@@ -92,6 +93,19 @@ void ParticleSystem::update() {
       else emitting_ = false;
     }
   }
+}
+
+// A long frame would otherwise run every cycle of a looping effect in turn, although whatever those
+// cycles emit dies before the frame ends: skip the whole cycles before the last lifetime's worth.
+void ParticleSystem::skipDeadCycles(double& remaining) {
+  if (!settings.looping) return;
+  const double cycle = settings.duration;
+  const double longestLife = std::max({settings.lifetime.min, settings.lifetime.max, 1e-3f});
+  const double firstPart = cycle - time_;
+  const double skippable = std::floor((remaining - firstPart - longestLife) / cycle) - 1;
+  if (skippable < 1) return;
+  remaining -= firstPart + skippable * cycle;
+  time_ = 0;
 }
 
 void ParticleSystem::emitOver(double from, double to, double after) {

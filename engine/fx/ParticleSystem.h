@@ -137,6 +137,7 @@ class ParticleSystem : public Component, public Drawable, public Tintable {
  private:
   void advance(Particle& p, float dt) const;
   void advanceAll(float dt);
+  void skipDeadCycles(double& remaining);
   void emitOver(double from, double to, double after);
   void emit(int count, float dt, bool spread);
   Particle spawn(float spreadFraction);

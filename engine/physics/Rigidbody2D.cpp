@@ -167,8 +167,20 @@ void Rigidbody2D::setMass(float kg) {
 Vec2 Rigidbody2D::centreOfMass() const { return fromB2(body_->GetLocalCenter()); }
 
 void Rigidbody2D::setCentreOfMass(Vec2 local) {
+  // Written so that NaN fails too; no body of the game is anywhere near this size.
+  constexpr float kFarthest = 1000.f;
+  if (!(std::fabs(local.x) <= kFarthest && std::fabs(local.y) <= kFarthest)) {
+    // Once per body: a component may ask again every step.
+    if (!centreRefused_) log::warning("centre of mass of " + gameObject().name() + " must lie within 1000 m of its origin");
+    centreRefused_ = true;
+    return;
+  }
+  const std::optional<Vec2> before = centreOverride_;
   centreOverride_ = local;
-  applyMassOverrides();
+  if (!applyMassOverrides()) {
+    centreOverride_ = before;
+    applyMassOverrides();
+  }
 }
 
 Vec2 Rigidbody2D::worldCentreOfMass() const { return fromB2(body_->GetWorldCenter()); }
@@ -196,9 +208,9 @@ void Rigidbody2D::refreshMass() {
   applyMassOverrides();
 }
 
-void Rigidbody2D::applyMassOverrides() {
+bool Rigidbody2D::applyMassOverrides() {
   world_->markMassChanged();
-  if (type_ != BodyType2D::Dynamic || (!massOverride_ && !centreOverride_ && !inertiaOverride_)) return;
+  if (type_ != BodyType2D::Dynamic || (!massOverride_ && !centreOverride_ && !inertiaOverride_)) return true;
   float m = baseMass_;
   Vec2 c = baseCentre_;
   float i = baseInertia_;
@@ -212,7 +224,14 @@ void Rigidbody2D::applyMassOverrides() {
   md.mass = m;
   md.center = toB2(c);
   md.I = i > 0.f ? i + m * c.dot(c) : 0.f;  // Box2D takes inertia about the body origin
+  // Box2D subtracts m·|c|² back out and asserts that the inertia left is positive; with the centre
+  // far out the difference loses every digit of the body's own inertia, so that is refused here.
+  if (md.I > 0.f && !(md.I - md.mass * b2Dot(md.center, md.center) > 0.f)) {
+    log::warning("mass data of " + gameObject().name() + " leaves no rotational inertia; not applied");
+    return false;
+  }
   body_->SetMassData(&md);
+  return true;
 }
 
 // ---- constraints -------------------------------------------------------------------------------------

@@ -118,7 +118,7 @@ class Rigidbody2D : public Component {
 
   void createBody();
   void destroyBody();
-  void applyMassOverrides();
+  bool applyMassOverrides();  // false (and nothing applied) when Box2D could not take the result
   void transformSet();
   void syncSimulated();
   void beforeStep();
@@ -134,6 +134,7 @@ class Rigidbody2D : public Component {
   Interpolation2D interpolation_ = Interpolation2D::None;
   std::optional<float> massOverride_;
   std::optional<Vec2> centreOverride_;
+  bool centreRefused_ = false;
   std::optional<float> inertiaOverride_;
   // Mass data from the colliders' densities alone.
   float baseMass_ = 1;

@@ -60,8 +60,9 @@ void PictureTextures::prepare(const std::vector<std::pair<PictureId, float>>& wa
     return;
   }
   std::vector<std::pair<PictureId, int>> missing;
-  for (const auto& [id, pixels] : wanted) {
-    const int b = bucket(pixels);
+  for (const auto& want : wanted) {
+    const PictureId id = want.first;  // a named copy: clang 14 cannot capture structured bindings
+    const int b = bucket(want.second);
     const bool seen = std::any_of(missing.begin(), missing.end(),
                                   [&](const auto& m) { return m.first == id && m.second == b; });
     if (!seen && !entries_.contains(keyOf(id, b))) missing.emplace_back(id, b);

@@ -2,8 +2,10 @@
 
 #include <cctype>
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -19,6 +21,13 @@ std::optional<double> parseNumber(const std::string& s) {
   auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
   return v;
+}
+
+// A number a float field can hold: beyond that it would arrive as infinity.
+std::optional<float> parseFloat(const std::string& s) {
+  std::optional<double> d = parseNumber(s);
+  if (!d || std::fabs(*d) > FLT_MAX) return std::nullopt;
+  return static_cast<float>(*d);
 }
 
 std::optional<int> parseInt(const std::string& s) {
@@ -48,7 +57,7 @@ std::optional<Value> parseLike(const Value& current, const std::vector<std::stri
   if (std::holds_alternative<int>(current)) {
     if (auto i = parseInt(w)) return Value{*i};
   } else if (std::holds_alternative<float>(current)) {
-    if (auto d = parseNumber(w)) return Value{static_cast<float>(*d)};
+    if (auto d = parseFloat(w)) return Value{*d};
   } else if (std::holds_alternative<bool>(current)) {
     if (w == "true" || w == "1") return Value{true};
     if (w == "false" || w == "0") return Value{false};
@@ -57,13 +66,39 @@ std::optional<Value> parseLike(const Value& current, const std::vector<std::stri
     for (std::size_t i = 0; i < words.size(); ++i) joined += (i ? " " : "") + words[i];
     return Value{joined};
   } else if (std::holds_alternative<Vec3>(current) && words.size() == 3) {
-    auto x = parseNumber(words[0]), y = parseNumber(words[1]), z = parseNumber(words[2]);
-    if (x && y && z) return Value{Vec3{float(*x), float(*y), float(*z)}};
+    auto x = parseFloat(words[0]), y = parseFloat(words[1]), z = parseFloat(words[2]);
+    if (x && y && z) return Value{Vec3{*x, *y, *z}};
   } else if (std::holds_alternative<Vec2>(current) && words.size() == 2) {
-    auto x = parseNumber(words[0]), y = parseNumber(words[1]);
-    if (x && y) return Value{Vec2{float(*x), float(*y)}};
+    auto x = parseFloat(words[0]), y = parseFloat(words[1]);
+    if (x && y) return Value{Vec2{*x, *y}};
   }
   return std::nullopt;
+}
+
+// Well-formed UTF-8: the printed JSON must be text, and a stray byte is a broken script line.
+bool isUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    int more = 0;
+    std::uint32_t cp = 0;
+    if (c < 0x80) more = 0, cp = c;
+    else if ((c & 0xE0) == 0xC0) more = 1, cp = c & 0x1F;
+    else if ((c & 0xF0) == 0xE0) more = 2, cp = c & 0x0F;
+    else if ((c & 0xF8) == 0xF0) more = 3, cp = c & 0x07;
+    else return false;
+    if (s.size() - i <= static_cast<std::size_t>(more)) return false;  // cut short at the end
+    for (int k = 1; k <= more; ++k) {
+      const auto n = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+      if ((n & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (n & 0x3F);
+    }
+    // Overlong forms, UTF-16 surrogates and code points past U+10FFFF are not UTF-8 either.
+    static const std::uint32_t least[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < least[more] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return false;
+    i += static_cast<std::size_t>(more) + 1;
+  }
+  return true;
 }
 
 GameObject* findIn(const std::vector<std::unique_ptr<GameObject>>& list, Name name) {
@@ -83,9 +118,17 @@ ScriptRunner::ScriptRunner(Engine& engine, std::ostream& out) : engine_(engine),
 
 void ScriptRunner::addCommand(std::string name, Command command) { commands_[std::move(name)] = std::move(command); }
 
-void ScriptRunner::print(const nlohmann::json& j) { out_ << j.dump() << '\n' << std::flush; }
+// Texts from the profile or a scene may hold bytes that are not UTF-8; they print as U+FFFD instead of
+// throwing out of the run.
+void ScriptRunner::print(const nlohmann::json& j) {
+  out_ << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n' << std::flush;
+}
 
-void ScriptRunner::error(const std::string& message) { print({{"error", message}}); }
+void ScriptRunner::error(const std::string& message) {
+  nlohmann::json e{{"error", message}};
+  if (line_ > 0) e["line"] = line_;
+  print(e);
+}
 
 // Words split at spaces; "double quotes" keep a name with spaces ("Main Camera") as one word.
 std::vector<std::string> ScriptRunner::split(const std::string& line) {
@@ -111,11 +154,20 @@ std::vector<std::string> ScriptRunner::split(const std::string& line) {
 
 void ScriptRunner::run(std::istream& in) {
   std::string line;
-  while (!stop_ && !engine_.quitRequested() && std::getline(in, line))
+  line_ = 0;
+  while (!stop_ && !engine_.quitRequested() && std::getline(in, line)) {
+    ++line_;
     if (!runLine(line)) break;
+  }
+  line_ = 0;
 }
 
 bool ScriptRunner::runLine(const std::string& line) {
+  // Never echoed: the line's own words would carry the stray bytes into the output.
+  if (!isUtf8(line)) {
+    error("the line is not UTF-8 text");
+    return true;
+  }
   std::vector<std::string> words = split(line);
   if (words.empty() || words[0][0] == '#') return true;
   auto it = commands_.find(words[0]);
@@ -156,18 +208,23 @@ void ScriptRunner::addBuiltins() {
     auto n = a.empty() ? std::nullopt : parseInt(a[0]);
     auto dt = a.size() > 1 ? parseNumber(a[1]) : std::optional<double>(1.0 / 60.0);
     if (!n || *n < 0 || !dt || *dt < 0) return r.error("usage: frames N [DT]");
+    if (*n > kMaxFrames) return r.error("frames: at most " + std::to_string(kMaxFrames) + " at a time, not " + a[0]);
     r.advanceFrames(*n, static_cast<float>(*dt));
   });
 
   addCommand("seconds", [](ScriptRunner& r, const std::vector<std::string>& a) {
     auto s = a.size() == 1 ? parseNumber(a[0]) : std::nullopt;
     if (!s || *s < 0) return r.error("usage: seconds S");
-    r.advanceFrames(static_cast<int>(std::lround(*s * 60.0)), 1.f / 60.f);
+    const double frames = std::round(*s * 60.0);  // checked before it becomes an int, which would wrap
+    if (frames > kMaxFrames)
+      return r.error("seconds: at most " + std::to_string(kMaxFrames / 60) + " at a time, not " + a[0]);
+    r.advanceFrames(static_cast<int>(frames), 1.f / 60.f);
   });
 
   addCommand("timescale", [](ScriptRunner& r, const std::vector<std::string>& a) {
     auto s = a.size() == 1 ? parseNumber(a[0]) : std::nullopt;
     if (!s || *s < 0) return r.error("usage: timescale S");
+    if (*s > kMaxTimeScale) return r.error("timescale: at most " + std::to_string(int(kMaxTimeScale)) + ", not " + a[0]);
     r.engine_.time().timeScale = static_cast<float>(*s);
   });
 
@@ -226,7 +283,7 @@ void ScriptRunner::addBuiltins() {
     Arg arg;
     if (a.size() >= 4) {
       if (a[2] == "int" && parseInt(a[3])) arg = *parseInt(a[3]);
-      else if (a[2] == "float" && parseNumber(a[3])) arg = static_cast<float>(*parseNumber(a[3]));
+      else if (a[2] == "float" && parseFloat(a[3])) arg = *parseFloat(a[3]);
       else if (a[2] == "text") {
         std::string t;
         for (std::size_t i = 3; i < a.size(); ++i) t += (i > 3 ? " " : "") + a[i];

@@ -2,15 +2,16 @@
 // Scripted headless runs: one command a line, one JSON object printed per line for each read or error.
 //
 //   load SCENE            scene by index or name
-//   frames N [DT]         advance N frames of DT seconds each (default 1/60)
-//   seconds S             advance S seconds of frames
+//   frames N [DT]         advance N frames of DT seconds each (default 1/60), N at most kMaxFrames
+//   seconds S             advance S seconds of frames (at most kMaxFrames of them)
 //   get OBJECT.COMPONENT.FIELD
 //   set OBJECT.COMPONENT.FIELD VALUE
 //   send OBJECT OPERATION [int|float|text VALUE]
 //   object NAME           position, rotation, active state
-//   timescale S           set the time scale
+//   timescale S           set the time scale, 0..kMaxTimeScale
 //   quit
 // Other layers add their own commands (UI presses, keys, the profile, screenshots) with addCommand.
+// Errors from run() carry the script's line number; a line that is not UTF-8 is an error, never echoed.
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/core/Time.h"
 
 namespace mopo {
 
@@ -29,6 +32,9 @@ class ScriptRunner {
  public:
   // A command gets its words after the command name and prints through the runner.
   using Command = std::function<void(ScriptRunner&, const std::vector<std::string>& args)>;
+
+  // One command advances at most this many frames (over 4.5 hours of game time at 60 a second).
+  static constexpr int kMaxFrames = 1'000'000;
 
   ScriptRunner(Engine& engine, std::ostream& out);
 
@@ -54,6 +60,7 @@ class ScriptRunner {
   std::ostream& out_;
   std::map<std::string, Command> commands_;
   bool stop_ = false;
+  int line_ = 0;  // the line run() is on; 0 outside run()
 };
 
 // A field value as JSON.

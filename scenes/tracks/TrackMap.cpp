@@ -4,13 +4,14 @@
 // templates.
 
 #include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <utility>
 
@@ -21,6 +22,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider2D.h"
+#include "engine/render/PictureSource.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/tracks/flaganim.h"
 #include "game/tracks/maatieto.h"
@@ -50,13 +52,31 @@ struct MapError {
 
 std::string describeObject(const Json& o, const std::string& layer) {
   std::string d = "object";
-  if (auto id = o.find("id"); id != o.end() && id->is_number_integer()) d += " " + std::to_string(id->get<int>());
+  if (auto id = o.find("id"); id != o.end() && id->is_number_integer()) d += " " + id->dump();
   if (auto n = o.find("name"); n != o.end() && n->is_string() && !n->get<std::string>().empty())
     d += " \"" + n->get<std::string>() + "\"";
   return d + " in layer \"" + layer + "\"";
 }
 
 bool finite(double v) { return std::isfinite(v); }
+
+// JSON integers are 64-bit; one that does not fit an int would wrap, so it is no value at all.
+std::optional<int> wholeNumber(const Json& v) {
+  if (v.is_number_unsigned()) {
+    const std::uint64_t u = v.get<std::uint64_t>();
+    if (u <= static_cast<std::uint64_t>(INT_MAX)) return static_cast<int>(u);
+  } else if (v.is_number_integer()) {
+    const std::int64_t i = v.get<std::int64_t>();
+    if (i >= INT_MIN && i <= INT_MAX) return static_cast<int>(i);
+  }
+  return std::nullopt;
+}
+
+// Beyond a float's range a value would turn infinite on its way into the game.
+bool fitsFloat(const Json& v) { return v.is_number() && std::fabs(v.get<double>()) <= FLT_MAX; }
+
+// A number as the map has it, for messages (dump is safe: numbers hold no text).
+std::string shown(const Json& v) { return v.is_number() ? v.dump() : std::string(v.type_name()); }
 
 double number(const Json& o, const char* key, const std::string& where, std::optional<double> fallback = {}) {
   auto it = o.find(key);
@@ -91,13 +111,23 @@ class Properties {
     const Json* v = find(name);
     if (!v) return std::nullopt;
     if (!v->is_number_integer()) fail(where_ + ": property " + std::string(name) + " must be a whole number");
-    return v->get<int>();
+    const std::optional<int> i = wholeNumber(*v);
+    if (!i) fail(where_ + ": property " + std::string(name) + " is out of range (" + shown(*v) + ")");
+    return i;
+  }
+  // A whole number in [lo, hi].
+  std::optional<int> integer(std::string_view name, int lo, int hi) const {
+    const std::optional<int> i = integer(name);
+    if (i && (*i < lo || *i > hi))
+      fail(where_ + ": property " + std::string(name) + " must be " + std::to_string(lo) + ".." + std::to_string(hi) +
+           ", is " + std::to_string(*i));
+    return i;
   }
   std::optional<float> real(std::string_view name) const {
     const Json* v = find(name);
     if (!v) return std::nullopt;
-    if (!v->is_number() || !finite(v->get<double>()))
-      fail(where_ + ": property " + std::string(name) + " must be a number");
+    if (!v->is_number()) fail(where_ + ": property " + std::string(name) + " must be a number");
+    if (!fitsFloat(*v)) fail(where_ + ": property " + std::string(name) + " is out of range (" + shown(*v) + ")");
     return v->get<float>();
   }
   std::optional<bool> flag(std::string_view name) const {
@@ -130,9 +160,15 @@ struct Frame {
 // Far beyond any real track: such a map is a typo, and its ground would never finish drawing.
 constexpr float kMaxExtent = 50000.f;
 
+// Drawing orders far past the scene's own (ground -30..-10, bike 20..40) mean nothing, and a prop
+// draws its parts at order + 1.
+constexpr int kMaxOrder = 10000;
+
+// Written so that NaN fails too.
+bool inExtent(double v) { return std::fabs(v) <= kMaxExtent; }
+
 Vec2 within(Vec2 p, const std::string& where) {
-  if (std::fabs(p.x) > kMaxExtent || std::fabs(p.y) > kMaxExtent)
-    fail(where + ": lies more than 50 km from the start place");
+  if (!inExtent(p.x) || !inExtent(p.y)) fail(where + ": lies more than 50 km from the start place");
   return p;
 }
 
@@ -142,11 +178,13 @@ TrackBox boxOf(const Json& o, const Frame& f, const std::string& where) {
   const double x = number(o, "x", where), y = number(o, "y", where);
   const double w = number(o, "width", where, 0.0), h = number(o, "height", where, 0.0);
   const double rot = number(o, "rotation", where, 0.0);
+  // The editor keeps angles within a turn; a huge one would lose every digit in the sine and cosine.
+  if (std::fabs(rot) > 360) fail(where + ": rotation must be -360..360 degrees, is " + shown(o.at("rotation")));
   if (w < 0 || h < 0) fail(where + ": negative width or height");
   const double r = rot * 3.14159265358979 / 180.0;
   const double cx = x + (w * 0.5) * std::cos(r) - (h * 0.5) * std::sin(r);
   const double cy = y + (w * 0.5) * std::sin(r) + (h * 0.5) * std::cos(r);
-  if (w / f.metre > kMaxExtent || h / f.metre > kMaxExtent) fail(where + ": is more than 50 km across");
+  if (!inExtent(w / f.metre) || !inExtent(h / f.metre)) fail(where + ": is more than 50 km across");
   TrackBox b;
   b.centre = within(f.point(cx, cy), where);
   b.size = {static_cast<float>(w / f.metre), static_cast<float>(h / f.metre)};
@@ -204,7 +242,12 @@ std::vector<std::string> splitList(const std::string& s) {
   return out;
 }
 
-TrackProp propOf(const Json& o, const Frame& f, const std::string& where) {
+// Checks picture names against the art, when there is art to check against.
+void needPicture(const PictureSource* pictures, const std::string& name, const std::string& where) {
+  if (pictures && !pictures->find(name).valid()) fail(where + ": no picture named \"" + name + "\"");
+}
+
+TrackProp propOf(const Json& o, const Frame& f, const std::string& where, const PictureSource* pictures) {
   const std::string kind = classOf(o);
   const Properties props(o, where);
   TrackProp p;
@@ -231,7 +274,11 @@ TrackProp propOf(const Json& o, const Frame& f, const std::string& where) {
   } else {
     fail(where + ": unknown prop class \"" + kind + "\" (porttipivot, pyorita, flaganim or sign)");
   }
-  p.order = props.integer("order").value_or(5);
+  p.order = props.integer("order", -kMaxOrder, kMaxOrder).value_or(5);
+  if (p.kind == TrackPropKind::Flag)
+    for (const std::string& k : p.kuvat) needPicture(pictures, k, where);
+  else
+    needPicture(pictures, p.picture, where);
   if (p.box.size.x <= 0 || p.box.size.y <= 0) {
     // A point prop takes the usual size of its kind.
     const Vec2 defaults[] = {{4.f, 0.35f}, {3.f, 3.f}, {1.4f, 1.0f}, {2.f, 2.5f}};
@@ -240,12 +287,62 @@ TrackProp propOf(const Json& o, const Frame& f, const std::string& where) {
   return p;
 }
 
-TrackDef readMap(const Json& map, const std::string& source) {
+// The tile size in pixels: one tile is one metre.
+int tileSize(const Json& map, const std::string& source) {
+  std::optional<int> size[2];
+  const char* keys[2] = {"tilewidth", "tileheight"};
+  for (int i = 0; i < 2; ++i) {
+    auto it = map.find(keys[i]);
+    if (it == map.end()) continue;
+    size[i] = wholeNumber(*it);
+    if (!size[i]) fail(source + ": " + keys[i] + " must be a whole number of pixels, is " + shown(*it));
+  }
+  if (!size[0] || !size[1] || *size[0] <= 0 || *size[0] != *size[1])
+    fail(source + ": tiles must be square with a positive size (one tile = 1 m)");
+  return *size[0];
+}
+
+// Every object layer with its objects, in file order; group layers only organise the editor's view,
+// so the object layers inside them count like any other. Walked with a stack of its own, since a
+// file may nest groups deeper than the call stack goes.
+std::vector<std::pair<std::string, const Json*>> objectLayers(const Json& layers, const std::string& source) {
+  std::vector<std::pair<std::string, const Json*>> out;
+  std::vector<std::pair<const Json*, std::size_t>> open{{&layers, 0}};
+  while (!open.empty()) {
+    auto& [list, next] = open.back();
+    if (next == list->size()) {
+      open.pop_back();
+      continue;
+    }
+    const Json& layer = (*list)[next++];
+    if (!layer.is_object()) fail(source + ": a layer is not an object");
+    const std::string type = layer.value("type", std::string());
+    const std::string name = layer.value("name", std::string());
+    if (type == "group") {
+      auto inner = layer.find("layers");
+      if (inner == layer.end() || !inner->is_array()) fail(source + ": group layer \"" + name + "\" has no layers list");
+      open.emplace_back(&*inner, 0);
+      continue;
+    }
+    if (type != "objectgroup") continue;  // tile and image layers are the editor's own business
+    static const char* known[] = {"ground", "start", "coins", "finish", "gates", "props", "fuel"};
+    if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return name == k; }))
+      fail(source + ": unknown object layer \"" + name + "\" (ground, start, coins, finish, gates, props, fuel)");
+    auto objects = layer.find("objects");
+    if (objects == layer.end() || !objects->is_array()) fail(source + ": layer \"" + name + "\" has no objects list");
+    for (const Json& o : *objects) {
+      if (!o.is_object()) fail(source + ": an entry of layer \"" + name + "\" is not an object");
+      out.emplace_back(name, &o);
+    }
+  }
+  return out;
+}
+
+TrackDef readMap(const Json& map, const std::string& source, const PictureSource* pictures) {
   if (!map.is_object()) fail(source + ": not a Tiled map (the top level is not an object)");
   if (map.value("orientation", std::string()) != "orthogonal")
     fail(source + ": the map must be orthogonal (orientation \"orthogonal\")");
-  const int tw = map.value("tilewidth", 0), th = map.value("tileheight", 0);
-  if (tw <= 0 || th <= 0 || tw != th) fail(source + ": tiles must be square with a positive size (one tile = 1 m)");
+  const int tw = tileSize(map, source);
   auto layers = map.find("layers");
   if (layers == map.end() || !layers->is_array()) fail(source + ": no \"layers\" list");
 
@@ -259,32 +356,7 @@ TrackDef readMap(const Json& map, const std::string& source) {
   def.target = mp.integer("target").value_or(0);
 
   // Object layers by name; the start point is needed first, since it fixes the world origin.
-  std::vector<std::pair<std::string, const Json*>> groups;
-  // Group layers only organise the editor's view: their object layers count like any other.
-  std::function<void(const Json&)> collect = [&](const Json& list) {
-    for (const Json& layer : list) {
-      if (!layer.is_object()) fail(source + ": a layer is not an object");
-      const std::string type = layer.value("type", std::string());
-      const std::string name = layer.value("name", std::string());
-      if (type == "group") {
-        auto inner = layer.find("layers");
-        if (inner == layer.end() || !inner->is_array()) fail(source + ": group layer \"" + name + "\" has no layers list");
-        collect(*inner);
-        continue;
-      }
-      if (type != "objectgroup") continue;  // tile and image layers are the editor's own business
-      static const char* known[] = {"ground", "start", "coins", "finish", "gates", "props", "fuel"};
-      if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return name == k; }))
-        fail(source + ": unknown object layer \"" + name + "\" (ground, start, coins, finish, gates, props, fuel)");
-      auto objects = layer.find("objects");
-      if (objects == layer.end() || !objects->is_array()) fail(source + ": layer \"" + name + "\" has no objects list");
-      for (const Json& o : *objects) {
-        if (!o.is_object()) fail(source + ": an entry of layer \"" + name + "\" is not an object");
-        groups.emplace_back(name, &o);
-      }
-    }
-  };
-  collect(*layers);
+  const auto groups = objectLayers(*layers, source);
   auto objectsOf = [&](const char* layer) {
     std::vector<const Json*> out;
     for (const auto& [name, o] : groups)
@@ -319,7 +391,7 @@ TrackDef readMap(const Json& map, const std::string& source) {
     const std::string w = where(*o, "gates");
     def.gates.push_back({sizedBox(*o, frame, w), Properties(*o, w).flag("trigger").value_or(false)});
   }
-  for (const Json* o : objectsOf("props")) def.props.push_back(propOf(*o, frame, where(*o, "props")));
+  for (const Json* o : objectsOf("props")) def.props.push_back(propOf(*o, frame, where(*o, "props"), pictures));
   for (const Json* o : objectsOf("fuel")) {
     const std::string w = where(*o, "fuel");
     def.canisters.push_back({boxOf(*o, frame, w).centre, Properties(*o, w).real("fuel").value_or(30.f)});
@@ -329,7 +401,6 @@ TrackDef readMap(const Json& map, const std::string& source) {
 
 // ---- building -------------------------------------------------------------------------------------
 
-constexpr int kOrderGround = -10;
 constexpr int kOrderNear = -30;
 
 GameObject& placed(Scene& scene, const std::string& name, GameObject& parent, Vec2 at, float angle = 0) {
@@ -442,17 +513,20 @@ float TrackDef::length() const {
   return hi - lo;
 }
 
-TrackLoad parseTrackMap(std::string_view json, const std::string& source) {
+TrackLoad parseTrackMap(std::string_view json, const std::string& source, const PictureSource* pictures) {
   TrackLoad out;
   Json map;
   try {
     map = Json::parse(json);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::out_of_range& e) {
+    out.error = source + ": a number beyond the range of a double (" + e.what() + ")";
+    return out;
+  } catch (const Json::exception& e) {
     out.error = source + ": not valid JSON (" + e.what() + ")";
     return out;
   }
   try {
-    out.def = readMap(map, source);
+    out.def = readMap(map, source, pictures);
   } catch (const MapError& e) {
     out.error = e.message;
   } catch (const Json::exception& e) {
@@ -462,7 +536,7 @@ TrackLoad parseTrackMap(std::string_view json, const std::string& source) {
   return out;
 }
 
-TrackLoad loadTrackMap(const std::string& path) {
+TrackLoad loadTrackMap(const std::string& path, const PictureSource* pictures) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     TrackLoad out;
@@ -471,7 +545,7 @@ TrackLoad loadTrackMap(const std::string& path) {
   }
   std::ostringstream text;
   text << in.rdbuf();
-  return parseTrackMap(text.str(), path);
+  return parseTrackMap(text.str(), path, pictures);
 }
 
 GameObject& buildTrack(Scene& scene, GameObject* parent, const TrackDef& def, const std::string& name,
@@ -492,7 +566,7 @@ std::string trackFolder() { return (assetFolder() / "tracks").string(); }
 
 void registerTrackTemplate(Engine& engine, const std::string& templatePath, const std::string& file) {
   engine.registerTemplate(templatePath, [templatePath, file](Scene& scene, GameObject* parent) -> GameObject& {
-    TrackLoad load = loadTrackMap(file);
+    TrackLoad load = loadTrackMap(file, scene.engine().services().get<PictureSource>());
     if (!load.def) {
       // A broken map is the content's fault: say which, and ride on an empty track rather than crash.
       log::error("track " + templatePath + ": " + load.error);

@@ -17,8 +17,10 @@
 //                                         false): a trigger piece stops the bike dead
 //   layer "props"    points / rectangles  class porttipivot (gate arm), pyorita (spinner: vauhti,
 //                                         suunta, picture), flaganim (flag: kuvat, vaihtonumero) or
-//                                         sign (picture); optional property order
+//                                         sign (picture); optional property order (-10000..10000);
+//                                         every picture named must be in the art
 //   layer "fuel"     points               fuel canisters; property fuel (float, default 30)
+// Whole numbers must fit an int and real ones a float; a rotation stays within -360..360 degrees.
 // Any other object layer is an error, so a misspelt layer never drops its objects silently. Group
 // layers may hold these; tile and image layers are ignored.
 //
@@ -35,6 +37,7 @@ namespace mopo {
 
 class Engine;
 class GameObject;
+class PictureSource;
 class Scene;
 
 struct TrackBox {
@@ -92,9 +95,10 @@ struct TrackLoad {
   std::string error;  // "<file>: ..." when def is empty
 };
 
-// Reads a map's JSON text; `source` names the file in messages.
-TrackLoad parseTrackMap(std::string_view json, const std::string& source);
-TrackLoad loadTrackMap(const std::string& path);
+// Reads a map's JSON text; `source` names the file in messages. With `pictures`, every picture a prop
+// names must be in it (a typo is an error, not a blank prop in the ride).
+TrackLoad parseTrackMap(std::string_view json, const std::string& source, const PictureSource* pictures = nullptr);
+TrackLoad loadTrackMap(const std::string& path, const PictureSource* pictures = nullptr);
 
 // Builds the track under `parent` (or at the root) as the object `name`. `key` must be unique per
 // map: it names the generated ground pictures in the art library.

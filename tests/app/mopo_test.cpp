@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/render/Image.h"
 
@@ -19,11 +20,12 @@ struct Outcome {
   std::string out;
 };
 
-// Runs the game with the arguments (shell words) and standard input; collects standard output.
-Outcome mopo(const std::string& args, const std::string& input = "") {
+// Runs the game with the arguments (shell words) and standard input; collects standard output, and
+// standard error too when asked.
+Outcome mopo(const std::string& args, const std::string& input = "", bool withErrors = false) {
   fs::path in = fs::temp_directory_path() / ("mopo-in-" + std::to_string(::getpid()));
   { std::FILE* f = std::fopen(in.c_str(), "w"); std::fputs(input.c_str(), f); std::fclose(f); }
-  std::string cmd = std::string(MOPO_BINARY) + " " + args + " < " + in.string() + " 2>/dev/null";
+  std::string cmd = std::string(MOPO_BINARY) + " " + args + " < " + in.string() + (withErrors ? " 2>&1" : " 2>/dev/null");
   Outcome r;
   std::FILE* p = ::popen(cmd.c_str(), "r");
   char buf[4096];
@@ -53,6 +55,38 @@ TEST_F(MopoBinary, HelpAndBadFlags) {
   EXPECT_EQ(mopo("--frames lots").status, 2);
   EXPECT_EQ(mopo("--no-such-flag").status, 2);
   EXPECT_NE(mopo("--headless --frames 2 --scene nowhere " + profileFlag()).status, 0);
+}
+
+// Flag values the game cannot take end in a usage error naming the flag, before any profile is opened.
+TEST_F(MopoBinary, BadFlagValuesAreUsageErrorsBeforeAnythingStarts) {
+  struct Case {
+    std::string args;
+    std::string says;
+    bool opensProfile;  // an unknown scene is only known once the game is built
+  };
+  const std::string shot = " --screenshot " + (dir / "shot.png").string() + " ";
+  const std::vector<Case> cases = {
+      {"--size 100000x100000" + shot, "--size 100000x100000 is out of range", false},
+      {"--size 2147483647x64" + shot, "out of range", false},
+      {"--size 8192x8192" + shot, "7680x4320 pixels", false},
+      {"--size 63x720" + shot, "out of range", false},
+      {"--script " + dir.string(), "is a folder", false},
+      {"--script " + (dir / "no-such-script").string(), "cannot read script", false},
+      {"--headless --frames 2 --profile \"\"", "--profile needs a file path", false},
+      {"--headless --frames 2 --scene nowhere", "--scene nowhere: no such scene", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    fs::remove(dir / "profile.db");
+    const bool hasProfile = c.args.find("--profile") != std::string::npos;
+    Outcome r = mopo(c.args + (hasProfile ? "" : " " + profileFlag()), "", true);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    if (!c.opensProfile) {
+      EXPECT_FALSE(fs::exists(dir / "profile.db"));
+    }
+    EXPECT_FALSE(fs::exists(dir / "shot.png"));
+  }
 }
 
 TEST_F(MopoBinary, HeadlessRunStopsAfterItsFrames) {

@@ -278,6 +278,95 @@ TEST(TrackMapReading, MalformedMapsGiveErrorsNamingFileAndObject) {
   }
 }
 
+// Values the game cannot take are refused where they enter, by object and value: numbers that would
+// wrap, turn infinite or lose every digit on their way to the physics.
+TEST(TrackMapReading, ValuesOutOfRangeAreRefusedByObjectAndValue) {
+  struct Case {
+    const char* what;
+    std::string json;
+    std::vector<std::string> mentions;
+  };
+  auto layer = [](const char* name, const std::string& object) {
+    return std::string(R"(, {"type": "objectgroup", "name": ")") + name + R"(", "objects": [)" + object + "]}";
+  };
+  auto props = [](const std::string& list) { return R"(, "properties": [)" + list + "]"; };
+  const std::string at = R"("x": 0, "y": 0, "point": true)";
+  const std::vector<Case> cases = {
+      {"number beyond a double", map(kProps, R"({"id": 1, "x": 0, "y": 64, "polyline": [{"x": 0, "y": 0}, {"x": 1e400, "y": 0}]})"),
+       {"bad.json", "beyond the range of a double", "1e400"}},
+      {"huge coin rotation", map(kProps, kGround, layer("coins", R"({"id": 40, "x": 0, "y": 0, "rotation": 1e300})")),
+       {"bad.json", "object 40", "rotation", "1e+300"}},
+      {"huge gate rotation",
+       map(kProps, kGround, layer("gates", R"({"id": 41, "x": 0, "y": 0, "width": 8, "height": 64, "rotation": -1e300})")),
+       {"bad.json", "object 41", "rotation", "-1e+300"}},
+      {"order at the int limit",
+       map(kProps, kGround, layer("props", R"({"id": 42, "class": "sign", )" + at + props(R"({"name": "picture", "type": "string", "value": "track_sign_wheelie"}, {"name": "order", "type": "int", "value": 2147483647})") + "}")),
+       {"bad.json", "object 42", "order", "-10000..10000", "2147483647"}},
+      {"order that wraps",
+       map(kProps, kGround, layer("props", R"({"id": 43, "class": "sign", )" + at + props(R"({"name": "picture", "type": "string", "value": "track_sign_wheelie"}, {"name": "order", "type": "int", "value": 4294967296})") + "}")),
+       {"bad.json", "object 43", "order", "out of range", "4294967296"}},
+      {"maatype that wraps to 1", map(R"([{"name": "maatype", "type": "int", "value": 4294967297}])", kGround),
+       {"bad.json", "maatype", "out of range", "4294967297"}},
+      {"myarvo that wraps",
+       map(kProps, kGround, layer("coins", R"({"id": 44, )" + at + props(R"({"name": "myarvo", "type": "int", "value": -4294967196})") + "}")),
+       {"bad.json", "object 44", "myarvo", "out of range", "-4294967196"}},
+      {"vauhti beyond a float",
+       map(kProps, kGround, layer("props", R"({"id": 45, "class": "pyorita", )" + at + props(R"({"name": "vauhti", "type": "float", "value": 1e39})") + "}")),
+       {"bad.json", "object 45", "vauhti", "out of range", "1e+39"}},
+      {"fuel beyond a float",
+       map(kProps, kGround, layer("fuel", R"({"id": 46, )" + at + props(R"({"name": "fuel", "type": "float", "value": -1e300})") + "}")),
+       {"bad.json", "object 46", "fuel", "out of range", "-1e+300"}},
+      {"tile width with a fraction",
+       R"({"orientation": "orthogonal", "tilewidth": 32.5, "tileheight": 32.5, "layers": []})",
+       {"bad.json", "tilewidth", "32.5"}},
+      {"tile width beyond an int",
+       R"({"orientation": "orthogonal", "tilewidth": 1e300, "tileheight": 32, "layers": []})",
+       {"bad.json", "tilewidth", "1e+300"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TrackLoad load = parseTrackMap(c.json, "bad.json");
+    EXPECT_FALSE(load.def);
+    for (const std::string& m : c.mentions) EXPECT_NE(load.error.find(m), std::string::npos) << load.error;
+  }
+}
+
+// Group layers nested far deeper than the call stack goes still read: the walk keeps its own stack.
+TEST(TrackMapReading, DeeplyNestedGroupsRead) {
+  const std::string start = R"({"type": "objectgroup", "name": "start", "objects": [{"id": 2, "x": 64, "y": 0, "point": true}]})";
+  std::string nested;
+  for (int i = 0; i < 100000; ++i) nested += R"({"type": "group", "name": "g", "layers": [)";
+  nested += start;
+  for (int i = 0; i < 100000; ++i) nested += "]}";
+  const std::string json = R"({"orientation": "orthogonal", "tilewidth": 32, "tileheight": 32, "properties": )" + kProps +
+                           R"(, "layers": [{"type": "objectgroup", "name": "ground", "objects": [)" + kGround + "]}, " +
+                           nested + "]}";
+  TrackLoad load = parseTrackMap(json, "deep.json");
+  ASSERT_TRUE(load.def) << load.error;
+  EXPECT_EQ(load.def->grounds.size(), 1u);
+}
+
+// With the art to check against, a prop's picture that is not there is an error, not a blank prop.
+TEST(TrackMapReading, UnknownPicturesAreErrorsWhenTheArtIsGiven) {
+  GameRuntime game;
+  auto prop = [](const std::string& cls, const std::string& property) {
+    return map(kProps, kGround,
+               R"(, {"type": "objectgroup", "name": "props", "objects": [{"id": 50, "class": ")" + cls +
+                   R"(", "x": 0, "y": 0, "point": true, "properties": [{"name": ")" + property + "\"}]}]}");
+  };
+  const std::string sign = prop("sign", R"(picture", "type": "string", "value": "track_sign_wheely)");
+  const std::string flag = prop("flaganim", R"(kuvat", "type": "string", "value": "track_flag_0,track_flag_9,track_flag_2)");
+  const std::string spinner = prop("pyorita", R"(picture", "type": "string", "value": ")");
+  for (const auto& [json, name] : {std::pair{sign, "track_sign_wheely"}, {flag, "track_flag_9"}, {spinner, ""}}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(parseTrackMap(json, "art.json").def);
+    TrackLoad load = parseTrackMap(json, "art.json", &game.pictures());
+    EXPECT_FALSE(load.def);
+    EXPECT_NE(load.error.find("object 50"), std::string::npos) << load.error;
+    EXPECT_NE(load.error.find("no picture named \"" + std::string(name) + "\""), std::string::npos) << load.error;
+  }
+}
+
 // A template whose map is broken or missing logs one error naming the file and still gives a track
 // object, so the riding scene goes on instead of crashing.
 TEST(TrackTemplates, ABrokenMapLogsAndBuildsAnEmptyTrack) {

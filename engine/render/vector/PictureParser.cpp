@@ -55,7 +55,8 @@ class Parser {
   }
 
   void allowKeys(const Json& object, std::initializer_list<const char*> keys) const {
-    for (const auto& [key, value] : object.items()) {
+    for (const auto& item : object.items()) {
+      const std::string& key = item.key();  // a named reference: clang 14 cannot capture structured bindings
       if (key == "comment") continue;  // JSON has no comments, so authors may leave one here
       bool known = std::any_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; });
       if (!known) fail("unknown key '" + key + "'");

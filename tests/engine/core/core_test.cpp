@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,24 @@ TEST_F(EngineTest, TimeScaleZeroFreezesStepsRoutinesAndGameTime) {
   engine.time().timeScale = 1;
   frames(31);
   EXPECT_EQ(std::count(events.begin(), events.end(), "p.routine.end"), 1);
+}
+
+// A frame's scaled time stays bounded whatever the scale or the frame time: a huge scale is capped,
+// and NaN counts as 0, so nothing downstream runs once per unit of an unbounded time.
+TEST_F(EngineTest, AFramesScaledTimeIsCappedForAnyScaleOrFrameTime) {
+  load([](Scene& s) { s.createObject("a").addComponent<Probe>(); });
+  struct Case {
+    float scale, dt, deltaTime;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (Case c : {Case{1e20f, 0.25f, 0.25f * kMaxTimeScale}, Case{kMaxTimeScale, 1.f, 0.25f * kMaxTimeScale},
+                 Case{nan, 0.02f, 0.f}, Case{-3.f, 0.02f, 0.f}, Case{1.f, nan, 0.f},
+                 Case{2.f, std::numeric_limits<float>::infinity(), 0.5f}}) {
+    engine.time().timeScale = c.scale;
+    engine.frame(c.dt);
+    EXPECT_EQ(engine.time().deltaTime, c.deltaTime) << "scale " << c.scale << " dt " << c.dt;
+    EXPECT_TRUE(std::isfinite(engine.time().time));
+  }
 }
 
 TEST_F(EngineTest, RoutineResumesOnGameTimeAndDiesWithItsObject) {

@@ -99,6 +99,21 @@ TEST_F(ParticleTest, ContinuousEmissionMatchesTheRateForAnyFrameLength) {
   }
 }
 
+// A frame far longer than a looping effect's cycle (a large time scale) skips the cycles whose
+// particles are all dead by its end, and still leaves the ones of the last lifetime.
+TEST_F(ParticleTest, ALongFrameOnAShortLoopLeavesTheLastLifetimesParticles) {
+  ParticleSettings s = longLived();
+  s.duration = 1e-4f;
+  s.looping = true;
+  s.rate = 100.f;
+  s.lifetime = 0.5f;
+  ParticleSystem& ps = make(s);
+  engine.time().timeScale = kMaxTimeScale;
+  frames(4, 0.25f);  // 100 s of effect time: a million cycles
+  EXPECT_NEAR(ps.particleCount(), 50, 2);
+  EXPECT_TRUE(ps.isEmitting());
+}
+
 TEST_F(ParticleTest, ContinuousParticlesAreSpreadOverTheFrame) {
   // Born at different moments of one long frame, they have lived different lengths of it.
   ParticleSettings s = longLived();

@@ -1,6 +1,9 @@
 // Bodies and their objects: creation, write-back, teleports, constraints, mass, colliders' frames.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "engine/core/Engine.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
@@ -154,6 +157,26 @@ TEST_F(RigidbodyTest, SettingMassKeepsCentreOfMassAndScalesInertia) {
   rb->setConstraints({});
   EXPECT_FLOAT_EQ(rb->mass(), 6);
   EXPECT_GT(rb->inertia(), 0);
+}
+
+// A centre of mass the physics cannot take (Box2D would assert on the inertia left about it) is
+// refused with a warning: the body keeps its centre and goes on falling.
+TEST_F(RigidbodyTest, ACentreOfMassTooFarOutIsRefused) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (Vec2 far : {Vec2{1e38f, 1e38f}, Vec2{nan, 0}, Vec2{0, 1001}, Vec2{900, 900}}) {
+    Rigidbody2D* rb = nullptr;
+    load([&](Scene& s) {
+      GameObject& o = s.createObject("o");
+      rb = &o.addComponent<Rigidbody2D>();
+      o.addComponent<BoxCollider2D>(Vec2{0.2f, 0.2f});
+    });
+    rb->setCentreOfMass({0, -0.25f});
+    rb->setCentreOfMass(far);
+    EXPECT_NEAR(rb->centreOfMass().y, -0.25f, 1e-6) << far.x << ", " << far.y;
+    frames(10);
+    EXPECT_TRUE(std::isfinite(rb->position().y));
+    EXPECT_LT(rb->position().y, 0);
+  }
 }
 
 TEST_F(RigidbodyTest, TorqueIsNewtonMetresAndAngularSpeedDegrees) {

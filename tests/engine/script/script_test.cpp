@@ -110,6 +110,45 @@ TEST_F(ScriptTest, MistakesPrintAnErrorAndTheRunGoesOn) {
   }
 }
 
+// Lines the game cannot take: each prints one error naming its line, changes nothing, and the run
+// goes on. Bytes that are not UTF-8 are never echoed (they would make the output not JSON).
+TEST_F(ScriptTest, HostileLinesAreRefusedByLineAndTheRunGoesOn) {
+  struct Case {
+    std::string line;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {"\xff", "not UTF-8"},
+      {"get \"Main Camera.Gauge.\xc3\"", "not UTF-8"},
+      {"set \"Main Camera.Gauge.label\" \xed\xa0\x80", "not UTF-8"},  // a UTF-16 surrogate
+      {"set \"Main Camera.Gauge.level\" 1e39", "cannot set"},
+      {"send \"Main Camera\" fill float -1e300", "bad argument"},
+      {"frames 1000001", "at most 1000000"},
+      {"seconds 35791395", "at most 16666"},
+      {"timescale 1e20", "at most 100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    auto out = run("frames 1\n" + c.line + "\nget \"Main Camera.Gauge.level\"\nget \"Main Camera.Gauge.label\"\n");
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_NE(out[0]["error"].get<std::string>().find(c.says), std::string::npos) << out[0];
+    EXPECT_EQ(out[0]["line"], 2);
+    EXPECT_EQ(out[1]["value"], 2.5);
+    EXPECT_EQ(out[2]["value"], "idle");
+  }
+  EXPECT_EQ(engine.time().timeScale, 1.f);
+  EXPECT_EQ(engine.time().frameCount, static_cast<std::int64_t>(cases.size()));
+}
+
+// Text that is already inside the game (a profile or scene value) prints with its stray bytes
+// replaced, instead of throwing out of the run.
+TEST_F(ScriptTest, StoredTextThatIsNotUtf8StillPrints) {
+  engine.scene()->find(Name("Main Camera"))->getComponent<Gauge>()->label = "caf\xe9";
+  auto out = run("get \"Main Camera.Gauge.label\"\n");
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0]["value"], "caf\xef\xbf\xbd");
+}
+
 TEST_F(ScriptTest, QuitStopsTheScript) {
   auto out = run("quit\nget \"Main Camera.Gauge.bumps\"\n");
   EXPECT_TRUE(out.empty());

@@ -1,0 +1,1 @@
+mopo_fuzzer(script_line mopo_engine)

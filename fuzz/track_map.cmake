@@ -1,0 +1,1 @@
+mopo_fuzzer(track_map mopo_scenes)
