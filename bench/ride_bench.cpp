@@ -515,7 +515,8 @@ void rideTrackThree(benchmark::State& state, bool drawn) {
   constexpr float kFrame = 1.f / 60.f;
   constexpr int kFrameCap = 60 * 60 * 3;  // a ride that never ends still stops
   std::vector<double> ms;
-  double peakMb = 0, textureMb = 0, peakTextureMb = 0, seconds = 0;
+  double peakMb = 0, textureMb = 0, peakTextureMb = 0, drawnTextureMb = 0, seconds = 0;
+  int rasterisations = 0;
   for (auto _ : state) {
     auto game = std::make_unique<GameRuntime>();
     game->profile().setInt(keys::maa, kTrack);
@@ -537,6 +538,8 @@ void rideTrackThree(benchmark::State& state, bool drawn) {
         const double mb = static_cast<double>(screen->renderer().pictureTextures().bytes()) / (1024.0 * 1024.0);
         peakTextureMb = std::max(peakTextureMb, mb);
         textureMb = mb;
+        const auto drawnBytes = screen->renderer().pictureTextures().lastFrameBytes();
+        drawnTextureMb = std::max(drawnTextureMb, static_cast<double>(drawnBytes) / (1024.0 * 1024.0));
       }
     };
     frame();  // the scene starts and its first frame is drawn
@@ -553,7 +556,10 @@ void rideTrackThree(benchmark::State& state, bool drawn) {
     double rideMs = 0;
     for (double m : ms) rideMs += m;
     state.SetIterationTime(rideMs / 1000.0);
-    if (screen) screen->renderer().uninstall(game->engine());
+    if (screen) {
+      rasterisations = screen->renderer().pictureTextures().rasterisations();
+      screen->renderer().uninstall(game->engine());
+    }
     game->engine().unloadScene();
   }
   const char* prefix = drawn ? "ride" : "ride_headless";
@@ -566,6 +572,9 @@ void rideTrackThree(benchmark::State& state, bool drawn) {
   if (drawn) {
     state.counters["texture_mb_at_end"] = textureMb;
     state.counters["texture_mb_peak"] = peakTextureMb;
+    // The most texture memory one frame drew from: what the cache cannot go below.
+    state.counters["texture_mb_drawn_peak"] = drawnTextureMb;
+    state.counters["rasterisations"] = rasterisations;
   }
 }
 

@@ -45,8 +45,13 @@ const PictureTextures::Entry& PictureTextures::get(PictureId id, float pixels) {
   int b = bucket(pixels);
   auto [it, added] = entries_.try_emplace(keyOf(id, b));
   if (added) it->second = make(id, b);
-  it->second.lastUsed = frame_;
+  touch(it->second);
   return it->second;
+}
+
+void PictureTextures::touch(Entry& e) {
+  if (e.lastUsed != frame_) frameBytes_ += e.bytes();
+  e.lastUsed = frame_;
 }
 
 bool PictureTextures::has(PictureId id, float pixels) const {
@@ -89,7 +94,7 @@ void PictureTextures::prepare(const std::vector<std::pair<PictureId, float>>& wa
     Entry e;
     ++rasterisations_;
     e.texture = backend_.createTexture(images[i]);
-    e.lastUsed = frame_;
+    e.lastUsed = frame_ - 1;  // not drawn yet
     bytes_ += e.bytes();
     entries_[keyOf(missing[i].first, missing[i].second)] = std::move(e);
   }
@@ -121,6 +126,7 @@ std::vector<PictureTextures::Job> PictureTextures::plan(const std::vector<std::p
 
 PictureTextures::Entry PictureTextures::make(PictureId id, int pixels) {
   Entry e;
+  e.lastUsed = frame_ - 1;  // not drawn yet
   if (!source_) return e;
   ++rasterisations_;
   e.texture = backend_.createTexture(source_->rasterise(id, pixels));
@@ -129,18 +135,28 @@ PictureTextures::Entry PictureTextures::make(PictureId id, int pixels) {
 }
 
 void PictureTextures::endFrame() {
-  ++frame_;
-  if (bytes_ <= budget_) return;
+  lastFrameBytes_ = frameBytes_;
+  frameBytes_ = 0;
+  const std::int64_t ended = frame_++;
   std::vector<std::pair<std::int64_t, std::uint64_t>> byAge;
-  for (const auto& [key, e] : entries_)
-    if (e.lastUsed < frame_ - 1) byAge.emplace_back(e.lastUsed, key);
+  for (const auto& [key, e] : entries_) {
+    if (e.lastUsed >= ended) continue;  // drawn in the frame just ended
+    if (e.bytes() >= kLargeBytes && ended - e.lastUsed >= kLargeIdleFrames) byAge.emplace_back(-1, key);
+    else if (bytes_ > budget_) byAge.emplace_back(e.lastUsed, key);
+  }
+  if (byAge.empty()) return;
   std::sort(byAge.begin(), byAge.end());
   for (const auto& [age, key] : byAge) {
-    if (bytes_ <= budget_) break;
-    auto it = entries_.find(key);
-    bytes_ -= it->second.bytes();
-    entries_.erase(it);
+    if (age >= 0 && bytes_ <= budget_) break;
+    evict(key);
   }
+}
+
+void PictureTextures::evict(std::uint64_t key) {
+  auto it = entries_.find(key);
+  bytes_ -= it->second.bytes();
+  ++evictions_;
+  entries_.erase(it);
 }
 
 }  // namespace mopo

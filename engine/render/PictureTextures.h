@@ -1,7 +1,9 @@
 #pragma once
 // Pictures as back-end textures, rasterised at bucketed pixel sizes (steps of 1.25x, rounded up) so a
 // picture drawn at a steady size is rasterised once and one that grows or shrinks a handful of times.
-// Textures not drawn for a while go when the cache is over its budget.
+// Memory follows what is on screen: a large texture (a ground piece, a backdrop) goes soon after it was
+// last drawn, so a ride's pieces go once the camera has passed them; and when the cache is over its
+// budget, the textures unused for longest go, never one drawn in the frame just ended.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,7 +23,10 @@ class PictureTextures {
  public:
   static constexpr int kMinPixels = 4;
   static constexpr int kMaxPixels = 4096;
-  static constexpr std::int64_t kDefaultBudgetBytes = 256ll << 20;
+  static constexpr std::int64_t kDefaultBudgetBytes = 32ll << 20;
+  // Textures of at least this size go after kLargeIdleFrames frames without being drawn.
+  static constexpr std::int64_t kLargeBytes = 1ll << 20;
+  static constexpr std::int64_t kLargeIdleFrames = 30;
 
   PictureTextures(RenderBackend& backend, PictureSource* source, std::int64_t budgetBytes = kDefaultBudgetBytes);
   PictureTextures(const PictureTextures&) = delete;
@@ -46,11 +51,15 @@ class PictureTextures {
   void prepare(const std::vector<std::pair<PictureId, float>>& wanted, ParallelFor& pool,
                const std::function<void()>& meanwhile = {});
 
-  // Marks a frame boundary; drops textures unused for longest while over the budget.
+  // Marks a frame boundary; drops large textures left idle, then those unused for longest while over
+  // the budget.
   void endFrame();
 
   int rasterisations() const { return rasterisations_; }
+  int evictions() const { return evictions_; }
   std::int64_t bytes() const { return bytes_; }
+  // The bytes of the textures drawn in the last whole frame.
+  std::int64_t lastFrameBytes() const { return lastFrameBytes_; }
 
  private:
   Entry make(PictureId id, int pixels);
@@ -69,7 +78,11 @@ class PictureTextures {
   std::int64_t budget_;
   std::int64_t frame_ = 0;
   std::int64_t bytes_ = 0;
+  std::int64_t frameBytes_ = 0, lastFrameBytes_ = 0;
   int rasterisations_ = 0;
+  int evictions_ = 0;
+  void touch(Entry& e);
+  void evict(std::uint64_t key);
   std::unordered_map<std::uint64_t, Entry> entries_;
 };
 
