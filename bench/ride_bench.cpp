@@ -516,7 +516,7 @@ void rideTrackThree(benchmark::State& state, bool drawn) {
   constexpr int kFrameCap = 60 * 60 * 3;  // a ride that never ends still stops
   std::vector<double> ms;
   double peakMb = 0, textureMb = 0, peakTextureMb = 0, drawnTextureMb = 0, seconds = 0;
-  int rasterisations = 0;
+  int rasterisations = 0, ahead = 0;
   for (auto _ : state) {
     auto game = std::make_unique<GameRuntime>();
     game->profile().setInt(keys::maa, kTrack);
@@ -558,6 +558,7 @@ void rideTrackThree(benchmark::State& state, bool drawn) {
     state.SetIterationTime(rideMs / 1000.0);
     if (screen) {
       rasterisations = screen->renderer().pictureTextures().rasterisations();
+      ahead = screen->renderer().pictureTextures().prefetched();
       screen->renderer().uninstall(game->engine());
     }
     game->engine().unloadScene();
@@ -575,6 +576,8 @@ void rideTrackThree(benchmark::State& state, bool drawn) {
     // The most texture memory one frame drew from: what the cache cannot go below.
     state.counters["texture_mb_drawn_peak"] = drawnTextureMb;
     state.counters["rasterisations"] = rasterisations;
+    // Made in the background before they were needed, rather than in the frame that needed them.
+    state.counters["rasterised_ahead"] = ahead;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <sstream>
 
 #include "engine/core/Log.h"
@@ -72,6 +73,7 @@ bool PictureLibrary::loadText(std::string_view json, const std::string& fileName
 }
 
 bool PictureLibrary::load(const std::vector<Source>& sources) {
+  std::unique_lock lock(loading_);
   std::size_t errorsBefore = errors_.size();
   std::vector<bool> usable(sources.size(), true);
   // Palettes first: a picture may use a colour named in any file.
@@ -178,12 +180,14 @@ Vec2 PictureLibrary::unitSize(PictureId id) const {
 }
 
 Image PictureLibrary::render(PictureId id, int pixelSize) const {
+  std::shared_lock lock(loading_);
   if (!picture(id)) return none_;
   PictureRenderer renderer(pictures_);
   return renderer.rasterise(static_cast<std::size_t>(id.index), std::clamp(pixelSize, 1, kMaxPixelSize));
 }
 
 std::pair<int, int> PictureLibrary::renderSize(PictureId id, int pixelSize) const {
+  std::shared_lock lock(loading_);
   const Picture* p = picture(id);
   if (!p) return {0, 0};
   auto size = PictureRenderer::rasterSize(p->size, std::clamp(pixelSize, 1, kMaxPixelSize));
@@ -191,6 +195,7 @@ std::pair<int, int> PictureLibrary::renderSize(PictureId id, int pixelSize) cons
 }
 
 void PictureLibrary::renderRows(PictureId id, int pixelSize, int rowBegin, int rowEnd, Image& into) const {
+  std::shared_lock lock(loading_);
   if (!picture(id)) return;
   PictureRenderer renderer(pictures_);
   renderer.rasteriseRows(static_cast<std::size_t>(id.index), std::clamp(pixelSize, 1, kMaxPixelSize), rowBegin,

@@ -1,10 +1,12 @@
 #pragma once
 // All the game's pictures, read from the art files at start. Look pictures up by name once, keep the
 // PictureId, and ask for images by id: each (picture, pixel size) is rasterised once and then cached.
-// Not thread-safe: load and rasterise from one thread.
+// Load and look up from one thread; render() and its kin may run on other threads meanwhile (loading
+// waits for renders in progress to finish).
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <shared_mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -53,8 +55,8 @@ class PictureLibrary {
   // The picture with its longer side `pixelSize` pixels (clamped to 1..kMaxPixelSize), the other
   // side keeping the aspect. The reference stays valid for the library's lifetime; an unknown id
   // gives an empty image.
-  // The picture rasterised afresh, with no caching; safe to call from several threads at once while
-  // no picture is added.
+  // The picture rasterised afresh, with no caching; safe to call from several threads at once, also
+  // while pictures are added.
   Image render(PictureId id, int pixelSize) const;
   // The size render() gives, and rows of it drawn into `into` (of that size); as safe as render().
   std::pair<int, int> renderSize(PictureId id, int pixelSize) const;
@@ -72,6 +74,8 @@ class PictureLibrary {
   bool reachesItself(std::size_t start) const;
   void report(const std::string& message);
 
+  // Held shared by the render calls, which may be on other threads, and alone while loading.
+  mutable std::shared_mutex loading_;
   std::vector<Picture> pictures_;
   std::map<std::string, int, std::less<>> byName_;
   Palette palette_;

@@ -2,7 +2,10 @@
 // and over the budget the longest unused go first.
 #include <gtest/gtest.h>
 
-#include <map>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "engine/render/ParallelFor.h"
 #include "engine/render/PictureSource.h"
@@ -12,19 +15,21 @@
 namespace mopo {
 namespace {
 
-// Square pictures of one colour; counts how often each is rasterised.
+// Square pictures of one colour; counts how often each is rasterised (from any thread).
 class SquarePictures final : public PictureSource {
  public:
   PictureId find(std::string_view) const override { return {}; }
   Vec2 designSize(PictureId) const override { return {1, 1}; }
   Image rasterise(PictureId id, int pixelSize) override {
-    ++rasterised[id.index];
+    ++rasterised[static_cast<std::size_t>(id.index)];
     Image image(pixelSize, pixelSize);
     for (int y = 0; y < pixelSize; ++y)
       for (int x = 0; x < pixelSize; ++x) image.setPixel(x, y, {200, 100, 50, 255});
     return image;
   }
-  std::map<int, int> rasterised;
+  bool rasterisesConcurrently() const override { return concurrent; }
+  bool concurrent = false;
+  std::array<std::atomic<int>, 8> rasterised{};
 };
 
 // Sizes that land exactly on buckets: a large one (over 1 MB as a texture) and a small one.
@@ -64,8 +69,8 @@ TEST_F(PictureTexturesTest, LargePicturesGoSoonAfterTheyWereLastDrawnSmallOnesSt
 
   // Back on screen, it is rasterised again.
   frame({{1, kLarge}});
-  EXPECT_EQ(source.rasterised[1], 2);
-  EXPECT_EQ(source.rasterised[0], 1);
+  EXPECT_EQ(source.rasterised[1].load(), 2);
+  EXPECT_EQ(source.rasterised[0].load(), 1);
 }
 
 TEST_F(PictureTexturesTest, OverTheBudgetTheLongestUnusedGoButNeverWhatWasJustDrawn) {
@@ -83,6 +88,43 @@ TEST_F(PictureTexturesTest, OverTheBudgetTheLongestUnusedGoButNeverWhatWasJustDr
   for (int id : {3, 4, 5}) EXPECT_TRUE(cache->has(PictureId{id}, kSmall)) << id;
   EXPECT_FALSE(cache->has(PictureId{1}, kSmall));
   EXPECT_FALSE(cache->has(PictureId{2}, kSmall));
+
+  // One about to come back on screen is kept like one drawn.
+  cache->prefetch(PictureId{3}, kSmall);
+  frame({{6, kSmall}, {7, kSmall}});
+  EXPECT_TRUE(cache->has(PictureId{3}, kSmall));
+  EXPECT_FALSE(cache->has(PictureId{4}, kSmall));
+}
+
+TEST_F(PictureTexturesTest, PicturesAboutToBeDrawnArriveFromTheBackgroundMadeOnce) {
+  source.concurrent = true;
+  makeCache(PictureTextures::kDefaultBudgetBytes);
+  cache->prefetch(PictureId{0}, kSmall);
+  // Waits for the background (a bounded poll, not a timing check).
+  for (int i = 0; i < 5000 && !cache->has(PictureId{0}, kSmall); ++i) {
+    cache->adoptPrefetched();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(cache->has(PictureId{0}, kSmall));
+  EXPECT_EQ(cache->prefetched(), 1);
+
+  // Needed at once while the background may still be on it: made once either way.
+  ParallelFor pool(1);
+  cache->prefetch(PictureId{1}, kLarge);
+  cache->prepare({{PictureId{1}, kLarge}}, pool);
+  EXPECT_TRUE(cache->has(PictureId{1}, kLarge));
+  cache->adoptPrefetched();
+  EXPECT_EQ(source.rasterised[1].load(), 1);
+  frame({{0, kSmall}, {1, kLarge}});
+  EXPECT_EQ(source.rasterised[0].load(), 1);
+}
+
+TEST_F(PictureTexturesTest, ASourceThatCannotShareItsThreadsIsNotPrefetched) {
+  makeCache(PictureTextures::kDefaultBudgetBytes);
+  cache->prefetch(PictureId{0}, kSmall);
+  cache->adoptPrefetched();
+  EXPECT_FALSE(cache->has(PictureId{0}, kSmall));
+  EXPECT_EQ(source.rasterised[0].load(), 0);
 }
 
 }  // namespace
