@@ -15,7 +15,7 @@
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RunLoop.h"
-#include "engine/render/SdlBackend.h"
+#include "engine/render/WindowBackend.h"
 #include "engine/render/Window.h"
 #include "engine/script/ScriptRunner.h"
 #include "engine/ui/UiCommands.h"
@@ -93,7 +93,8 @@ int runWindow(GameRuntime& game, const Options& o) {
   if (!window.ok()) return 1;
   mopo::RendererConfig config;
   config.pictures = &game.pictures();
-  mopo::Renderer renderer(std::make_unique<mopo::SdlBackend>(window.sdlRenderer()), config);
+  // Without a GPU the game draws on the CPU itself and shows one frame texture through SDL.
+  mopo::Renderer renderer(mopo::makeWindowBackend(window), config);
   renderer.install(game.engine());
   window.addEventListener([&game](const SDL_Event& e) {
     game.uiInput().handleSdlEvent(e);

@@ -2,16 +2,6 @@
 # bodies fed the same commands; a headless ride's pace; and a whole ride drawn every frame.
 # Sourced by bench/report, which provides run, field and ratio.
 
-# Two cores of those this process may use (the last two), for the figures of a small machine.
-two_cores="$(python3 -c "import os; c = sorted(os.sched_getaffinity(0)); print(','.join(map(str, c[-2:])))")"
-
-# Like run, pinned to the cores in $1.
-run_pinned() {
-  local cores="$1" name="$2"; shift 2
-  taskset -c "$cores" "$dir/bench/$name" --benchmark_format=json --benchmark_out="$out/$name.json" \
-    --benchmark_out_format=json "$@" >/dev/null 2>"$out/$name.log" || { cat "$out/$name.log" >&2; return 1; }
-}
-
 # The lowest and highest of the per-repetition ratios of two benchmarks, repetition i against i.
 ratio_range() {
   python3 - "$out/$1.json" "$2" "$3" <<'PY'
@@ -42,14 +32,14 @@ echo "ride_realtime_factor $(python3 -c "print(round($(field ride_bench BM_RideR
 
 # Track 3 ridden whole, drawn at 1280x720, pinned to two cores; each alone, as its memory figure is
 # the whole process's. The headless ride is the baseline.
-run_pinned "$two_cores" ride_bench --benchmark_filter=BM_RideDrawn
+run_pinned "$(last_cores 2)" ride_bench ride_drawn --benchmark_filter=BM_RideDrawn
 drawn=BM_RideDrawn/iterations:1/manual_time
-echo "ride_peak_rss_mb $(ratio "$(field ride_bench "$drawn" ride_peak_rss_mb)" 1) MB"
-echo "ride_frame_p99_ms $(ratio "$(field ride_bench "$drawn" ride_frame_p99_ms)" 1) ms"
-echo "ride_frame_max_ms $(ratio "$(field ride_bench "$drawn" ride_frame_max_ms)" 1) ms"
-echo "ride_texture_peak_mb $(ratio "$(field ride_bench "$drawn" texture_mb_peak)" 1) MB"
-run_pinned "$two_cores" ride_bench --benchmark_filter=BM_RideHeadless
+echo "ride_peak_rss_mb $(ratio "$(field ride_drawn "$drawn" ride_peak_rss_mb)" 1) MB"
+echo "ride_frame_p99_ms $(ratio "$(field ride_drawn "$drawn" ride_frame_p99_ms)" 1) ms"
+echo "ride_frame_max_ms $(ratio "$(field ride_drawn "$drawn" ride_frame_max_ms)" 1) ms"
+echo "ride_texture_peak_mb $(ratio "$(field ride_drawn "$drawn" texture_mb_peak)" 1) MB"
+run_pinned "$(last_cores 2)" ride_bench ride_headless --benchmark_filter=BM_RideHeadless
 headless=BM_RideHeadless/iterations:1/manual_time
-echo "ride_headless_peak_rss_mb $(ratio "$(field ride_bench "$headless" ride_headless_peak_rss_mb)" 1) MB"
-echo "ride_headless_frame_p99_ms $(ratio "$(field ride_bench "$headless" ride_headless_frame_p99_ms)" 1) ms"
-echo "ride_headless_frame_max_ms $(ratio "$(field ride_bench "$headless" ride_headless_frame_max_ms)" 1) ms"
+echo "ride_headless_peak_rss_mb $(ratio "$(field ride_headless "$headless" ride_headless_peak_rss_mb)" 1) MB"
+echo "ride_headless_frame_p99_ms $(ratio "$(field ride_headless "$headless" ride_headless_frame_p99_ms)" 1) ms"
+echo "ride_headless_frame_max_ms $(ratio "$(field ride_headless "$headless" ride_headless_frame_max_ms)" 1) ms"
