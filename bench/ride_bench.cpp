@@ -20,6 +20,7 @@
 // BM_RideDrawn: track 3 ridden from its start to its end at 60 frames a second, every frame drawn by
 // the game's renderer at 1280x720 in memory, as a window without a GPU would: the peak resident memory
 // over the ride and the 99th percentile and longest of its frames, game work and drawing together.
+// The scene's first frame, which loads it, is left out of those (first_frame_ms).
 // BM_RideHeadless is the same ride with no drawing, their baseline. Run each alone (the memory figure
 // is the whole process's) and pinned to two cores (bench/report.d/ride.sh does both).
 #include <benchmark/benchmark.h>
@@ -517,6 +518,7 @@ void rideTrackThree(benchmark::State& state, bool drawn) {
   std::vector<double> ms;
   double peakMb = 0, textureMb = 0, peakTextureMb = 0, drawnTextureMb = 0, seconds = 0;
   int rasterisations = 0, ahead = 0;
+  double firstMs = 0;
   for (auto _ : state) {
     auto game = std::make_unique<GameRuntime>();
     game->profile().setInt(keys::maa, kTrack);
@@ -542,7 +544,9 @@ void rideTrackThree(benchmark::State& state, bool drawn) {
         drawnTextureMb = std::max(drawnTextureMb, static_cast<double>(drawnBytes) / (1024.0 * 1024.0));
       }
     };
-    frame();  // the scene starts and its first frame is drawn
+    frame();  // the scene starts and its first frame is drawn: loading, counted apart
+    firstMs = ms.back();
+    ms.pop_back();
     if (!pilot.attach()) {
       state.SkipWithError("the riding scene lacks the bike or a pedal");
       return;
@@ -569,6 +573,7 @@ void rideTrackThree(benchmark::State& state, bool drawn) {
   state.counters[std::string(prefix) + "_frame_max_ms"] = percentile(ms, 1.0);
   state.counters[std::string(prefix) + "_frame_median_ms"] = percentile(ms, 0.5);
   state.counters["frames"] = static_cast<double>(ms.size()) / static_cast<double>(state.iterations());
+  state.counters["first_frame_ms"] = firstMs;
   state.counters["seconds_ridden"] = seconds;
   if (drawn) {
     state.counters["texture_mb_at_end"] = textureMb;
