@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/InputCommands.h"
 #include "engine/render/OffscreenRenderer.h"
+#include "engine/render/PictureDiskCache.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RunLoop.h"
 #include "engine/render/WindowBackend.h"
@@ -134,6 +135,8 @@ int main(int argc, char** argv) {
   config.profilePath = o.profilePath.empty() ? mopo::defaultProfilePath() : o.profilePath;
   config.seed = chooseSeed(o);
   config.backgroundMusic = !config.headless;
+  // Windowed starts read the pictures the last start drew; headless runs leave the disk alone.
+  if (!config.headless) config.pictureCache = mopo::PictureDiskCache::defaultFolder().string();
   config.network = !config.headless;
   config.adUnit = o.adUnit;
   config.dateUrl = o.dateUrl;

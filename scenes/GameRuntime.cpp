@@ -14,7 +14,7 @@ GameRuntime::GameRuntime(RuntimeConfig config)
                                                                         : audio::MusicSynthesis::OnFirstUse)),
       engine_(EngineConfig{config.seed}) {
   art_.loadFolder(vector::PictureLibrary::defaultFolder());
-  pictureSource_ = std::make_unique<ArtPictures>(art_);
+  pictureSource_ = std::make_unique<ArtPictures>(art_, config.pictureCache);
 
   Services& s = engine_.services();
   s.provide(profile_.get());

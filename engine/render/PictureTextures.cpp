@@ -115,6 +115,8 @@ void PictureTextures::prepare(const std::vector<std::pair<PictureId, float>>& wa
   }
   std::vector<Image> images(missing.size());
   const std::vector<Job> jobs = plan(missing, images, pool.threads());
+  std::vector<bool> banded(missing.size(), false);
+  for (const Job& job : jobs) banded[job.picture] = banded[job.picture] || job.rowEnd > 0;
   const std::function<void(int)> rasterise = [&](int j) {
     const Job& job = jobs[static_cast<std::size_t>(j)];
     const auto& [id, pixels] = missing[job.picture];
@@ -132,8 +134,10 @@ void PictureTextures::prepare(const std::vector<std::pair<PictureId, float>>& wa
     if (meanwhile) meanwhile();
     for (int i = 0; i < count; ++i) rasterise(i);
   }
-  for (std::size_t i = 0; i < missing.size(); ++i)
+  for (std::size_t i = 0; i < missing.size(); ++i) {
+    if (banded[i]) source_->rasterisedInRows(missing[i].first, missing[i].second, images[i]);
     insert(keyOf(missing[i].first, missing[i].second), backend_.createTexture(images[i]));
+  }
 }
 
 std::vector<PictureTextures::Job> PictureTextures::plan(const std::vector<std::pair<PictureId, int>>& missing,
