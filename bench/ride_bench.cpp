@@ -518,7 +518,7 @@ void rideTrackThree(benchmark::State& state, bool drawn) {
   std::vector<double> ms;
   double peakMb = 0, textureMb = 0, peakTextureMb = 0, drawnTextureMb = 0, seconds = 0;
   int rasterisations = 0, ahead = 0;
-  double firstMs = 0;
+  double firstMs = 0, peakFrame = 0;
   for (auto _ : state) {
     auto game = std::make_unique<GameRuntime>();
     game->profile().setInt(keys::maa, kTrack);
@@ -535,7 +535,10 @@ void rideTrackThree(benchmark::State& state, bool drawn) {
       auto t0 = Clock::now();
       game->engine().frame(kFrame);
       ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-      peakMb = std::max(peakMb, residentMegabytes());
+      if (const double mb = residentMegabytes(); mb > peakMb) {
+        peakMb = mb;
+        peakFrame = static_cast<double>(ms.size());
+      }
       if (screen) {
         const double mb = static_cast<double>(screen->renderer().pictureTextures().bytes()) / (1024.0 * 1024.0);
         peakTextureMb = std::max(peakTextureMb, mb);
@@ -574,6 +577,7 @@ void rideTrackThree(benchmark::State& state, bool drawn) {
   state.counters[std::string(prefix) + "_frame_median_ms"] = percentile(ms, 0.5);
   state.counters["frames"] = static_cast<double>(ms.size()) / static_cast<double>(state.iterations());
   state.counters["first_frame_ms"] = firstMs;
+  state.counters["peak_rss_at_frame"] = peakFrame;  // 1: the scene's first frame
   state.counters["seconds_ridden"] = seconds;
   if (drawn) {
     state.counters["texture_mb_at_end"] = textureMb;

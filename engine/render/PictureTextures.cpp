@@ -134,9 +134,11 @@ void PictureTextures::prepare(const std::vector<std::pair<PictureId, float>>& wa
     if (meanwhile) meanwhile();
     for (int i = 0; i < count; ++i) rasterise(i);
   }
+  // Each image goes as soon as its texture is made: a new scene's pictures are tens of megabytes.
   for (std::size_t i = 0; i < missing.size(); ++i) {
     if (banded[i]) source_->rasterisedInRows(missing[i].first, missing[i].second, images[i]);
     insert(keyOf(missing[i].first, missing[i].second), backend_.createTexture(images[i]));
+    images[i] = Image();
   }
 }
 
