@@ -61,6 +61,17 @@ void PicturePrefetch::withdraw(const std::vector<std::uint64_t>& keys) {
   finished_.wait(lock, [&] { return !working_ || !wanted(inWork_); });
 }
 
+Image PicturePrefetch::rasterise(const Job& job) {
+  // A big picture is drawn a band of rows at a time, so the drawing's scratch is a band's, not the
+  // whole picture's (a backdrop's is tens of megabytes).
+  const auto [w, h] = source_.bandedSize(job.id, job.pixels);
+  if (std::int64_t{w} * h < kBandFrom) return source_.rasterise(job.id, job.pixels);
+  Image image(w, h);
+  for (int row = 0; row < h; row += kBandRows) source_.rasteriseRows(job.id, job.pixels, row, std::min(h, row + kBandRows), image);
+  source_.rasterisedInRows(job.id, job.pixels, image);
+  return image;
+}
+
 void PicturePrefetch::work() {
 #if defined(__linux__)
   // Behind the drawing thread: on a small machine, the frame in hand comes first.
@@ -75,7 +86,7 @@ void PicturePrefetch::work() {
     inWork_ = job.key;
     working_ = true;
     lock.unlock();
-    Done d{job.key, source_.rasterise(job.id, job.pixels), nullptr};
+    Done d{job.key, rasterise(job), nullptr};
     if (textureMaker_ && !d.image.empty()) {
       d.texture = textureMaker_->createTexture(d.image);
       d.image = Image();

@@ -22,6 +22,9 @@ class PicturePrefetch {
  public:
   // Jobs waiting beyond this are not taken: the renderer asks again next frame anyway.
   static constexpr std::size_t kMaxQueued = 16;
+  // Pictures of this many pixels or more are drawn kBandRows rows at a time, where the source can.
+  static constexpr std::int64_t kBandFrom = 1 << 20;
+  static constexpr int kBandRows = 64;
 
   // `textureMaker` is null when textures must be made on the drawing thread.
   PicturePrefetch(PictureSource& source, RenderBackend* textureMaker);
@@ -51,6 +54,7 @@ class PicturePrefetch {
     int pixels;
   };
   void work();
+  Image rasterise(const Job& job);
   bool known(std::uint64_t key) const;  // with the lock held
 
   PictureSource& source_;
