@@ -44,6 +44,9 @@ Image roundedBoxImage(int w, int h, float r) {
   return image;
 }
 
+// New pictures up to this size (the longer side, in pixels) are rasterised where they are drawn.
+constexpr int kMadeOnTheSpot = 128;
+
 // The size text is measured at; measuring is then independent of the window size.
 constexpr int kMeasurePixels = 64;
 constexpr int kMaxTextPixels = 512;
@@ -202,7 +205,9 @@ void Renderer::drawPicture(PictureId id, const Affine& transform, Vec2 size, Col
     if (collecting_ && !outsideOutput(m, box, 0.5f)) pictures_.prefetch(id, longer);
     return;
   }
-  if (collecting_ && !pictures_.has(id, longer)) {
+  // A small new picture (a particle at a new size) is made on the spot, cheaper than drawing the frame
+  // twice; bigger ones, and all once the frame waits for one anyway, are made together.
+  if (collecting_ && !pictures_.has(id, longer) && (!wanted_.empty() || PictureTextures::bucket(longer) > kMadeOnTheSpot)) {
     wanted_.emplace_back(id, longer);
     return;
   }
