@@ -1,6 +1,6 @@
 #pragma once
 // The art library (assets/art/*.json, drawn by the vector rasteriser) as the renderer's picture source.
-// With a disk cache folder, pictures drawn once are read back from there by later runs.
+// With a disk cache folder, art pictures drawn once are read back from there by later runs.
 #include <filesystem>
 #include <optional>
 
@@ -24,6 +24,8 @@ class ArtPictures final : public PictureSource {
   void rasterisedInRows(PictureId id, int pixelSize, const Image& image) override;
 
  private:
+  bool keptOnDisk(PictureId id) const;
+
   vector::PictureLibrary& library_;
   std::optional<PictureDiskCache> disk_;
 };

@@ -78,6 +78,11 @@ bool PictureLibrary::loadText(std::string_view json, const std::string& fileName
   return load({{fileName, std::string(json)}}, false);
 }
 
+bool PictureLibrary::fromFolder(PictureId id) const {
+  std::shared_lock lock(loading_);
+  return picture(id) && fromFolder_[static_cast<std::size_t>(id.index)];
+}
+
 std::uint64_t PictureLibrary::contentKey(PictureId id) const {
   std::shared_lock lock(loading_);
   const Picture* p = picture(id);
@@ -127,6 +132,7 @@ bool PictureLibrary::load(const std::vector<Source>& sources, bool folder) {
       byName_.emplace(p.name, static_cast<int>(pictures_.size()));
       pictures_.push_back(std::move(p));
       fileHashes_.push_back(textHash);
+      fromFolder_.push_back(folder);
     }
   }
   link();

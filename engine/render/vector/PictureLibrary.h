@@ -65,6 +65,8 @@ class PictureLibrary {
   // folder (any may hold a palette colour or a picture it uses) and the picture's own file. Zero for
   // an unknown id; as safe as render().
   std::uint64_t contentKey(PictureId id) const;
+  // True for pictures of files loaded as a folder (the art files), false for generated ones.
+  bool fromFolder(PictureId id) const;
   void renderRows(PictureId id, int pixelSize, int rowBegin, int rowEnd, Image& into) const;
   const Image& image(PictureId id, int pixelSize);
 
@@ -83,6 +85,7 @@ class PictureLibrary {
   mutable std::shared_mutex loading_;
   std::vector<Picture> pictures_;
   std::vector<std::uint64_t> fileHashes_;  // per picture, of the text of the file it came from
+  std::vector<bool> fromFolder_;            // per picture
   std::uint64_t folderHash_ = 0;           // of every file loaded as a folder
   std::map<std::string, int, std::less<>> byName_;
   Palette palette_;

@@ -32,14 +32,17 @@ class PictureDiskCacheTest : public ::testing::Test {
              ("mopo_picture_cache_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder);
-    ASSERT_TRUE(library.loadText(kArt, "plate.json"));
+    fs::create_directories(folder / "art");
+    std::ofstream(folder / "art" / "plate.json") << kArt;
+    ASSERT_TRUE(library.loadFolder(folder / "art"));
     id = PictureId{library.find("plate")->index};
     drawn = library.render(vector::PictureId{id.index}, 64);
   }
   void TearDown() override { fs::remove_all(folder); }
   fs::path file() const {
-    return PictureDiskCache(folder).fileFor(library.contentKey(vector::PictureId{id.index}), 64);
+    return PictureDiskCache(cache()).fileFor(library.contentKey(vector::PictureId{id.index}), 64);
   }
+  fs::path cache() const { return folder / "cache"; }
 
   fs::path folder;
   vector::PictureLibrary library;
@@ -48,20 +51,27 @@ class PictureDiskCacheTest : public ::testing::Test {
 };
 
 TEST_F(PictureDiskCacheTest, APictureDrawnOnceIsReadBackTheSameByTheNextRun) {
-  Image first = ArtPictures(library, folder).rasterise(id, 64);
+  Image first = ArtPictures(library, cache()).rasterise(id, 64);
   EXPECT_TRUE(samePixels(first, drawn));
   ASSERT_TRUE(fs::exists(file()));
 
   // The next run reads it: the file is all it has.
-  const PictureDiskCache disk(folder);
+  const PictureDiskCache disk(cache());
   const std::uint64_t key = library.contentKey(vector::PictureId{id.index});
   std::optional<Image> kept = disk.read(key, 64);
   ASSERT_TRUE(kept);
   EXPECT_TRUE(samePixels(*kept, drawn));
-  EXPECT_TRUE(samePixels(ArtPictures(library, folder).rasterise(id, 64), drawn));
+  EXPECT_TRUE(samePixels(ArtPictures(library, cache()).rasterise(id, 64), drawn));
   // Another size or other art is not this file.
   EXPECT_FALSE(disk.read(key, 65));
   EXPECT_FALSE(disk.read(key + 1, 64));
+}
+
+TEST_F(PictureDiskCacheTest, GeneratedPicturesAreNotKept) {
+  ASSERT_TRUE(library.loadText(R"({"pictures": {"made": {"size": [10, 10], "layers": []}}})", "made.json"));
+  const PictureId made{library.find("made")->index};
+  ArtPictures(library, cache()).rasterise(made, 16);
+  EXPECT_FALSE(fs::exists(PictureDiskCache(cache()).fileFor(library.contentKey(vector::PictureId{made.index}), 16)));
 }
 
 TEST_F(PictureDiskCacheTest, OtherArtUnderTheSameNameGetsAnotherKey) {
@@ -90,11 +100,11 @@ TEST_F(PictureDiskCacheTest, ADamagedFileIsDrawnAgainAndRewritten) {
   };
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.what);
-    ArtPictures(library, folder).rasterise(id, 64);
+    ArtPictures(library, cache()).rasterise(id, 64);
     d.apply(file());
-    EXPECT_FALSE(PictureDiskCache(folder).read(library.contentKey(vector::PictureId{id.index}), 64));
-    EXPECT_TRUE(samePixels(ArtPictures(library, folder).rasterise(id, 64), drawn));
-    EXPECT_TRUE(PictureDiskCache(folder).read(library.contentKey(vector::PictureId{id.index}), 64)) << "not rewritten";
+    EXPECT_FALSE(PictureDiskCache(cache()).read(library.contentKey(vector::PictureId{id.index}), 64));
+    EXPECT_TRUE(samePixels(ArtPictures(library, cache()).rasterise(id, 64), drawn));
+    EXPECT_TRUE(PictureDiskCache(cache()).read(library.contentKey(vector::PictureId{id.index}), 64)) << "not rewritten";
   }
 }
 
