@@ -7,6 +7,8 @@
 #include <functional>
 #include <thread>
 
+#include <unistd.h>
+
 namespace mopo {
 namespace {
 
@@ -85,7 +87,7 @@ void PictureDiskCache::write(std::uint64_t key, int pixels, const Image& image) 
   // Written aside and renamed into place, so a reader never sees half a file.
   const std::filesystem::path file = fileFor(key, pixels);
   std::filesystem::path temp = file;
-  temp += ".tmp" + std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
+  temp += ".tmp" + std::to_string(getpid()) + "-" + std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(&h), sizeof h);
