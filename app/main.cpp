@@ -14,10 +14,11 @@
 #include "engine/core/Log.h"
 #include "engine/input/InputCommands.h"
 #include "engine/render/OffscreenRenderer.h"
+#include "engine/render/PictureDiskCache.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RunLoop.h"
-#include "engine/render/SdlBackend.h"
+#include "engine/render/WindowBackend.h"
 #include "engine/render/Window.h"
 #include "engine/script/ScriptRunner.h"
 #include "engine/ui/UiCommands.h"
@@ -102,7 +103,8 @@ int runWindow(GameRuntime& game, const Options& o) {
   if (!window.ok()) return 1;
   mopo::RendererConfig config;
   config.pictures = &game.pictures();
-  mopo::Renderer renderer(std::make_unique<mopo::SdlBackend>(window.sdlRenderer()), config);
+  // Without a GPU the game draws on the CPU itself and shows one frame texture through SDL.
+  mopo::Renderer renderer(mopo::makeWindowBackend(window), config);
   renderer.install(game.engine());
   window.addEventListener([&game](const mopo::InputEvent& e) {
     game.uiInput().handle(e);
@@ -147,6 +149,8 @@ int main(int argc, char** argv) {
   config.profilePath = o.profilePath.empty() ? mopo::defaultProfilePath() : o.profilePath;
   config.seed = chooseSeed(o);
   config.backgroundMusic = !config.headless;
+  // Windowed starts read the pictures the last start drew; headless runs leave the disk alone.
+  if (!config.headless) config.pictureCache = mopo::PictureDiskCache::defaultFolder().string();
   config.network = !config.headless;
   config.adUnit = o.adUnit;
   config.dateUrl = o.dateUrl;

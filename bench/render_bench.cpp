@@ -1,6 +1,13 @@
 // One busy frame in the software renderer at 1280x720: 300 rotated world sprites of varied pictures,
 // 50 UI elements and 2 particle effects. The counter frame_software_1280x720_ms is the median time to
 // draw it, with every picture and text already cached as a running game has them.
+//
+// BM_window_software: the same frame drawn and shown in a 1280x720 window that has no accelerated
+// renderer, as the game does it: its own CPU back-end on its threads, the frame uploaded to one
+// streaming texture and presented through SDL; window_software_fps is frames shown per second.
+// BM_window_sdl_software is the baseline: the same frames through SDL's own software renderer. SDL's
+// dummy video driver stands in for the display (no X server needed), so presenting costs SDL's copy
+// to the window surface but no trip to a display server.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +22,9 @@
 #include "engine/render/ArtPictures.h"
 #include "engine/render/Camera.h"
 #include "engine/render/OffscreenRenderer.h"
+#include "engine/render/SdlBackend.h"
+#include "engine/render/Window.h"
+#include "engine/render/WindowBackend.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/vector/PictureLibrary.h"
 #include "engine/ui/Image.h"
@@ -84,14 +94,30 @@ void buildScene(Scene& scene, const PictureSource& pictures) {
   buildEffects(scene);
 }
 
-void BM_frame_software_1280x720(benchmark::State& state) {
+// The busy scene, loaded.
+struct BusyScene {
   vector::PictureLibrary library;
-  library.loadFolder(artFolder());
-  ArtPictures art(library);
+  std::unique_ptr<ArtPictures> art;
   Engine engine;
-  engine.services().provide<PictureSource>(&art);
-  engine.registerScene(0, "bench", [&art](Scene& scene) { buildScene(scene, art); });
-  engine.loadSceneNow(0);
+
+  BusyScene() {
+    library.loadFolder(artFolder());
+    art = std::make_unique<ArtPictures>(library);
+    engine.services().provide<PictureSource>(art.get());
+    engine.registerScene(0, "bench", [this](Scene& scene) { buildScene(scene, *art); });
+    engine.loadSceneNow(0);
+  }
+  // Turns every sprite a little, as a moving scene would.
+  void turnSprites() {
+    for (const auto& root : engine.scene()->roots())
+      if (root->getComponent<SpriteRenderer>()) root->setRotationZ(root->rotationZ() + 1.f);
+  }
+};
+
+void BM_frame_software_1280x720(benchmark::State& state) {
+  BusyScene busy;
+  Engine& engine = busy.engine;
+  ArtPictures& art = *busy.art;
   OffscreenRenderer offscreen(1280, 720, RendererConfig{&art});
   offscreen.renderer().install(engine);
   // Rasterise and cache everything, and let the effects fill up: 40 spray bits and 70 confetti pieces.
@@ -100,10 +126,8 @@ void BM_frame_software_1280x720(benchmark::State& state) {
   std::vector<double> ms;
   std::int64_t frame = 0;
   for (auto _ : state) {
-    // Turn every sprite a little, as a moving scene would.
     ++frame;
-    for (const auto& root : engine.scene()->roots())
-      if (root->getComponent<SpriteRenderer>()) root->setRotationZ(root->rotationZ() + 1.f);
+    busy.turnSprites();
     auto start = std::chrono::steady_clock::now();
     offscreen.renderer().draw(*engine.scene());
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -115,5 +139,43 @@ void BM_frame_software_1280x720(benchmark::State& state) {
   state.counters["rects"] = offscreen.renderer().lastFrame().rects;
 }
 BENCHMARK(BM_frame_software_1280x720)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void windowFrames(benchmark::State& state, bool ownRenderer) {
+  SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+  BusyScene busy;
+  Window window(WindowConfig{"bench", 1280, 720, false, false});
+  if (!window.ok() || window.accelerated()) {
+    state.SkipWithError("no unaccelerated window to draw in");
+    return;
+  }
+  std::unique_ptr<RenderBackend> backend =
+      ownRenderer ? makeWindowBackend(window) : std::make_unique<SdlBackend>(window.sdlRenderer());
+  Renderer renderer(std::move(backend), RendererConfig{busy.art.get()});
+  renderer.install(busy.engine);
+  for (int i = 0; i < 30; ++i) {
+    busy.engine.frame(1.f / 60.f);
+    window.present();
+  }
+  renderer.uninstall(busy.engine);
+  std::int64_t frames = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    busy.turnSprites();
+    auto start = std::chrono::steady_clock::now();
+    renderer.draw(*busy.engine.scene());
+    window.present();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++frames;
+  }
+  busy.engine.unloadScene();
+  state.counters[ownRenderer ? "window_software_fps" : "window_sdl_software_fps"] =
+      seconds > 0 ? static_cast<double>(frames) / seconds : 0;
+}
+
+void BM_window_software(benchmark::State& state) { windowFrames(state, true); }
+BENCHMARK(BM_window_software)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_window_sdl_software(benchmark::State& state) { windowFrames(state, false); }
+BENCHMARK(BM_window_sdl_software)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

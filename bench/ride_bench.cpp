@@ -7,25 +7,46 @@
 // BM_RideFrame: the whole of those frames, the frame step of every component too (HUD, effects,
 // particles, sounds, the dirt spray's line cast), headless so without drawing.
 // BM_RideBareBox2D: the same bodies, fixtures, joints and ground copied into a bare Box2D world from
-// the same moment of the same ride and stepped alone. The ratios of the two above to it are what the
-// game adds to Box2D. All three time only that work (manual timing), so the pilot's decisions and the
-// rebuilds between runs are left out.
+// the same moment of the same ride and stepped alone, fed step for step the forces, torques and wheel
+// motors the game gave Box2D on that ride, so it rides the same ground (bike_metres_per_run of the
+// three should agree). The ratios of the two above to it are what the game adds to Box2D. All three
+// time only that work (manual timing), so the pilot's decisions and the rebuilds between runs are
+// left out.
 //
 // BM_RideRealtime: 120 s of riding simulated headless at 60 frames a second with the autopilot (the
 // track is ridden to the finish and retried), the counter realtime_factor being seconds ridden per
 // second of wall time.
+//
+// BM_RideDrawn: track 3 ridden from its start to its end at 60 frames a second, every frame drawn by
+// the game's renderer at 1280x720 in memory, as a window without a GPU would: the peak resident memory
+// over the ride and the 99th percentile and longest of its frames, game work and drawing together.
+// The scene's first frame, which loads it, is left out of those (first_frame_ms).
+// BM_RideHeadless is the same ride with no drawing, their baseline. Run each alone (the memory figure
+// is the whole process's) and pinned to two cores (bench/report.d/ride.sh does both).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <box2d/box2d.h>
 
+#include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/TypeInfo.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/OffscreenRenderer.h"
+#include "game/profile/ProfileKeys.h"
 #include "game/ride/MobileCarController.h"
 #include "scenes/GameRuntime.h"
 #include "tests/support/Autopilot.h"
@@ -158,27 +179,133 @@ struct BareCopy {
   std::unique_ptr<b2World> world;
   b2Body* bike = nullptr;  // the copy of the bike's body
   int bodies = 0, joints = 0, unknownJoints = 0;
+  std::vector<std::pair<const b2Body*, b2Body*>> bodyCopies;    // original, copy
+  std::vector<std::pair<const b2Joint*, b2Joint*>> jointCopies;  // original, copy
 };
 
 BareCopy copyWorld(b2World& from, const b2Body* bike) {
   BareCopy out;
   out.world = std::make_unique<b2World>(from.GetGravity());
-  std::vector<std::pair<const b2Body*, b2Body*>> map;
   for (b2Body* b : oldestFirst(from.GetBodyList(), [](b2Body* x) { return x->GetNext(); })) {
-    map.emplace_back(b, copyBody(*out.world, *b));
-    if (b == bike) out.bike = map.back().second;
+    out.bodyCopies.emplace_back(b, copyBody(*out.world, *b));
+    if (b == bike) out.bike = out.bodyCopies.back().second;
     ++out.bodies;
   }
   auto copyOf = [&](const b2Body* b) {
-    for (auto& [orig, copy] : map)
+    for (auto& [orig, copy] : out.bodyCopies)
       if (orig == b) return copy;
     return static_cast<b2Body*>(nullptr);
   };
   for (b2Joint* j : oldestFirst(from.GetJointList(), [](b2Joint* x) { return x->GetNext(); })) {
-    if (copyJoint(*out.world, *j, copyOf(j->GetBodyA()), copyOf(j->GetBodyB()))) ++out.joints;
-    else ++out.unknownJoints;
+    if (copyJoint(*out.world, *j, copyOf(j->GetBodyA()), copyOf(j->GetBodyB()))) {
+      out.jointCopies.emplace_back(j, out.world->GetJointList());  // the newest joint is listed first
+      ++out.joints;
+    } else {
+      ++out.unknownJoints;
+    }
   }
   return out;
+}
+
+// ---- the game's commands to Box2D, replayed on the copy -----------------------------------------------
+
+// Box2D keeps the force and torque waiting for the next step private, and the copy must be pushed as
+// the game pushed its bodies. Explicit instantiation is the one place where access is not checked, so
+// a member pointer to each can be had there.
+template <class Tag, typename Tag::type Member>
+struct Expose {
+  friend typename Tag::type member(Tag) { return Member; }
+};
+struct BodyForce {
+  using type = b2Vec2 b2Body::*;
+  friend type member(BodyForce);
+};
+struct BodyTorque {
+  using type = float b2Body::*;
+  friend type member(BodyTorque);
+};
+template struct Expose<BodyForce, &b2Body::m_force>;
+template struct Expose<BodyTorque, &b2Body::m_torque>;
+
+// What the game handed Box2D for one step: the pushes on bodies and the motors of the joints.
+struct StepCommands {
+  struct Push {
+    b2Body* body;
+    b2Vec2 force;
+    float torque;
+  };
+  struct Motor {
+    b2Joint* joint;
+    bool on;
+    float speed, maxTorque;
+  };
+  std::vector<Push> pushes;
+  std::vector<Motor> motors;
+
+  void applyTo() const {
+    for (const Push& p : pushes) {
+      p.body->ApplyForceToCenter(p.force, true);
+      p.body->ApplyTorque(p.torque, true);
+    }
+    for (const Motor& m : motors) {
+      if (m.joint->GetType() == e_wheelJoint) {
+        auto* w = static_cast<b2WheelJoint*>(m.joint);
+        w->EnableMotor(m.on), w->SetMotorSpeed(m.speed), w->SetMaxMotorTorque(m.maxTorque);
+      } else if (m.joint->GetType() == e_revoluteJoint) {
+        auto* r = static_cast<b2RevoluteJoint*>(m.joint);
+        r->EnableMotor(m.on), r->SetMotorSpeed(m.speed), r->SetMaxMotorTorque(m.maxTorque);
+      }
+    }
+  }
+};
+
+// Added last to the scene, so its step comes after every other component's and right before Box2D's:
+// it notes what they left for Box2D on the game's own bodies and joints.
+class CommandRecorder : public Component {
+  MOPO_COMPONENT(CommandRecorder)
+ public:
+  b2World* world = nullptr;
+  // Per step, against the game's bodies and joints; translated to a copy's by `forCopy`.
+  struct Step {
+    std::vector<std::pair<const b2Body*, StepCommands::Push>> pushes;
+    std::vector<std::pair<const b2Joint*, StepCommands::Motor>> motors;
+  };
+  std::vector<Step> steps;
+
+  void fixedUpdate() override {
+    Step& c = steps.emplace_back();
+    for (const b2Body* b = world->GetBodyList(); b; b = b->GetNext()) {
+      const b2Vec2 force = b->*member(BodyForce{});
+      const float torque = b->*member(BodyTorque{});
+      if (force.x != 0.f || force.y != 0.f || torque != 0.f) c.pushes.push_back({b, {nullptr, force, torque}});
+    }
+    for (const b2Joint* j = world->GetJointList(); j; j = j->GetNext()) {
+      if (j->GetType() == e_wheelJoint) {
+        auto* w = static_cast<const b2WheelJoint*>(j);
+        c.motors.push_back({j, {nullptr, w->IsMotorEnabled(), w->GetMotorSpeed(), w->GetMaxMotorTorque()}});
+      } else if (j->GetType() == e_revoluteJoint) {
+        auto* r = static_cast<const b2RevoluteJoint*>(j);
+        c.motors.push_back({j, {nullptr, r->IsMotorEnabled(), r->GetMotorSpeed(), r->GetMaxMotorTorque()}});
+      }
+    }
+  }
+
+  // Step i's commands for the bodies and joints of `copy` (those made after the copy are left out).
+  StepCommands forCopy(std::size_t i, const BareCopy& copy) const {
+    StepCommands out;
+    for (const auto& [orig, push] : steps[i].pushes)
+      for (const auto& [o, body] : copy.bodyCopies)
+        if (o == orig) out.pushes.push_back({body, push.force, push.torque});
+    for (const auto& [orig, motor] : steps[i].motors)
+      for (const auto& [o, joint] : copy.jointCopies)
+        if (o == orig) out.motors.push_back({joint, motor.on, motor.speed, motor.maxTorque});
+    return out;
+  }
+};
+
+const TypeInfo& CommandRecorder::staticType() {
+  static const TypeInfo t = TypeBuilder<CommandRecorder>("CommandRecorder").build();
+  return t;
 }
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -232,32 +359,87 @@ void BM_RideFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RideFrame)->Iterations(kStepsPerRun * kRuns)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-void BM_RideBareBox2D(benchmark::State& state) {
+// A short stretch of a run: the copy made at its start and the commands of its steps. An open-loop
+// copy drifts from the ride it was copied from (Box2D's contact caches are not copied, and a wheelie
+// amplifies any difference), so the copy is made again every stretch to stay on the game's ground.
+struct Stretch {
   BareCopy bare;
+  std::vector<StepCommands> commands;
+};
+constexpr int kStretchSteps = 10;  // 0.2 s, timed
+
+// Rides the game through run `run`, copying its world at the start of every stretch and noting the
+// commands of every step. Each copy takes its first step here, untimed: that step finds every contact
+// anew, which the game's world did long ago. The timed steps are then the game's steps 1..500 of the
+// run, one on from BM_RideStep's 0..499.
+std::vector<std::unique_ptr<Stretch>> copyAndRecord(int run) {
+  RideAt ride(run);
+  Scene& scene = *ride.game->engine().scene();
+  auto& recorder = scene.createObject("bench recorder").addComponent<CommandRecorder>();
+  recorder.world = &scene.physics().world();  // it starts in the next frame, before that frame's steps
+  std::vector<std::unique_ptr<Stretch>> stretches;
+  for (int done = 0; done < kStepsPerRun; done += kStretchSteps) {
+    stretches.emplace_back(std::make_unique<Stretch>())->bare =
+        copyWorld(scene.physics().world(), ride.pilot->body()->body());
+    for (int i = 0; i < kStretchSteps; ++i) ride.pilot->frame(kStep);
+  }
+  ride.pilot->frame(kStep);  // the last stretch's last step
+  for (std::size_t j = 0; j < stretches.size(); ++j) {
+    Stretch& s = *stretches[j];
+    for (std::size_t i = 0; i <= kStretchSteps; ++i) {
+      const std::size_t step = j * kStretchSteps + i;
+      if (step < recorder.steps.size()) s.commands.push_back(recorder.forCopy(step, s.bare));
+    }
+    if (!s.commands.empty()) s.commands.front().applyTo();
+    s.bare.world->Step(kStep, PhysicsWorld::kVelocityIterations, PhysicsWorld::kPositionIterations);
+  }
+  return stretches;
+}
+
+void BM_RideBareBox2D(benchmark::State& state) {
+  std::vector<std::unique_ptr<Stretch>> stretches;
+  std::size_t stretch = 0;
   int run = -1;
   int steps = kStepsPerRun;
   double metres = 0;
+  std::int64_t missing = 0;
+  auto bikeX = [&] {
+    const b2Body* bike = stretches.empty() ? nullptr : stretches[stretch]->bare.bike;
+    return bike ? bike->GetPosition().x : 0.f;
+  };
   float startX = 0;
   for (auto _ : state) {
-    if (steps == kStepsPerRun) {
-      if (bare.bike) metres += bare.bike->GetPosition().x - startX;
-      RideAt ride(++run);
-      bare = copyWorld(ride.game->engine().scene()->physics().world(), ride.pilot->body()->body());
-      startX = bare.bike ? bare.bike->GetPosition().x : 0.f;
-      steps = 0;
+    const int inStretch = steps % kStretchSteps;
+    if (inStretch == 0) {
+      if (!stretches.empty()) metres += bikeX() - startX;
+      if (steps == kStepsPerRun) {
+        stretches = copyAndRecord(++run);
+        stretch = 0;
+        steps = 0;
+      } else {
+        ++stretch;
+      }
+      startX = bikeX();
     }
+    Stretch& s = *stretches[stretch];
     auto t0 = Clock::now();
-    bare.world->Step(kStep, PhysicsWorld::kVelocityIterations, PhysicsWorld::kPositionIterations);
+    const auto next = static_cast<std::size_t>(inStretch) + 1;  // the first was stepped untimed
+    if (next < s.commands.size()) s.commands[next].applyTo();
+    else ++missing;
+    s.bare.world->Step(kStep, PhysicsWorld::kVelocityIterations, PhysicsWorld::kPositionIterations);
     state.SetIterationTime(seconds(Clock::now() - t0));
     ++steps;
   }
-  if (bare.bike) metres += bare.bike->GetPosition().x - startX;
+  metres += bikeX() - startX;
+  const BareCopy& last = stretches.back()->bare;
   state.counters["bike_metres_per_run"] = metres / kRuns;
-  state.counters["bodies"] = bare.bodies;
-  state.counters["proxies"] = bare.world ? bare.world->GetProxyCount() : 0;
-  state.counters["tree_height"] = bare.world ? bare.world->GetTreeHeight() : 0;
-  state.counters["joints"] = bare.joints;
-  state.counters["uncopied_joints"] = bare.unknownJoints;
+  state.counters["bodies"] = last.bodies;
+  state.counters["proxies"] = last.world ? last.world->GetProxyCount() : 0;
+  state.counters["tree_height"] = last.world ? last.world->GetTreeHeight() : 0;
+  state.counters["joints"] = last.joints;
+  state.counters["uncopied_joints"] = last.unknownJoints;
+  // Steps the game's ride gave no commands for (it ran fewer steps than the copy): should be 0.
+  state.counters["steps_without_commands"] = static_cast<double>(missing);
 }
 BENCHMARK(BM_RideBareBox2D)->Iterations(kStepsPerRun * kRuns)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -308,5 +490,110 @@ void BM_RideRealtime(benchmark::State& state) {
   state.counters["wheelie_share"] = static_cast<double>(rearOnly) / (ridden / kStep);
 }
 BENCHMARK(BM_RideRealtime)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// ---- a whole ride, drawn ---------------------------------------------------------------------------
+
+// Resident memory now, from /proc (the high-water mark of getrusage would carry earlier benchmarks').
+double residentMegabytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const auto i = static_cast<std::size_t>(std::ceil(p * static_cast<double>(v.size()))) - 1;
+  return v[std::min(i, v.size() - 1)];
+}
+
+// Track 3 from the start to its end (finish or crash) at 60 frames a second, the autopilot riding,
+// each frame timed whole: game work and, with `drawn`, the game's renderer drawing at 1280x720 as a
+// window would. The headless run is the baseline: what the ride costs with no drawing at all.
+void rideTrackThree(benchmark::State& state, bool drawn) {
+  constexpr int kTrack = 3;
+  constexpr float kFrame = 1.f / 60.f;
+  constexpr int kFrameCap = 60 * 60 * 3;  // a ride that never ends still stops
+  std::vector<double> ms;
+  double peakMb = 0, textureMb = 0, peakTextureMb = 0, drawnTextureMb = 0, seconds = 0;
+  int rasterisations = 0, ahead = 0;
+  double firstMs = 0, peakFrame = 0;
+  for (auto _ : state) {
+    auto game = std::make_unique<GameRuntime>();
+    game->profile().setInt(keys::maa, kTrack);
+    std::unique_ptr<OffscreenRenderer> screen;
+    if (drawn) {
+      RendererConfig config;
+      config.pictures = &game->pictures();
+      screen = std::make_unique<OffscreenRenderer>(1280, 720, config);
+      screen->renderer().install(game->engine());
+    }
+    game->engine().loadSceneNow(kRidingScene);
+    Autopilot pilot(game->engine(), game->uiInput());
+    auto frame = [&] {
+      auto t0 = Clock::now();
+      game->engine().frame(kFrame);
+      ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      if (const double mb = residentMegabytes(); mb > peakMb) {
+        peakMb = mb;
+        peakFrame = static_cast<double>(ms.size());
+      }
+      if (screen) {
+        const double mb = static_cast<double>(screen->renderer().pictureTextures().bytes()) / (1024.0 * 1024.0);
+        peakTextureMb = std::max(peakTextureMb, mb);
+        textureMb = mb;
+        const auto drawnBytes = screen->renderer().pictureTextures().lastFrameBytes();
+        drawnTextureMb = std::max(drawnTextureMb, static_cast<double>(drawnBytes) / (1024.0 * 1024.0));
+      }
+    };
+    frame();  // the scene starts and its first frame is drawn: loading, counted apart
+    firstMs = ms.back();
+    ms.pop_back();
+    if (!pilot.attach()) {
+      state.SkipWithError("the riding scene lacks the bike or a pedal");
+      return;
+    }
+    for (int i = 0; i < kFrameCap && pilot.controller()->elossa == 1; ++i) {
+      pilot.act();
+      frame();
+      pilot.observe();
+    }
+    seconds = static_cast<double>(pilot.stepsRidden()) * kStep;
+    double rideMs = 0;
+    for (double m : ms) rideMs += m;
+    state.SetIterationTime(rideMs / 1000.0);
+    if (screen) {
+      rasterisations = screen->renderer().pictureTextures().rasterisations();
+      ahead = screen->renderer().pictureTextures().prefetched();
+      screen->renderer().uninstall(game->engine());
+    }
+    game->engine().unloadScene();
+  }
+  const char* prefix = drawn ? "ride" : "ride_headless";
+  state.counters[std::string(prefix) + "_peak_rss_mb"] = peakMb;
+  state.counters[std::string(prefix) + "_frame_p99_ms"] = percentile(ms, 0.99);
+  state.counters[std::string(prefix) + "_frame_max_ms"] = percentile(ms, 1.0);
+  state.counters[std::string(prefix) + "_frame_median_ms"] = percentile(ms, 0.5);
+  state.counters["frames"] = static_cast<double>(ms.size()) / static_cast<double>(state.iterations());
+  state.counters["first_frame_ms"] = firstMs;
+  state.counters["peak_rss_at_frame"] = peakFrame;  // 1: the scene's first frame
+  state.counters["seconds_ridden"] = seconds;
+  if (drawn) {
+    state.counters["texture_mb_at_end"] = textureMb;
+    state.counters["texture_mb_peak"] = peakTextureMb;
+    // The most texture memory one frame drew from: what the cache cannot go below.
+    state.counters["texture_mb_drawn_peak"] = drawnTextureMb;
+    state.counters["rasterisations"] = rasterisations;
+    // Made in the background before they were needed, rather than in the frame that needed them.
+    state.counters["rasterised_ahead"] = ahead;
+  }
+}
+
+void BM_RideDrawn(benchmark::State& state) { rideTrackThree(state, true); }
+BENCHMARK(BM_RideDrawn)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void BM_RideHeadless(benchmark::State& state) { rideTrackThree(state, false); }
+BENCHMARK(BM_RideHeadless)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -36,16 +36,21 @@ fs::path gameBinary() {
   return self.parent_path().parent_path() / "app" / "mopo";
 }
 
-// The environment of this process with the dummy SDL drivers forced in.
-std::vector<std::string> childEnvironment() {
+// The environment of this process with the dummy SDL drivers forced in, and the user cache folder
+// (where the game keeps rasterised pictures) in `cache`: the untimed first run fills it, as a
+// player's first start does.
+std::vector<std::string> childEnvironment(const fs::path& cache) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string entry(*e);
-    if (entry.rfind("SDL_VIDEODRIVER=", 0) == 0 || entry.rfind("SDL_AUDIODRIVER=", 0) == 0) continue;
+    if (entry.rfind("SDL_VIDEODRIVER=", 0) == 0 || entry.rfind("SDL_AUDIODRIVER=", 0) == 0 ||
+        entry.rfind("XDG_CACHE_HOME=", 0) == 0)
+      continue;
     env.push_back(std::move(entry));
   }
   env.emplace_back("SDL_VIDEODRIVER=dummy");
   env.emplace_back("SDL_AUDIODRIVER=dummy");
+  env.emplace_back("XDG_CACHE_HOME=" + cache.string());
   return env;
 }
 
@@ -88,7 +93,7 @@ void runStartup(benchmark::State& state, const char* counter, bool screenshot) {
   std::vector<std::string> args{"--profile", (dir / "profile.db").string()};
   if (screenshot) args.insert(args.end(), {"--screenshot", (dir / "first.png").string()});
   args.insert(args.end(), {"--frames", "1"});
-  const std::vector<std::string> env = childEnvironment();
+  const std::vector<std::string> env = childEnvironment(dir / "cache");
   if (timeRun(binary, args, env) < 0) {  // also warms the file cache
     state.SkipWithError("the game did not run to its first frame");
     fs::remove_all(dir);

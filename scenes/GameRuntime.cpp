@@ -18,7 +18,7 @@ GameRuntime::GameRuntime(RuntimeConfig config)
           config.backgroundMusic ? audio::MusicSynthesis::Background : audio::MusicSynthesis::OnFirstUse)),
       engine_(EngineConfig{config.seed}) {
   art_.loadFolder(artFolder());
-  pictureSource_ = std::make_unique<ArtPictures>(art_);
+  pictureSource_ = std::make_unique<ArtPictures>(art_, config.pictureCache);
 
   Services& s = engine_.services();
   s.provide(profile_.get());

@@ -28,6 +28,7 @@ struct RuntimeConfig {
   std::string profilePath;        // empty: an in-memory store (tests); the app passes a real path
   std::uint64_t seed = 1;
   bool backgroundMusic = false;   // synthesise the tunes on a worker thread at start
+  std::string pictureCache;       // folder of rasterised pictures kept between runs; empty: none
   // Web requests answer in real time, so runs that must repeat exactly (headless, tests) leave them off.
   bool network = false;
   std::optional<std::string> adUnit;   // --ad-unit, else $MOPO_AD_UNIT, else the house unit

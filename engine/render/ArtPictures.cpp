@@ -2,6 +2,10 @@
 
 namespace mopo {
 
+ArtPictures::ArtPictures(vector::PictureLibrary& library, const std::filesystem::path& diskCache) : library_(library) {
+  if (!diskCache.empty()) disk_.emplace(diskCache);
+}
+
 PictureId ArtPictures::find(std::string_view name) const {
   auto id = library_.find(name);
   return id ? PictureId{id->index} : PictureId{};
@@ -9,13 +13,35 @@ PictureId ArtPictures::find(std::string_view name) const {
 
 Vec2 ArtPictures::designSize(PictureId id) const { return library_.unitSize(vector::PictureId{id.index}); }
 
+bool ArtPictures::keptOnDisk(PictureId id) const {
+  // Generated pictures (a track's ground) are made for one track and would only fill the disk.
+  return disk_ && library_.fromFolder(vector::PictureId{id.index});
+}
+
 Image ArtPictures::rasterise(PictureId id, int pixelSize) {
+  const vector::PictureId pid{id.index};
+  const bool disk = keptOnDisk(id);
+  const std::uint64_t key = disk ? library_.contentKey(pid) : 0;
+  if (disk)
+    if (std::optional<Image> kept = disk_->read(key, pixelSize)) return std::move(*kept);
   // Not through the library's cache: the renderer keeps the texture, and this may run on many threads.
-  return library_.render(vector::PictureId{id.index}, pixelSize);
+  Image image = library_.render(pid, pixelSize);
+  if (disk) disk_->write(key, pixelSize, image);
+  return image;
 }
 
 std::pair<int, int> ArtPictures::bandedSize(PictureId id, int pixelSize) const {
+  // A picture on disk is read whole, faster than any bands could draw it.
+  if (keptOnDisk(id)) {
+    std::error_code ec;
+    if (std::filesystem::exists(disk_->fileFor(library_.contentKey(vector::PictureId{id.index}), pixelSize), ec))
+      return {0, 0};
+  }
   return library_.renderSize(vector::PictureId{id.index}, pixelSize);
+}
+
+void ArtPictures::rasterisedInRows(PictureId id, int pixelSize, const Image& image) {
+  if (keptOnDisk(id)) disk_->write(library_.contentKey(vector::PictureId{id.index}), pixelSize, image);
 }
 
 void ArtPictures::rasteriseRows(PictureId id, int pixelSize, int rowBegin, int rowEnd, Image& into) {

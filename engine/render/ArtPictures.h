@@ -1,5 +1,10 @@
 #pragma once
 // The art library (assets/art/*.json, drawn by the vector rasteriser) as the renderer's picture source.
+// With a disk cache folder, art pictures drawn once are read back from there by later runs.
+#include <filesystem>
+#include <optional>
+
+#include "engine/render/PictureDiskCache.h"
 #include "engine/render/PictureSource.h"
 #include "engine/render/vector/PictureLibrary.h"
 
@@ -7,7 +12,8 @@ namespace mopo {
 
 class ArtPictures final : public PictureSource {
  public:
-  explicit ArtPictures(vector::PictureLibrary& library) : library_(library) {}
+  // An empty `diskCache` keeps nothing on disk.
+  explicit ArtPictures(vector::PictureLibrary& library, const std::filesystem::path& diskCache = {});
 
   PictureId find(std::string_view name) const override;
   Vec2 designSize(PictureId id) const override;
@@ -15,9 +21,13 @@ class ArtPictures final : public PictureSource {
   bool rasterisesConcurrently() const override { return true; }
   std::pair<int, int> bandedSize(PictureId id, int pixelSize) const override;
   void rasteriseRows(PictureId id, int pixelSize, int rowBegin, int rowEnd, Image& into) override;
+  void rasterisedInRows(PictureId id, int pixelSize, const Image& image) override;
 
  private:
+  bool keptOnDisk(PictureId id) const;
+
   vector::PictureLibrary& library_;
+  std::optional<PictureDiskCache> disk_;
 };
 
 }  // namespace mopo

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/PageAllocator.h"
+
 namespace mopo {
 
 struct Rgba8 {
@@ -40,7 +42,7 @@ class Image {
  private:
   int width_ = 0;
   int height_ = 0;
-  std::vector<std::uint8_t> pixels_;
+  std::vector<std::uint8_t, PageAllocator<std::uint8_t>> pixels_;
 };
 
 }  // namespace mopo

@@ -25,6 +25,8 @@ class PictureSource {
   // rasterise()'s image size here, and draw rows [rowBegin, rowEnd) into an image of that size.
   virtual std::pair<int, int> bandedSize(PictureId, int) const { return {0, 0}; }
   virtual void rasteriseRows(PictureId, int, int, int, Image&) {}
+  // Told of a picture finished in bands, for sources that keep what they drew.
+  virtual void rasterisedInRows(PictureId, int, const Image&) {}
 };
 
 }  // namespace mopo

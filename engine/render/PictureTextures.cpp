@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/render/ParallelFor.h"
+#include "engine/render/PicturePrefetch.h"
 #include "engine/render/PictureSource.h"
 
 namespace mopo {
@@ -35,6 +37,39 @@ const std::vector<int>& bucketTable() {
 PictureTextures::PictureTextures(RenderBackend& backend, PictureSource* source, std::int64_t budgetBytes)
     : backend_(backend), source_(source), budget_(budgetBytes) {}
 
+PictureTextures::~PictureTextures() = default;
+
+void PictureTextures::prefetch(PictureId id, float pixels) {
+  const int b = bucket(pixels);
+  const std::uint64_t key = keyOf(id, b);
+  if (auto it = entries_.find(key); it != entries_.end()) {
+    it->second.lastWanted = frame_;
+    return;
+  }
+  if (!source_ || !source_->rasterisesConcurrently()) return;
+  if (!background_)
+    background_ = std::make_unique<PicturePrefetch>(*source_, backend_.createsTexturesOnAnyThread() ? &backend_ : nullptr);
+  background_->add(key, id, b);
+}
+
+void PictureTextures::adopt(std::int64_t imageBytes) {
+  if (!background_) return;
+  for (PicturePrefetch::Done& d : background_->take(imageBytes)) {
+    if (entries_.contains(d.key)) continue;
+    ++prefetched_;
+    insert(d.key, d.texture ? std::move(d.texture) : backend_.createTexture(d.image));
+  }
+}
+
+void PictureTextures::insert(std::uint64_t key, std::unique_ptr<Texture> texture) {
+  Entry e;
+  ++rasterisations_;
+  e.texture = std::move(texture);
+  e.lastUsed = frame_ - 1;  // not drawn yet
+  bytes_ += e.bytes();
+  entries_[key] = std::move(e);
+}
+
 int PictureTextures::bucket(float pixels) {
   const auto& t = bucketTable();
   auto it = std::lower_bound(t.begin(), t.end(), pixels, [](int b, float p) { return static_cast<float>(b) < p; });
@@ -45,8 +80,13 @@ const PictureTextures::Entry& PictureTextures::get(PictureId id, float pixels) {
   int b = bucket(pixels);
   auto [it, added] = entries_.try_emplace(keyOf(id, b));
   if (added) it->second = make(id, b);
-  it->second.lastUsed = frame_;
+  touch(it->second);
   return it->second;
+}
+
+void PictureTextures::touch(Entry& e) {
+  if (e.lastUsed != frame_) frameBytes_ += e.bytes();
+  e.lastUsed = frame_;
 }
 
 bool PictureTextures::has(PictureId id, float pixels) const {
@@ -59,6 +99,13 @@ void PictureTextures::prepare(const std::vector<std::pair<PictureId, float>>& wa
     if (meanwhile) meanwhile();
     return;
   }
+  // What the background has under way is waited for rather than done twice.
+  if (background_) {
+    std::vector<std::uint64_t> keys;
+    for (const auto& [id, pixels] : wanted) keys.push_back(keyOf(id, bucket(pixels)));
+    background_->withdraw(keys);
+    adopt(std::numeric_limits<std::int64_t>::max());
+  }
   std::vector<std::pair<PictureId, int>> missing;
   for (const auto& want : wanted) {
     const PictureId id = want.first;  // a named copy: clang 14 cannot capture structured bindings
@@ -69,6 +116,8 @@ void PictureTextures::prepare(const std::vector<std::pair<PictureId, float>>& wa
   }
   std::vector<Image> images(missing.size());
   const std::vector<Job> jobs = plan(missing, images, pool.threads());
+  std::vector<bool> banded(missing.size(), false);
+  for (const Job& job : jobs) banded[job.picture] = banded[job.picture] || job.rowEnd > 0;
   const std::function<void(int)> rasterise = [&](int j) {
     const Job& job = jobs[static_cast<std::size_t>(j)];
     const auto& [id, pixels] = missing[job.picture];
@@ -86,13 +135,11 @@ void PictureTextures::prepare(const std::vector<std::pair<PictureId, float>>& wa
     if (meanwhile) meanwhile();
     for (int i = 0; i < count; ++i) rasterise(i);
   }
+  // Each image goes as soon as its texture is made: a new scene's pictures are tens of megabytes.
   for (std::size_t i = 0; i < missing.size(); ++i) {
-    Entry e;
-    ++rasterisations_;
-    e.texture = backend_.createTexture(images[i]);
-    e.lastUsed = frame_;
-    bytes_ += e.bytes();
-    entries_[keyOf(missing[i].first, missing[i].second)] = std::move(e);
+    if (banded[i]) source_->rasterisedInRows(missing[i].first, missing[i].second, images[i]);
+    insert(keyOf(missing[i].first, missing[i].second), backend_.createTexture(images[i]));
+    images[i] = Image();
   }
 }
 
@@ -122,6 +169,7 @@ std::vector<PictureTextures::Job> PictureTextures::plan(const std::vector<std::p
 
 PictureTextures::Entry PictureTextures::make(PictureId id, int pixels) {
   Entry e;
+  e.lastUsed = frame_ - 1;  // not drawn yet
   if (!source_) return e;
   ++rasterisations_;
   e.texture = backend_.createTexture(source_->rasterise(id, pixels));
@@ -130,18 +178,29 @@ PictureTextures::Entry PictureTextures::make(PictureId id, int pixels) {
 }
 
 void PictureTextures::endFrame() {
-  ++frame_;
-  if (bytes_ <= budget_) return;
+  lastFrameBytes_ = frameBytes_;
+  frameBytes_ = 0;
+  const std::int64_t ended = frame_++;
   std::vector<std::pair<std::int64_t, std::uint64_t>> byAge;
-  for (const auto& [key, e] : entries_)
-    if (e.lastUsed < frame_ - 1) byAge.emplace_back(e.lastUsed, key);
+  for (const auto& [key, e] : entries_) {
+    const std::int64_t last = std::max(e.lastUsed, e.lastWanted);
+    if (last >= ended) continue;  // drawn, or about to be, in the frame just ended
+    if (e.bytes() >= kLargeBytes && ended - last >= kLargeIdleFrames) byAge.emplace_back(-1, key);
+    else if (bytes_ > budget_) byAge.emplace_back(last, key);
+  }
+  if (byAge.empty()) return;
   std::sort(byAge.begin(), byAge.end());
   for (const auto& [age, key] : byAge) {
-    if (bytes_ <= budget_) break;
-    auto it = entries_.find(key);
-    bytes_ -= it->second.bytes();
-    entries_.erase(it);
+    if (age >= 0 && bytes_ <= budget_) break;
+    evict(key);
   }
+}
+
+void PictureTextures::evict(std::uint64_t key) {
+  auto it = entries_.find(key);
+  bytes_ -= it->second.bytes();
+  ++evictions_;
+  entries_.erase(it);
 }
 
 }  // namespace mopo

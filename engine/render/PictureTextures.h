@@ -1,7 +1,12 @@
 #pragma once
 // Pictures as back-end textures, rasterised at bucketed pixel sizes (steps of 1.25x, rounded up) so a
 // picture drawn at a steady size is rasterised once and one that grows or shrinks a handful of times.
-// Textures not drawn for a while go when the cache is over its budget.
+// Memory follows what is on screen: a large texture (a ground piece, a backdrop) goes soon after it was
+// last drawn, so a ride's pieces go once the camera has passed them; and when the cache is over its
+// budget, the textures unused for longest go, never one drawn (or about to be) in the frame just
+// ended. Pictures about to come on screen are rasterised ahead on a background thread and their
+// textures taken in a few megabytes a frame, so a new ground piece does not stall the frame it
+// appears in.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,15 +20,23 @@
 namespace mopo {
 
 class ParallelFor;
+class PicturePrefetch;
 class PictureSource;
 
 class PictureTextures {
  public:
   static constexpr int kMinPixels = 4;
   static constexpr int kMaxPixels = 4096;
-  static constexpr std::int64_t kDefaultBudgetBytes = 256ll << 20;
+  static constexpr std::int64_t kDefaultBudgetBytes = 32ll << 20;
+  // Textures of at least this size go after kLargeIdleFrames frames without being drawn.
+  static constexpr std::int64_t kLargeBytes = 1ll << 20;
+  static constexpr std::int64_t kLargeIdleFrames = 30;
+  // Images from the background turned into textures on the drawing thread per frame, where the
+  // back-end cannot do that on the background thread itself.
+  static constexpr std::int64_t kUploadBytesPerFrame = 4ll << 20;
 
   PictureTextures(RenderBackend& backend, PictureSource* source, std::int64_t budgetBytes = kDefaultBudgetBytes);
+  ~PictureTextures();
   PictureTextures(const PictureTextures&) = delete;
   PictureTextures& operator=(const PictureTextures&) = delete;
 
@@ -33,6 +46,7 @@ class PictureTextures {
   struct Entry {
     std::unique_ptr<Texture> texture;  // null when the picture gave no image
     std::int64_t lastUsed = 0;
+    std::int64_t lastWanted = -1;  // the last frame it was about to be drawn
     std::int64_t bytes() const { return texture ? std::int64_t{texture->width()} * texture->height() * 4 : 0; }
   };
   // The picture with its longer side at bucket(pixels).
@@ -46,11 +60,22 @@ class PictureTextures {
   void prepare(const std::vector<std::pair<PictureId, float>>& wanted, ParallelFor& pool,
                const std::function<void()>& meanwhile = {});
 
-  // Marks a frame boundary; drops textures unused for longest while over the budget.
+  // A picture about to be drawn: kept if ready, else rasterised in the background when the source
+  // allows it (nothing happens otherwise; it is made when drawn).
+  void prefetch(PictureId id, float pixels);
+  // Takes what the background has finished, within the frame's upload allowance.
+  void adoptPrefetched() { adopt(kUploadBytesPerFrame); }
+
+  // Marks a frame boundary; drops large textures left idle, then those unused for longest while over
+  // the budget.
   void endFrame();
 
   int rasterisations() const { return rasterisations_; }
+  int evictions() const { return evictions_; }
+  int prefetched() const { return prefetched_; }
   std::int64_t bytes() const { return bytes_; }
+  // The bytes of the textures drawn in the last whole frame.
+  std::int64_t lastFrameBytes() const { return lastFrameBytes_; }
 
  private:
   Entry make(PictureId id, int pixels);
@@ -69,7 +94,15 @@ class PictureTextures {
   std::int64_t budget_;
   std::int64_t frame_ = 0;
   std::int64_t bytes_ = 0;
+  std::int64_t frameBytes_ = 0, lastFrameBytes_ = 0;
   int rasterisations_ = 0;
+  int evictions_ = 0;
+  int prefetched_ = 0;
+  std::unique_ptr<PicturePrefetch> background_;
+  void adopt(std::int64_t imageBytes);
+  void insert(std::uint64_t key, std::unique_ptr<Texture> texture);
+  void touch(Entry& e);
+  void evict(std::uint64_t key);
   std::unordered_map<std::uint64_t, Entry> entries_;
 };
 

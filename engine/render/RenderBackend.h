@@ -49,6 +49,8 @@ class RenderBackend {
   virtual Screen size() const = 0;
   // Null when the back-end cannot make one (logged).
   virtual std::unique_ptr<Texture> createTexture(const Image& image) = 0;
+  // True when createTexture may be called from any thread, alongside drawing.
+  virtual bool createsTexturesOnAnyThread() const { return false; }
 
   virtual void clear(Color color) = 0;
   // With a texture: the texture's `uv` part, its colour multiplied by `color`. Without: a `color` fill.

@@ -44,6 +44,9 @@ Image roundedBoxImage(int w, int h, float r) {
   return image;
 }
 
+// New pictures up to this size (the longer side, in pixels) are rasterised where they are drawn.
+constexpr int kMadeOnTheSpot = 128;
+
 // The size text is measured at; measuring is then independent of the window size.
 constexpr int kMeasurePixels = 64;
 constexpr int kMaxTextPixels = 512;
@@ -115,6 +118,7 @@ void Renderer::uninstall(Engine& engine) {
 void Renderer::draw(Scene& scene) {
   // Pictures seen for the first time are noted rather than drawn; they are then rasterised side by
   // side and the frame is drawn again with them, so a new scene does not rasterise one after another.
+  pictures_.adoptPrefetched();
   collecting_ = true;
   wanted_.clear();
   drawFrame(scene);
@@ -195,9 +199,15 @@ void Renderer::drawPicture(PictureId id, const Affine& transform, Vec2 size, Col
   float longer = design.x >= design.y ? std::max(pxW, pxH * design.x / design.y) : std::max(pxH, pxW * design.y / design.x);
   if (longer < 0.5f || pxW < 0.01f || pxH < 0.01f) return;
   Box box{-size.x * 0.5f, -size.y * 0.5f, -size.x * 0.5f + size.x * fill, size.y * 0.5f};
-  // Off-screen pictures are not drawn, and so never rasterised: a long track holds many.
-  if (outsideOutput(m, box)) return;
-  if (collecting_ && !pictures_.has(id, longer)) {
+  // Off-screen pictures are not drawn, and so never rasterised: a long track holds many. Those within
+  // half a screen of it are about to come on and are made ahead in the background.
+  if (outsideOutput(m, box)) {
+    if (collecting_ && !outsideOutput(m, box, 0.5f)) pictures_.prefetch(id, longer);
+    return;
+  }
+  // A small new picture (a particle at a new size) is made on the spot, cheaper than drawing the frame
+  // twice; bigger ones, and all once the frame waits for one anyway, are made together.
+  if (collecting_ && !pictures_.has(id, longer) && (!wanted_.empty() || PictureTextures::bucket(longer) > kMadeOnTheSpot)) {
     wanted_.emplace_back(id, longer);
     return;
   }
@@ -210,7 +220,7 @@ void Renderer::drawPicture(PictureId id, const Affine& transform, Vec2 size, Col
   drawBox(texture, m, box, uv, tint);
 }
 
-bool Renderer::outsideOutput(const Affine& toPixels, const Box& box) const {
+bool Renderer::outsideOutput(const Affine& toPixels, const Box& box, float margin) const {
   const Vec3 corners[4] = {toPixels.apply({box.left, box.bottom, 0}), toPixels.apply({box.right, box.bottom, 0}),
                            toPixels.apply({box.right, box.top, 0}), toPixels.apply({box.left, box.top, 0})};
   float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
@@ -219,7 +229,9 @@ bool Renderer::outsideOutput(const Affine& toPixels, const Box& box) const {
     y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
   }
   // screen_ is the output's size for this frame.
-  return x1 < 0.f || y1 < 0.f || x0 > static_cast<float>(screen_.width) || y0 > static_cast<float>(screen_.height);
+  const float w = static_cast<float>(screen_.width), h = static_cast<float>(screen_.height);
+  const float mx = margin * w, my = margin * h;
+  return x1 < -mx || y1 < -my || x0 > w + mx || y0 > h + my;
 }
 
 void Renderer::fillRect(const Affine& transform, Vec2 size, Color color) {

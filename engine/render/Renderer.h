@@ -4,7 +4,8 @@
 // Each frame: clear with the camera's background colour; the World pass through the camera (live
 // drawables by sorting order, then creation order); the full-screen passes of components that want
 // one; the Ui pass on the 1280x720 canvas fitted to the output; then the overlays. Pictures are
-// rasterised at the pixel size they are drawn at (bucketed) and kept as textures.
+// rasterised at the pixel size they are drawn at (bucketed) and kept as textures; those about to come
+// on screen are rasterised ahead in the background.
 #include <array>
 #include <functional>
 #include <map>
@@ -88,8 +89,9 @@ class Renderer final : public FrameDrawer, public DrawContext {
   void endPass();
   void drawBox(const Texture* texture, const Affine& toPixels, const Box& box, const TexCoords& uv, Color color);
   void applyClip();
-  // True when the box, taken to pixels, lies wholly outside the output.
-  bool outsideOutput(const Affine& toPixels, const Box& box) const;
+  // True when the box, taken to pixels, lies wholly outside the output grown on each side by
+  // `margin` times its size.
+  bool outsideOutput(const Affine& toPixels, const Box& box, float margin = 0.f) const;
 
   std::unique_ptr<RenderBackend> backend_;
   PictureSource* source_;

@@ -19,6 +19,7 @@ class SoftwareBackend final : public RenderBackend {
 
   Screen size() const override { return {width_, height_}; }
   std::unique_ptr<Texture> createTexture(const Image& image) override;
+  bool createsTexturesOnAnyThread() const override { return true; }
   void clear(Color color) override;
   void drawQuad(const Texture* texture, const QuadCorners& corners, const TexCoords& uv, Color color) override;
   void fillScreen(Color color) override;

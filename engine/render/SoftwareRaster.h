@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/render/Image.h"
+#include "engine/render/PageAllocator.h"
 #include "engine/render/RenderBackend.h"
 
 namespace mopo::raster {
@@ -21,7 +22,7 @@ struct Target {
 struct TextureData {
   int width = 0, height = 0;
   int stride = 0;                     // width + 2
-  std::vector<std::uint32_t> texels;  // (width + 2) x (height + 2), premultiplied
+  std::vector<std::uint32_t, PageAllocator<std::uint32_t>> texels;  // (width + 2) x (height + 2), premultiplied
   const std::uint32_t* at(int x, int y) const { return texels.data() + (y + 1) * stride + (x + 1); }
   static TextureData fromImage(const Image& image);
 };

@@ -25,6 +25,7 @@ class PresentedSoftwareBackend final : public RenderBackend {
 
   Screen size() const override;
   std::unique_ptr<Texture> createTexture(const Image& image) override { return software_.createTexture(image); }
+  bool createsTexturesOnAnyThread() const override { return true; }
   // Each frame starts with a clear; the buffer follows the window's size from there.
   void clear(Color color) override;
   void drawQuad(const Texture* texture, const QuadCorners& corners, const TexCoords& uv, Color color) override {

@@ -18,7 +18,7 @@ Canvas::Canvas(int width, int height) : width_(std::max(width, 0)), height_(std:
 
 void Canvas::clear(Color color) {
   Premul p = premultiply(color);
-  std::vector<float>& px = target();
+  Rows& px = target();
   for (std::size_t i = 0; i < px.size(); i += 4) {
     px[i] = p.r;
     px[i + 1] = p.g;
@@ -49,7 +49,7 @@ void Canvas::fillContours(const std::vector<Contour>& contours, const Paint& pai
   rasterizer_.reset(width_, height_);
   rasterizer_.addContours(contours);
   PaintSampler sampler(paint, paintToPixels, opacity);
-  std::vector<float>& px = target();
+  Rows& px = target();
   rasterizer_.sweep(rule, [&](int y, int x0, std::span<const float> coverage) {
     float* row = &px[(static_cast<std::size_t>(y) * width_ + x0) * 4];
     const bool solid = sampler.isSolid();
@@ -82,10 +82,10 @@ void Canvas::beginLayer() {
 
 void Canvas::endLayer(float opacity) {
   if (layers_.size() < 2) return;
-  std::vector<float> top = std::move(layers_.back());
+  Rows top = std::move(layers_.back());
   layers_.pop_back();
   opacity = std::clamp(opacity, 0.f, 1.f);
-  std::vector<float>& dst = target();
+  Rows& dst = target();
   for (std::size_t i = 0; i < top.size(); i += 4) {
     float a = top[i + 3] * opacity;
     if (a <= 0) continue;
@@ -102,7 +102,7 @@ Image Canvas::toImage() const {
 
 void Canvas::copyInto(Image& into, int firstRow) const {
   if (into.width() != width_ || firstRow < 0 || firstRow + height_ > into.height()) return;
-  const std::vector<float>& px = layers_.front();
+  const Rows& px = layers_.front();
   std::uint8_t* out = into.data() + static_cast<std::size_t>(firstRow) * static_cast<std::size_t>(into.pitch());
   for (std::size_t i = 0; i < px.size(); i += 4) {
     float a = px[i + 3];

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/render/Image.h"
+#include "engine/render/PageAllocator.h"
 #include "engine/render/vector/Paint.h"
 #include "engine/render/vector/Path.h"
 #include "engine/render/vector/Rasterizer.h"
@@ -44,10 +45,12 @@ class Canvas {
  private:
   void fillContours(const std::vector<Contour>& contours, const Paint& paint,
                     const Transform2D& paintToPixels, FillRule rule, float opacity);
-  std::vector<float>& target() { return layers_.back(); }
+  // Picture-sized, so in whole pages given back when the picture is done.
+  using Rows = std::vector<float, PageAllocator<float>>;
+  Rows& target() { return layers_.back(); }
 
   int width_, height_;
-  std::vector<std::vector<float>> layers_;  // premultiplied RGBA rows; the back one is drawn into
+  std::vector<Rows> layers_;  // premultiplied RGBA rows; the back one is drawn into
   Rasterizer rasterizer_;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <sstream>
 
 #include "engine/core/Log.h"
@@ -10,6 +11,12 @@
 
 namespace mopo::vector {
 namespace {
+
+// FNV-1a: stable from build to build, so keys made by one run are found by the next.
+std::uint64_t hashText(std::string_view text, std::uint64_t h = 0xcbf29ce484222325ull) {
+  for (unsigned char c : text) h = (h ^ c) * 0x100000001b3ull;
+  return h;
+}
 
 bool readFile(const std::filesystem::path& path, std::string& text) {
   std::ifstream in(path, std::ios::binary);
@@ -60,14 +67,30 @@ bool PictureLibrary::loadFolder(const std::filesystem::path& folder) {
     }
     sources.push_back(std::move(s));
   }
-  return load(sources) && ok;
+  return load(sources, true) && ok;
 }
 
 bool PictureLibrary::loadText(std::string_view json, const std::string& fileName) {
-  return load({{fileName, std::string(json)}});
+  return load({{fileName, std::string(json)}}, false);
 }
 
-bool PictureLibrary::load(const std::vector<Source>& sources) {
+bool PictureLibrary::fromFolder(PictureId id) const {
+  std::shared_lock lock(loading_);
+  return picture(id) && fromFolder_[static_cast<std::size_t>(id.index)];
+}
+
+std::uint64_t PictureLibrary::contentKey(PictureId id) const {
+  std::shared_lock lock(loading_);
+  const Picture* p = picture(id);
+  if (!p) return 0;
+  const std::uint64_t own = fileHashes_[static_cast<std::size_t>(id.index)];
+  return hashText(p->name, hashText(std::string_view(reinterpret_cast<const char*>(&own), sizeof own), folderHash_));
+}
+
+bool PictureLibrary::load(const std::vector<Source>& sources, bool folder) {
+  std::unique_lock lock(loading_);
+  if (folder)
+    for (const Source& s : sources) folderHash_ = hashText(s.text, hashText(s.name, folderHash_));
   std::size_t errorsBefore = errors_.size();
   std::vector<bool> usable(sources.size(), true);
   // Palettes first: a picture may use a colour named in any file.
@@ -96,6 +119,7 @@ bool PictureLibrary::load(const std::vector<Source>& sources) {
       report(e.what());
       continue;
     }
+    const std::uint64_t textHash = hashText(sources[i].text);
     for (Picture& p : parsed) {
       if (auto it = byName_.find(p.name); it != byName_.end()) {
         report(p.file + ": picture '" + p.name + "' is already defined in " + pictures_[it->second].file);
@@ -103,6 +127,8 @@ bool PictureLibrary::load(const std::vector<Source>& sources) {
       }
       byName_.emplace(p.name, static_cast<int>(pictures_.size()));
       pictures_.push_back(std::move(p));
+      fileHashes_.push_back(textHash);
+      fromFolder_.push_back(folder);
     }
   }
   link();
@@ -174,12 +200,14 @@ Vec2 PictureLibrary::unitSize(PictureId id) const {
 }
 
 Image PictureLibrary::render(PictureId id, int pixelSize) const {
+  std::shared_lock lock(loading_);
   if (!picture(id)) return none_;
   PictureRenderer renderer(pictures_);
   return renderer.rasterise(static_cast<std::size_t>(id.index), std::clamp(pixelSize, 1, kMaxPixelSize));
 }
 
 std::pair<int, int> PictureLibrary::renderSize(PictureId id, int pixelSize) const {
+  std::shared_lock lock(loading_);
   const Picture* p = picture(id);
   if (!p) return {0, 0};
   auto size = PictureRenderer::rasterSize(p->size, std::clamp(pixelSize, 1, kMaxPixelSize));
@@ -187,6 +215,7 @@ std::pair<int, int> PictureLibrary::renderSize(PictureId id, int pixelSize) cons
 }
 
 void PictureLibrary::renderRows(PictureId id, int pixelSize, int rowBegin, int rowEnd, Image& into) const {
+  std::shared_lock lock(loading_);
   if (!picture(id)) return;
   PictureRenderer renderer(pictures_);
   renderer.rasteriseRows(static_cast<std::size_t>(id.index), std::clamp(pixelSize, 1, kMaxPixelSize), rowBegin,

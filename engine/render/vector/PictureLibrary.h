@@ -1,10 +1,13 @@
 #pragma once
 // All the game's pictures, read from the art files at start. Look pictures up by name once, keep the
 // PictureId, and ask for images by id: each (picture, pixel size) is rasterised once and then cached.
-// Not thread-safe: load and rasterise from one thread.
+// Load and look up from one thread; render() and its kin may run on other threads meanwhile (loading
+// waits for renders in progress to finish).
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <shared_mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -50,11 +53,17 @@ class PictureLibrary {
   // The picture with its longer side `pixelSize` pixels (clamped to 1..kMaxPixelSize), the other
   // side keeping the aspect. The reference stays valid for the library's lifetime; an unknown id
   // gives an empty image.
-  // The picture rasterised afresh, with no caching; safe to call from several threads at once while
-  // no picture is added.
+  // The picture rasterised afresh, with no caching; safe to call from several threads at once, also
+  // while pictures are added.
   Image render(PictureId id, int pixelSize) const;
   // The size render() gives, and rows of it drawn into `into` (of that size); as safe as render().
   std::pair<int, int> renderSize(PictureId id, int pixelSize) const;
+  // A key that changes whenever what the picture is drawn from may have: every file loaded as a
+  // folder (any may hold a palette colour or a picture it uses) and the picture's own file. Zero for
+  // an unknown id; as safe as render().
+  std::uint64_t contentKey(PictureId id) const;
+  // True for pictures of files loaded as a folder (the art files), false for generated ones.
+  bool fromFolder(PictureId id) const;
   void renderRows(PictureId id, int pixelSize, int rowBegin, int rowEnd, Image& into) const;
   const Image& image(PictureId id, int pixelSize);
 
@@ -63,13 +72,18 @@ class PictureLibrary {
     std::string name;
     std::string text;
   };
-  bool load(const std::vector<Source>& sources);
+  bool load(const std::vector<Source>& sources, bool folder);
   void link();
   void linkLayers(std::size_t owner, std::vector<Layer>& layers, const std::string& where);
   bool reachesItself(std::size_t start) const;
   void report(const std::string& message);
 
+  // Held shared by the render calls, which may be on other threads, and alone while loading.
+  mutable std::shared_mutex loading_;
   std::vector<Picture> pictures_;
+  std::vector<std::uint64_t> fileHashes_;  // per picture, of the text of the file it came from
+  std::vector<bool> fromFolder_;            // per picture
+  std::uint64_t folderHash_ = 0;           // of every file loaded as a folder
   std::map<std::string, int, std::less<>> byName_;
   Palette palette_;
   std::map<std::string, std::string, std::less<>> paletteOrigin_;  // colour name -> file, for clashes

@@ -3,11 +3,13 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -497,6 +499,32 @@ TEST_P(RendererTest, ArtLibraryPicturesDrawThroughTheSameRenderer) {
   EXPECT_PIXEL(image, 640 + 30, 360 + 14, kGreen);
   EXPECT_PIXEL(image, 640, 360 + 24, kBackgroundPixel);
   EXPECT_PIXEL(image, 640 + 40, 360, kBackgroundPixel);
+}
+
+TEST_F(RenderScene, PicturesNearTheScreenAreMadeAheadAndFarOnesNever) {
+  vector::PictureLibrary library;
+  ASSERT_TRUE(library.loadText(R"({"pictures": {
+      "near": {"size": [100, 50], "layers": [{"type": "roundbox", "center": [0, 0], "size": [100, 50], "radius": 0, "fill": "#00ff00"}]},
+      "far": {"size": [100, 50], "layers": [{"type": "roundbox", "center": [0, 0], "size": [100, 50], "radius": 0, "fill": "#ff0000"}]}}})",
+                               "test.json"));
+  ArtPictures art(library);
+  engine.services().provide<PictureSource>(&art);
+  // The screen is 17.8 m wide at 72 pixels a metre: 12 m right of its centre is 3 m past its edge,
+  // within half a screen of it; 40 m is well beyond.
+  sprite("near", {12, 0, 0});
+  sprite("far", {40, 0, 0});
+  OffscreenRenderer off(1280, 720, RendererConfig{&art});
+  const PictureTextures& textures = off.renderer().pictureTextures();
+  const PictureId nearId = art.find("near"), farId = art.find("far");
+  // The background's work arrives within some frames (a bounded wait, not a timing check).
+  for (int i = 0; i < 2000 && !textures.has(nearId, 72.f); ++i) {
+    off.capture(scene());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(textures.has(nearId, 72.f));
+  EXPECT_EQ(textures.prefetched(), 1);
+  EXPECT_FALSE(textures.has(farId, 72.f));
+  EXPECT_EQ(off.renderer().lastFrame().pictures, 0) << "neither is on screen";
 }
 
 TEST_F(RenderScene, SoftwareFramesDoNotDependOnTheThreadCount) {

@@ -1,0 +1,49 @@
+#pragma once
+// An allocator for picture-sized buffers: blocks of a megabyte or more come straight from the system
+// in whole pages and go straight back when freed. Pictures and textures come and go as the camera
+// moves, and the C library's heap would otherwise keep the freed megabytes as its own.
+#include <cstddef>
+#include <memory>
+#include <new>
+
+#if defined(__unix__)
+#include <sys/mman.h>
+#endif
+
+namespace mopo {
+
+template <class T>
+struct PageAllocator {
+  using value_type = T;
+  static constexpr std::size_t kPagesFrom = std::size_t{1} << 20;
+
+  PageAllocator() = default;
+  template <class U>
+  PageAllocator(const PageAllocator<U>&) {}
+
+  T* allocate(std::size_t n) {
+#if defined(__unix__)
+    if (n * sizeof(T) >= kPagesFrom) {
+      void* p = mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (p == MAP_FAILED) throw std::bad_alloc();
+      return static_cast<T*>(p);
+    }
+#endif
+    return std::allocator<T>().allocate(n);
+  }
+  void deallocate(T* p, std::size_t n) {
+#if defined(__unix__)
+    if (n * sizeof(T) >= kPagesFrom) {
+      munmap(p, n * sizeof(T));
+      return;
+    }
+#endif
+    std::allocator<T>().deallocate(p, n);
+  }
+  template <class U>
+  bool operator==(const PageAllocator<U>&) const {
+    return true;
+  }
+};
+
+}  // namespace mopo

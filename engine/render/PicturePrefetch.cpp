@@ -1,0 +1,101 @@
+#include "engine/render/PicturePrefetch.h"
+
+#include <algorithm>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
+#include "engine/render/PictureSource.h"
+
+namespace mopo {
+
+PicturePrefetch::PicturePrefetch(PictureSource& source, RenderBackend* textureMaker)
+    : source_(source), textureMaker_(textureMaker), thread_([this] { work(); }) {}
+
+PicturePrefetch::~PicturePrefetch() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+bool PicturePrefetch::known(std::uint64_t key) const {
+  if (working_ && inWork_ == key) return true;
+  if (std::any_of(queue_.begin(), queue_.end(), [key](const Job& j) { return j.key == key; })) return true;
+  return std::any_of(done_.begin(), done_.end(), [key](const Done& d) { return d.key == key; });
+}
+
+void PicturePrefetch::add(std::uint64_t key, PictureId id, int pixels) {
+  {
+    std::lock_guard lock(mutex_);
+    if (queue_.size() >= kMaxQueued || known(key)) return;
+    queue_.push_back({key, id, pixels});
+  }
+  wake_.notify_one();
+}
+
+std::vector<PicturePrefetch::Done> PicturePrefetch::take(std::int64_t imageBytes) {
+  std::vector<Done> out;
+  std::lock_guard lock(mutex_);
+  std::size_t n = 0;
+  for (; n < done_.size(); ++n) {
+    if (!done_[n].texture && !done_[n].image.empty()) {
+      if (imageBytes <= 0 && n > 0) break;
+      imageBytes -= std::int64_t{done_[n].image.width()} * done_[n].image.height() * 4;
+    }
+  }
+  out.assign(std::make_move_iterator(done_.begin()), std::make_move_iterator(done_.begin() + static_cast<long>(n)));
+  done_.erase(done_.begin(), done_.begin() + static_cast<long>(n));
+  return out;
+}
+
+void PicturePrefetch::withdraw(const std::vector<std::uint64_t>& keys) {
+  auto wanted = [&](std::uint64_t key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); };
+  std::unique_lock lock(mutex_);
+  std::erase_if(queue_, [&](const Job& j) { return wanted(j.key); });
+  finished_.wait(lock, [&] { return !working_ || !wanted(inWork_); });
+}
+
+Image PicturePrefetch::rasterise(const Job& job) {
+  // A big picture is drawn a band of rows at a time, so the drawing's scratch is a band's, not the
+  // whole picture's (a backdrop's is tens of megabytes).
+  const auto [w, h] = source_.bandedSize(job.id, job.pixels);
+  if (std::int64_t{w} * h < kBandFrom) return source_.rasterise(job.id, job.pixels);
+  Image image(w, h);
+  for (int row = 0; row < h; row += kBandRows) source_.rasteriseRows(job.id, job.pixels, row, std::min(h, row + kBandRows), image);
+  source_.rasterisedInRows(job.id, job.pixels, image);
+  return image;
+}
+
+void PicturePrefetch::work() {
+#if defined(__linux__)
+  // Behind the drawing thread: on a small machine, the frame in hand comes first.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 5);
+#endif
+  std::unique_lock lock(mutex_);
+  while (true) {
+    wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    if (stopping_) return;
+    const Job job = queue_.front();
+    queue_.pop_front();
+    inWork_ = job.key;
+    working_ = true;
+    lock.unlock();
+    Done d{job.key, rasterise(job), nullptr};
+    if (textureMaker_ && !d.image.empty()) {
+      d.texture = textureMaker_->createTexture(d.image);
+      d.image = Image();
+    }
+    lock.lock();
+    done_.push_back(std::move(d));
+    working_ = false;
+    finished_.notify_all();
+  }
+}
+
+}  // namespace mopo

@@ -1,0 +1,131 @@
+// Which textures the picture cache keeps: what is drawn stays, large pictures left behind go soon,
+// and over the budget the longest unused go first.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "engine/render/ParallelFor.h"
+#include "engine/render/PictureSource.h"
+#include "engine/render/PictureTextures.h"
+#include "engine/render/SoftwareBackend.h"
+
+namespace mopo {
+namespace {
+
+// Square pictures of one colour; counts how often each is rasterised (from any thread).
+class SquarePictures final : public PictureSource {
+ public:
+  PictureId find(std::string_view) const override { return {}; }
+  Vec2 designSize(PictureId) const override { return {1, 1}; }
+  Image rasterise(PictureId id, int pixelSize) override {
+    ++rasterised[static_cast<std::size_t>(id.index)];
+    Image image(pixelSize, pixelSize);
+    for (int y = 0; y < pixelSize; ++y)
+      for (int x = 0; x < pixelSize; ++x) image.setPixel(x, y, {200, 100, 50, 255});
+    return image;
+  }
+  bool rasterisesConcurrently() const override { return concurrent; }
+  bool concurrent = false;
+  std::array<std::atomic<int>, 8> rasterised{};
+};
+
+// Sizes that land exactly on buckets: a large one (over 1 MB as a texture) and a small one.
+constexpr float kLarge = 1024.f;
+constexpr float kSmall = 32.f;
+std::int64_t textureBytes(float pixels) {
+  const auto side = static_cast<std::int64_t>(PictureTextures::bucket(pixels));
+  return side * side * 4;
+}
+
+class PictureTexturesTest : public ::testing::Test {
+ protected:
+  void makeCache(std::int64_t budget) { cache = std::make_unique<PictureTextures>(backend, &source, budget); }
+  // One frame in which the given pictures are drawn.
+  void frame(std::initializer_list<std::pair<int, float>> drawn) {
+    for (const auto& [id, pixels] : drawn) cache->get(PictureId{id}, pixels);
+    cache->endFrame();
+  }
+
+  SoftwareBackend backend{16, 16, 1};
+  SquarePictures source;
+  std::unique_ptr<PictureTextures> cache;
+};
+
+TEST_F(PictureTexturesTest, LargePicturesGoSoonAfterTheyWereLastDrawnSmallOnesStay) {
+  makeCache(PictureTextures::kDefaultBudgetBytes);
+  frame({{0, kLarge}, {1, kLarge}, {2, kSmall}});
+  // Picture 0 stays on screen, 1 and 2 leave it.
+  for (int i = 0; i < PictureTextures::kLargeIdleFrames - 1; ++i) frame({{0, kLarge}});
+  EXPECT_TRUE(cache->has(PictureId{1}, kLarge)) << "gone before its idle time was up";
+  frame({{0, kLarge}});
+  EXPECT_TRUE(cache->has(PictureId{0}, kLarge));
+  EXPECT_FALSE(cache->has(PictureId{1}, kLarge));
+  EXPECT_TRUE(cache->has(PictureId{2}, kSmall)) << "small textures stay while under the budget";
+  EXPECT_EQ(cache->bytes(), textureBytes(kLarge) + textureBytes(kSmall));
+  EXPECT_EQ(cache->lastFrameBytes(), textureBytes(kLarge));
+
+  // Back on screen, it is rasterised again.
+  frame({{1, kLarge}});
+  EXPECT_EQ(source.rasterised[1].load(), 2);
+  EXPECT_EQ(source.rasterised[0].load(), 1);
+}
+
+TEST_F(PictureTexturesTest, OverTheBudgetTheLongestUnusedGoButNeverWhatWasJustDrawn) {
+  // Room for two small textures.
+  makeCache(2 * textureBytes(kSmall));
+  frame({{0, kSmall}});
+  frame({{1, kSmall}});
+  frame({{2, kSmall}});
+  EXPECT_FALSE(cache->has(PictureId{0}, kSmall)) << "the oldest goes first";
+  EXPECT_TRUE(cache->has(PictureId{1}, kSmall));
+  EXPECT_TRUE(cache->has(PictureId{2}, kSmall));
+
+  // A frame that draws more than the budget keeps all of it.
+  frame({{3, kSmall}, {4, kSmall}, {5, kSmall}});
+  for (int id : {3, 4, 5}) EXPECT_TRUE(cache->has(PictureId{id}, kSmall)) << id;
+  EXPECT_FALSE(cache->has(PictureId{1}, kSmall));
+  EXPECT_FALSE(cache->has(PictureId{2}, kSmall));
+
+  // One about to come back on screen is kept like one drawn.
+  cache->prefetch(PictureId{3}, kSmall);
+  frame({{6, kSmall}, {7, kSmall}});
+  EXPECT_TRUE(cache->has(PictureId{3}, kSmall));
+  EXPECT_FALSE(cache->has(PictureId{4}, kSmall));
+}
+
+TEST_F(PictureTexturesTest, PicturesAboutToBeDrawnArriveFromTheBackgroundMadeOnce) {
+  source.concurrent = true;
+  makeCache(PictureTextures::kDefaultBudgetBytes);
+  cache->prefetch(PictureId{0}, kSmall);
+  // Waits for the background (a bounded poll, not a timing check).
+  for (int i = 0; i < 5000 && !cache->has(PictureId{0}, kSmall); ++i) {
+    cache->adoptPrefetched();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(cache->has(PictureId{0}, kSmall));
+  EXPECT_EQ(cache->prefetched(), 1);
+
+  // Needed at once while the background may still be on it: made once either way.
+  ParallelFor pool(1);
+  cache->prefetch(PictureId{1}, kLarge);
+  cache->prepare({{PictureId{1}, kLarge}}, pool);
+  EXPECT_TRUE(cache->has(PictureId{1}, kLarge));
+  cache->adoptPrefetched();
+  EXPECT_EQ(source.rasterised[1].load(), 1);
+  frame({{0, kSmall}, {1, kLarge}});
+  EXPECT_EQ(source.rasterised[0].load(), 1);
+}
+
+TEST_F(PictureTexturesTest, ASourceThatCannotShareItsThreadsIsNotPrefetched) {
+  makeCache(PictureTextures::kDefaultBudgetBytes);
+  cache->prefetch(PictureId{0}, kSmall);
+  cache->adoptPrefetched();
+  EXPECT_FALSE(cache->has(PictureId{0}, kSmall));
+  EXPECT_EQ(source.rasterised[0].load(), 0);
+}
+
+}  // namespace
+}  // namespace mopo
