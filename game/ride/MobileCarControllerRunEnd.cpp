@@ -10,6 +10,7 @@
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 #include "game/ride/MobileCarController.h"
+#include "game/ride/RideNames.h"
 #include "game/ride/RunResult.h"
 #include "game/ride/sound1.h"
 
@@ -19,9 +20,8 @@ namespace {
 
 constexpr BodyConstraints2D kFrozen{true, true, true};
 
-const Name kStart("alkupaikka");
-const Name kUnfreeze("poistasulut");
-const char* const kNewRecordLabel = "coinlappunewrecord";
+const Name kStart(ridenames::alkupaikka);
+const char* const kNewRecordLabel = ridenames::newRecordLabel;
 
 }  // namespace
 
@@ -174,7 +174,7 @@ void MobileCarController::restarttia() {
   if (takatausta2) takatausta2->setLocalPosition(takataustapaikka2);
   if (etutausta1) etutausta1->setLocalPosition(etutaustapaikka1);
   if (etutausta2) etutausta2->setLocalPosition(etutaustapaikka2);
-  gameObject().send(kUnfreeze);
+  gameObject().send(&MobileCarController::poistasulut);
   elossa = 1;
   _isFliped = false;
 }

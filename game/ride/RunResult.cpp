@@ -9,7 +9,9 @@
 #include "game/Numbering.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
+#include "game/ride/MobileCarController.h"
 #include "game/ride/NumberFormat.h"
+#include "game/ride/RideNames.h"
 #include "game/ride/TrackPieces.h"
 
 namespace mopo {
@@ -19,15 +21,14 @@ namespace {
 constexpr float kModeLabelFontSize = 10.f;
 constexpr Vec3 kShown{0, 0, 0};
 
-const Name kResultPanel("voittopanel");
-const Name kResultBack("voittobackimage");
-const Name kMedalImage("victoryimage");
-const Name kResultText("victorytext");
-const Name kNextButtonText("nextlevelbuttontext");
-const Name kTrackManager("trackmanager");
-const Name kLeaderboardClient("tulos");
-const Name kStomp("soitastomppii");
-const char* const kNewRecordLabel = "coinlappunewrecord";
+const Name kResultPanel(ridenames::voittopanel);
+const Name kResultBack(ridenames::voittobackimage);
+const Name kMedalImage(ridenames::victoryimage);
+const Name kResultText(ridenames::victorytext);
+const Name kNextButtonText(ridenames::nextlevelbuttontext);
+const Name kTrackManager(ridenames::trackmanager);
+const Name kLeaderboardClient(ridenames::tulos);
+const char* const kNewRecordLabel = ridenames::newRecordLabel;
 
 template <class T>
 T* componentOf(GameObject* o) {
@@ -134,7 +135,7 @@ void ResultPanel::showFinish(const RunResult& r) const {
   warnIfIncomplete(scene_);
   playAnimation(back);
   if (r.passed) {
-    bike_.send(kStomp);
+    bike_.send(&MobileCarController::soitastomppii);
     playAnimation(medal);
     setText(text, "Level " + std::to_string(r.maa + 1) + " Complete\nTotal Wheelie: " + formatWhole(r.total));
     const auto* pictures = componentOf<MedalPictures>(scene_.find(kTrackManager));
@@ -182,12 +183,9 @@ void LeaderboardHandOff::take(const RunResult& r) const {
 
 void LeaderboardHandOff::send(ModeBoard board) const {
   static const Name kOps[] = {Name(),
-                              Name("gotoleadernowsaveta2"),   // daily, new record
-                              Name("gotoleadernowsaveta2b"),  // daily, no new record
-                              Name("gotoleadernowsaveta2c"),  // chase (monthly board), new record
-                              Name("gotoleadernowsaveta2bc"),
-                              Name("gotoleadernowsaveta2cc"),  // delivery (weekly board), new record
-                              Name("gotoleadernowsaveta2bcc")};
+                              Name(ridenames::dailyNewRecord),    Name(ridenames::dailyNoRecord),
+                              Name(ridenames::chaseNewRecord),    Name(ridenames::chaseNoRecord),
+                              Name(ridenames::deliveryNewRecord), Name(ridenames::deliveryNoRecord)};
   if (board == ModeBoard::None) return;
   GameObject* client = scene_.find(kLeaderboardClient);
   if (!client) return log::warning("no leaderboard client \"tulos\" in this scene: the mode record stays local");

@@ -15,6 +15,7 @@
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 #include "game/ride/MobileCarController.h"
+#include "game/ride/RideNames.h"
 #include "game/tracks/PartStages.h"
 #include "game/tracks/maatieto.h"
 
@@ -33,19 +34,18 @@ constexpr Vec3 kWheelbarrowFromStart{-2, 0, -1};
 constexpr Vec3 kPoliceFromStart{-13, 1, -1};
 constexpr float kPartsDelay = 0.1f;
 
-const Name kCanvas("Canvas");
-const Name kStart("alkupaikka");
-const Name kPassengers("kyytilaisparent");
-const Name kProgressBar("FuelSystem");
-const Name kMedalPicture("mitalikuva");
-const Name kCamera("Main Camera");
-const Name kFrontMover("etuliikkuja");
-const Name kFrontMover2("etuliikkuja2");
-const Name kBikeName("mopo");
-const Name kTrackName("maa");
-const Name kWheelbarrow("wheelkarry");
-const Name kPolice("police");
-const Name kPartsRoutine("osatviiveella");
+const Name kCanvas(ridenames::Canvas);
+const Name kStart(ridenames::alkupaikka);
+const Name kPassengers(ridenames::kyytilaisparent);
+const Name kProgressBar(ridenames::FuelSystem);
+const Name kMedalPicture(ridenames::mitalikuva);
+const Name kCamera(ridenames::MainCamera);
+const Name kFrontMover(ridenames::etuliikkuja);
+const Name kFrontMover2(ridenames::etuliikkuja2);
+const Name kBikeName(ridenames::mopo);
+const Name kTrackName(ridenames::maa);
+const Name kWheelbarrow(ridenames::wheelkarry);
+const Name kPolice(ridenames::police);
 
 // One band of the ordinary levels: the first track, and the offsets of the three medal targets.
 struct Band {
@@ -217,7 +217,7 @@ void trackmanager::start() {
   applyScenery();
 
   // 5.
-  if (maa != kOnlineTrack) startRoutine(kPartsRoutine);
+  if (maa != kOnlineTrack) startRoutine(osatviiveella());
 }
 
 GameObject* trackmanager::bike() const { return bike_.get(); }
@@ -235,7 +235,7 @@ Vec3 trackmanager::startPlace(Vec3 offset) {
 }
 
 MobileCarController* trackmanager::createBike() {
-  GameObject* b = createAtCanvas("mopo" + std::to_string(mopo));
+  GameObject* b = createAtCanvas(ridenames::bikeTemplatePrefix + std::to_string(mopo));
   if (!b) return nullptr;
   b->setPosition(startPlace(kBikeFromStart));
   b->setName(kBikeName);
@@ -288,7 +288,7 @@ void trackmanager::seatAndTune(MobileCarController* car) {
   switch (maa) {
     case kDeliveryTrack:
       placeActor("playernamefolloow", kNameLabelFromStart, Name());
-      placeActor("wheelkarry", kWheelbarrowFromStart, kWheelbarrow);
+      placeActor(ridenames::wheelkarry, kWheelbarrowFromStart, kWheelbarrow);
       tracktype = dayVariant(paivaon);
       createSceneryTrack();
       break;
@@ -299,7 +299,7 @@ void trackmanager::seatAndTune(MobileCarController* car) {
     case kChaseTrack:
       tracktype = dayVariant(paivaon);
       createSceneryTrack();
-      placeActor("police", kPoliceFromStart, kPolice);
+      placeActor(ridenames::police, kPoliceFromStart, kPolice);
       break;
     default:
       break;
