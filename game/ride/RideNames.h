@@ -79,6 +79,12 @@ inline constexpr const char* wheelkarry = "wheelkarry";
 inline constexpr const char* pakettipohja2 = "pakettipohja2";
 inline constexpr const char* chase[] = {police};
 inline constexpr const char* delivery[] = {wheelkarry, pakettipohja2};
+// The templates the set-up places them from (each makes an object of its own name), and the delivery's
+// rider name label.
+inline constexpr const char* playernamefolloow = "playernamefolloow";
+inline constexpr const char* actorTemplates[] = {police, wheelkarry, playernamefolloow};
+// Track n is the template "maa<n>", an online scenery set t "maa998<t>"; the placed track is named maa.
+inline constexpr const char* onlineSceneryPrefix = "maa998";
 
 // Tags the rules tell things apart by.
 inline constexpr const char* PlayerTag = names::PlayerTag;  // every bike's body

@@ -257,7 +257,7 @@ void trackmanager::setTrackAndTargets(MobileCarController* car) {
   } else {
     log::warning("trackmanager: no target for track template " + std::to_string(i));
   }
-  if (GameObject* track = scene().instantiate("maa" + std::to_string(i), kOrigin)) {
+  if (GameObject* track = scene().instantiate(ridenames::maa + std::to_string(i), kOrigin)) {
     track->setName(kTrackName);
     if (auto* info = track->getComponent<maatieto>()) tracktype = info->maatype;
   }
@@ -287,13 +287,13 @@ void trackmanager::seatAndTune(MobileCarController* car) {
 
   switch (maa) {
     case kDeliveryTrack:
-      placeActor("playernamefolloow", kNameLabelFromStart, Name());
+      placeActor(ridenames::playernamefolloow, kNameLabelFromStart, Name());
       placeActor(ridenames::wheelkarry, kWheelbarrowFromStart, kWheelbarrow);
       tracktype = dayVariant(paivaon);
       createSceneryTrack();
       break;
     case kDailyTrack:
-      placeActor("playernamefolloow", kNameLabelFromStart, Name());
+      placeActor(ridenames::playernamefolloow, kNameLabelFromStart, Name());
       createSceneryTrack();
       break;
     case kChaseTrack:
@@ -314,7 +314,7 @@ void trackmanager::placeActor(const std::string& path, Vec3 fromStart, Name name
 }
 
 void trackmanager::createSceneryTrack() {
-  if (GameObject* track = scene().instantiate("maa998" + std::to_string(tracktype), kOrigin)) track->setName(kTrackName);
+  if (GameObject* track = scene().instantiate(ridenames::onlineSceneryPrefix + std::to_string(tracktype), kOrigin)) track->setName(kTrackName);
 }
 
 void trackmanager::onlineScenery() {

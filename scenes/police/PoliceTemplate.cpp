@@ -83,7 +83,7 @@ const PoliceCarDef& policeCarDef() {
 
 GameObject& buildPoliceCar(Scene& scene, GameObject* parent) {
   const PoliceCarDef& def = policeCarDef();
-  GameObject& car = scene.createObject("police", parent);
+  GameObject& car = scene.createObject(ridenames::police, parent);
   car.setTag(ridenames::policeTag);
   auto& body = car.addComponent<Rigidbody2D>();
   // The hull in two convex pieces: the low body from bumper to bumper, and the cabin on top. The front
@@ -136,7 +136,7 @@ GameObject& buildPoliceCar(Scene& scene, GameObject* parent) {
 }
 
 void registerPoliceTemplate(Engine& engine) {
-  engine.registerTemplate("police", [](Scene& scene, GameObject* parent) -> GameObject& {
+  engine.registerTemplate(ridenames::police, [](Scene& scene, GameObject* parent) -> GameObject& {
     return buildPoliceCar(scene, parent);
   });
 }

@@ -209,8 +209,10 @@ TEST_F(SceneWiring, EveryRidingModeHasTheNamesItsRulesFind) {
     expectWired(s, names, tags);
     expectReceivers(s, k.sends);
   }
-  for (const char* path : ridenames::labelTemplates)
-    EXPECT_NE(game->engine().findTemplate(path), nullptr) << "no label template " << path;
+  std::vector<std::string> templates = list(ridenames::labelTemplates);
+  const std::vector<std::string> actors = list(ridenames::actorTemplates);
+  templates.insert(templates.end(), actors.begin(), actors.end());
+  for (const std::string& path : templates) EXPECT_NE(game->engine().findTemplate(path), nullptr) << "no template " << path;
 }
 
 }  // namespace
