@@ -56,6 +56,82 @@ void warnIfIncomplete(Scene& s) {
 
 }  // namespace
 
+// ---- producing the result -------------------------------------------------------------------------
+
+namespace {
+
+RunResult resultOf(RunEnding ending, const RunTally& t) {
+  RunResult r;
+  r.ending = ending;
+  r.maa = t.maa;
+  r.moponumero = t.moponumero;
+  r.total = t.total();
+  r.target1 = t.target1;
+  return r;
+}
+
+// A total strictly above the stored mode record replaces it.
+void modeRecordInto(RunResult& r, float total, float& best, ModeBoard better, ModeBoard otherwise) {
+  if (total > best) {
+    best = total;
+    r.board = better;
+  } else {
+    r.board = otherwise;
+  }
+  r.modeRecord = best;
+}
+
+}  // namespace
+
+void recordsInto(RunTally& t, RunResult& r) {
+  if (t.mytime > t.record) {
+    t.record = t.mytime;
+    r.newRecord = true;
+  }
+  if (t.mytime > t.recordbike) {
+    t.recordbike = t.mytime;
+    r.newBikeRecord = true;
+  }
+  r.record = t.record;
+  r.recordbike = t.recordbike;
+}
+
+// Halves go to the even neighbour.
+void bankInto(RunTally& t, RunResult& r) {
+  const float balance = (t.mytimescore * 3 + static_cast<float>(t.coins)) + t.mytime * 3;
+  r.moponumero = t.moponumero;
+  r.coins = static_cast<int>(roundHalfEven(balance));
+  r.odometer = t.odometer;
+  t.mytimescore = 0;
+  t.mytime = 0;
+  if (t.keepsBalance) t.coins = r.coins;
+}
+
+RunResult finishResult(RunTally& t, bool nextTrackLocked) {
+  RunResult r = resultOf(RunEnding::Finish, t);
+  recordsInto(t, r);
+  scoreFinish(r, t.target2, t.target3, nextTrackLocked);
+  bankInto(t, r);
+  return r;
+}
+
+RunResult crashResult(RunTally& t) {
+  RunResult r = resultOf(RunEnding::Crash, t);
+  recordsInto(t, r);
+  if (t.maa == kDeliveryTrack) modeRecordInto(r, r.total, t.mypacketrecord, ModeBoard::DeliveryNew, ModeBoard::DeliveryOld);
+  if (t.maa == kChaseTrack) modeRecordInto(r, r.total, t.mychaserecord, ModeBoard::ChaseNew, ModeBoard::ChaseOld);
+  bankInto(t, r);
+  return r;
+}
+
+RunResult dailyWheelieResult(RunTally& t) {
+  RunResult r = resultOf(RunEnding::DailyWheelie, t);
+  // The daily record is the wheelie in progress, not the run's total.
+  modeRecordInto(r, t.mytime, t.mydailyrecord, ModeBoard::DailyNew, ModeBoard::DailyOld);
+  bankInto(t, r);
+  return r;
+}
+
 // ---- the finish's score -------------------------------------------------------------------------
 
 void scoreFinish(RunResult& r, int target2, int target3, bool nextTrackLocked) {
