@@ -31,6 +31,8 @@ class Camera : public Component {
   float minAspect = 0.f;      // width / height below which the view stops narrowing; 0: never
   float tallMinAspect = 0.f;  // the same on screens taller than wide; 0: minAspect there too
   Vec2 tallShift;             // world units the view's centre moves on screens taller than wide (framing)
+  // Set by the scene on the camera the world is drawn through; a scene without one uses its first camera.
+  bool isMain = false;
 
   // Half the visible height in world units on a screen: orthographicSize, grown on narrow screens.
   float viewHalfHeight(Screen screen) const;

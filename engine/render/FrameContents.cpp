@@ -6,11 +6,6 @@
 #include "engine/render/Camera.h"
 
 namespace mopo {
-namespace {
-
-const Name kMainCamera("Main Camera");
-
-}  // namespace
 
 void FrameContents::collect(const Scene& scene) {
   camera = nullptr;
@@ -30,7 +25,7 @@ void FrameContents::collect(const Scene& scene) {
     if (!camera) {
       if (auto* cam = dynamic_cast<Camera*>(c)) {
         if (!firstCamera) firstCamera = cam;
-        if (cam->gameObject().nameId() == kMainCamera) camera = cam;
+        if (cam->isMain) camera = cam;
       }
     }
   }
@@ -51,7 +46,7 @@ Camera* findMainCamera(const Scene& scene) {
   for (Component* c : scene.components()) {
     if (!c || !c->isLive()) continue;
     if (auto* cam = dynamic_cast<Camera*>(c)) {
-      if (cam->gameObject().nameId() == kMainCamera) return cam;
+      if (cam->isMain) return cam;
       if (!first) first = cam;
     }
   }

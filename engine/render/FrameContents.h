@@ -31,7 +31,7 @@ struct FrameContents {
   std::vector<Entry> uiEntries_;
 };
 
-// The first live camera of an object named "Main Camera", else the first live camera.
+// The first live camera its scene marked as main (Camera::isMain), else the first live camera.
 Camera* findMainCamera(const Scene& scene);
 
 }  // namespace mopo

@@ -2,6 +2,7 @@
 // The garage's objects that its rules find by name, written once for the scene's builder and the rules.
 // Every name here is also in `all`, which the scene test finds one by one in the loaded garage.
 #include "game/SceneNames.h"
+#include "game/tracks/PreviewNames.h"
 
 namespace mopo::garagenames {
 
@@ -29,12 +30,11 @@ inline constexpr const char* daybuttons[8] = {"daybutton1", "daybutton2", "daybu
                                               "daybutton5", "daybutton6", "daybutton7", "daybutton8"};
 
 // The bike preview: where the bike stands, its labels, and the five groups of stage buttons.
-inline constexpr const char* renderplace = "renderplace";
-inline constexpr const char* bikename = "bikename";
-inline constexpr const char* odo = "odo";
-inline constexpr const char* bikewheelie = "bikewheelie";
-inline constexpr const char* partsparents[5] = {"partsparent1", "partsparent2", "partsparent3",
-                                                "partsparent4", "partsparent5"};
+inline constexpr const char* renderplace = previewnames::renderplace;
+inline constexpr const char* bikename = previewnames::bikename;
+inline constexpr const char* odo = previewnames::odo;
+inline constexpr const char* bikewheelie = previewnames::bikewheelie;
+inline constexpr const char* const (&partsparents)[5] = previewnames::partsparents;
 
 // Sounds and music.
 inline constexpr const char* sound1 = "sound1";

@@ -5,12 +5,14 @@
 #include "engine/core/GameObject.h"
 #include "engine/fx/Animation.h"
 #include "engine/physics/Collider2D.h"
+#include "game/ride/RideNames.h"
 
 namespace mopo {
 
 namespace {
-const Name kPlayer("Player");
-const Name kAddFuel("AddFuel");
+const Name kPlayer(ridenames::PlayerTag);
+// By name: the race car takes fuel too, and its type is in a later folder.
+const Name kAddFuel(ridenames::AddFuel);
 }  // namespace
 
 const TypeInfo& Canister::staticType() {

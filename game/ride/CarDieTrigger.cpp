@@ -8,13 +8,14 @@
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 #include "game/ride/MobileCarController.h"
+#include "game/ride/RideNames.h"
 #include "game/ride/TrackPieces.h"
 
 namespace mopo {
 
 namespace {
-const Name kGround("Ground");
-const Name kGateTag("porttiosa2");
+const Name kGround(ridenames::GroundTag);
+const Name kGateTag(ridenames::gateTag);
 }  // namespace
 
 const TypeInfo& CarDieTrigger::staticType() {

@@ -3,13 +3,14 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "game/ride/RideNames.h"
 #include "game/ride/TrackPieces.h"
 
 namespace mopo {
 
 namespace {
-const Name kPoliceTag("police");
-const Name kPolice("police");
+const Name kPoliceTag(ridenames::policeTag);
+const Name kPolice(ridenames::police);
 }  // namespace
 
 bool isChaseCar(const GameObject& other) { return other.compareTag(kPoliceTag); }

@@ -27,6 +27,7 @@
 #include "game/ride/ChaseCatch.h"
 #include "game/ride/DriveStep.h"
 #include "game/ride/NumberFormat.h"
+#include "game/ride/RideNames.h"
 #include "game/ride/kaasupolin.h"
 #include "game/ride/kolikko.h"
 #include "game/ride/nappikuva.h"
@@ -41,12 +42,12 @@ namespace {
 constexpr int kLastMedalTrack = 299;
 
 // Tags and names, interned once.
-const Name kCoinTag("coin");
-const Name kFinishTag("maali");
-const Name kGateTag("porttiosa2");
-const Name kDeliveryStart("otakohdemaahan");
+const Name kCoinTag(ridenames::coinTag);
+const Name kFinishTag(ridenames::finishTag);
+const Name kGateTag(ridenames::gateTag);
+const Name kDeliveryStart(ridenames::otakohdemaahan);
 
-const char* const kFlipLabel = "coinlappuflip";
+const char* const kFlipLabel = ridenames::flipLabel;
 
 Value clipName(const audio::AudioClip* clip) { return Value(clip ? clip->name : std::string()); }
 
@@ -252,10 +253,10 @@ void MobileCarController::driveSetUp() {
     }
     return mover;
   };
-  takatausta1 = arm("takaliikkuja");
-  takatausta2 = arm("takaliikkuja2");
-  etutausta1 = arm("etuliikkuja");
-  etutausta2 = arm("etuliikkuja2");
+  takatausta1 = arm(ridenames::takaliikkuja);
+  takatausta2 = arm(ridenames::takaliikkuja2);
+  etutausta1 = arm(ridenames::etuliikkuja);
+  etutausta2 = arm(ridenames::etuliikkuja2);
 }
 
 void MobileCarController::displaySetUp() {
@@ -266,32 +267,32 @@ void MobileCarController::displaySetUp() {
   };
 
   // 1. Coin counter, medal picture, coin pulse.
-  coinstext = componentOn<ui::Text>(need("coins"));
-  mitalikuvakohde = need("mitalikuva");
+  coinstext = componentOn<ui::Text>(need(ridenames::coins));
+  mitalikuvakohde = need(ridenames::mitalikuva);
   medalImage_ = componentOn<ui::Image>(mitalikuvakohde.get());
   medalAnim_ = componentOn<Animation>(mitalikuvakohde.get());
-  coinanimparent = componentOn<Animation>(need("coinsparent"));
-  canvas_ = need("Canvas");
+  coinanimparent = componentOn<Animation>(need(ridenames::coinsparent));
+  canvas_ = need(ridenames::Canvas);
 
   // 2. The coin balance.
   coins = profile_ ? profile_->getInt(keys::coins) : 0;
   if (coinstext) coinstext->text = std::to_string(coins);
 
   // 3. Event sounds and the progress and wheelie labels.
-  sound1 = need("sound1");
+  sound1 = need(ridenames::sound1);
   sound_ = componentOn<::mopo::sound1>(sound1.get());
-  _fuelImage = componentOn<ui::Image>(need("Fuel"));
-  _lowFuelText = componentOn<ui::Text>(need("FuelText"));
-  _warningFlipText = componentOn<ui::Text>(need("Warning"));
+  _fuelImage = componentOn<ui::Image>(need(ridenames::Fuel));
+  _lowFuelText = componentOn<ui::Text>(need(ridenames::FuelText));
+  _warningFlipText = componentOn<ui::Text>(need(ridenames::Warning));
 
   // 4. The pedals drive this bike.
-  GameObject* accelerator = need("Accelerator");
+  GameObject* accelerator = need(ridenames::Accelerator);
   if (auto* pedal = componentOn<nappikuva>(accelerator)) pedal->mopo = &gameObject();
   if (auto* holder = componentOn<kaasupolin>(accelerator)) holder->mopoa = &gameObject();
-  if (auto* pedal = componentOn<nappikuva>(need("FlipLeft"))) pedal->mopo = &gameObject();
+  if (auto* pedal = componentOn<nappikuva>(need(ridenames::FlipLeft))) pedal->mopo = &gameObject();
 
   // 5. The camera follows it.
-  if (auto* follow = componentOn<FollowsBike>(need("Main Camera"))) follow->followBike(gameObject());
+  if (auto* follow = componentOn<FollowsBike>(need(ridenames::MainCamera))) follow->followBike(gameObject());
 
   // 6. Records.
   if (profile_) {
@@ -304,7 +305,7 @@ void MobileCarController::displaySetUp() {
 }
 
 void MobileCarController::raysSetUp() {
-  raysobject = scene().find("Rays");
+  raysobject = scene().find(ridenames::Rays);
   if (!raysobject) log::warning("riding scene has no Rays");
   rays = componentOn<ParticleSystem>(raysobject.get());
   if (auto* follow = componentOn<FollowsBike>(raysobject.get())) follow->followBike(gameObject());

@@ -180,15 +180,13 @@ class MobileCarController : public Component, public DriveState {
   // False for a copy of another rider's bike in an online race.
   bool ownedHere() const;
 
-  // The end of a run (MobileCarControllerRunEnd.cpp).
+  // The end of a run (MobileCarControllerRunEnd.cpp); the results are made in RunResult.h.
   void finishRun();    // the finish trigger, while elossa is 1
   void crashRun();     // the frame step sees _isFliped while elossa is 1
   void dailyResult();  // a wheelie above 10 ends on the daily track
   void recordsOfWheelieInProgress();
-  void recordsInto(RunResult& r);
-  RunResult resultOf(RunEnding ending) const;
+  RunTally tally();    // the run's state that a result reads and changes, by reference
   void stopBike();
-  void bankInto(RunResult& r);
   void showResultAndHandOff(ModeBoard board);
 
   // What a label shows (its row or prefix, the rounded number, the target), so labels are rebuilt only

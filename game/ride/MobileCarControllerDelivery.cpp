@@ -5,12 +5,12 @@
 #include "engine/core/Scene.h"
 #include "game/ride/DeliveryRun.h"
 #include "game/ride/MobileCarController.h"
+#include "game/ride/RideNames.h"
 
 namespace mopo {
 namespace {
 
-const Name kPacketHolder("pakettipohja2");
-const Name kPacketDeath("pakettikuolee");
+const Name kPacketHolder(ridenames::pakettipohja2);
 
 }  // namespace
 
@@ -27,7 +27,7 @@ void MobileCarController::koskeenytrengas() {
   if (!landing.thrown) return;
   if (!throwFirstPacket(pakettiparent.get())) log::warning("no packet left in the barrow to throw out");
   // The fourth loss ends the run a second later.
-  if (landing.lastLoss) gameObject().send(kPacketDeath);
+  if (landing.lastLoss) gameObject().send(&MobileCarController::pakettikuolee);
 }
 
 Routine MobileCarController::pakettikuolee() {

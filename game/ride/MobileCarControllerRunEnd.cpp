@@ -10,6 +10,7 @@
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 #include "game/ride/MobileCarController.h"
+#include "game/ride/RideNames.h"
 #include "game/ride/RunResult.h"
 #include "game/ride/sound1.h"
 
@@ -19,22 +20,29 @@ namespace {
 
 constexpr BodyConstraints2D kFrozen{true, true, true};
 
-const Name kStart("alkupaikka");
-const Name kUnfreeze("poistasulut");
-const char* const kNewRecordLabel = "coinlappunewrecord";
+const Name kStart(ridenames::alkupaikka);
+const char* const kNewRecordLabel = ridenames::newRecordLabel;
 
 }  // namespace
 
 // ---- producing the result -------------------------------------------------------------------------
 
-RunResult MobileCarController::resultOf(RunEnding ending) const {
-  RunResult r;
-  r.ending = ending;
-  r.maa = maa;
-  r.moponumero = moponumero;
-  r.total = total();
-  r.target1 = target1;
-  return r;
+RunTally MobileCarController::tally() {
+  return RunTally{.maa = maa,
+                  .moponumero = moponumero,
+                  .target1 = target1,
+                  .target2 = target2,
+                  .target3 = target3,
+                  .odometer = odometer,
+                  .keepsBalance = profile_ != nullptr,
+                  .mytime = mytime,
+                  .mytimescore = mytimescore,
+                  .coins = coins,
+                  .record = record,
+                  .recordbike = recordbike,
+                  .mydailyrecord = mydailyrecord,
+                  .mychaserecord = mychaserecord,
+                  .mypacketrecord = mypacketrecord};
 }
 
 void MobileCarController::stopBike() {
@@ -42,22 +50,12 @@ void MobileCarController::stopBike() {
   if (_rig) _rig->setConstraints(kFrozen);
 }
 
-// The run is banked: every unit of wheelie total is worth 3 coins, halves to the even neighbour.
-void MobileCarController::bankInto(RunResult& r) {
-  const float balance = (mytimescore * 3 + static_cast<float>(coins)) + mytime * 3;
-  r.moponumero = moponumero;
-  r.coins = static_cast<int>(roundHalfEven(balance));
-  r.odometer = odometer;
-  mytimescore = 0;
-  mytime = 0;
-  if (profile_) coins = r.coins;
-}
-
 // The overall and the bike record, each with its own new-record label. At the end of a wheelie they are
 // written at once; at the end of a run they go with the result.
 void MobileCarController::recordsOfWheelieInProgress() {
   RunResult r;
-  recordsInto(r);
+  RunTally t = tally();
+  recordsInto(t, r);
   if (profile_) {
     if (r.newRecord) profile_->setFloat(keys::bestRecord, r.record);
     if (r.newBikeRecord) profile_->setFloat(recordBikeKey_, r.recordbike);
@@ -66,64 +64,27 @@ void MobileCarController::recordsOfWheelieInProgress() {
   if (r.newBikeRecord) showLabel(kNewRecordLabel);
 }
 
-void MobileCarController::recordsInto(RunResult& r) {
-  if (mytime > record) {
-    record = mytime;
-    r.newRecord = true;
-  }
-  if (mytime > recordbike) {
-    recordbike = mytime;
-    r.newBikeRecord = true;
-  }
-  r.record = record;
-  r.recordbike = recordbike;
-}
-
 void MobileCarController::finishRun() {
   elossa = 0;
-  RunResult r = resultOf(RunEnding::Finish);
-  recordsInto(r);
+  const bool nextTrackLocked = profile_ && profile_->getInt(keys::unlocked(maa + 1)) == 0;
+  RunTally t = tally();
+  pendingResults_.push_back(finishResult(t, nextTrackLocked));
   stopBike();
-  scoreFinish(r, target2, target3, profile_ && profile_->getInt(keys::unlocked(maa + 1)) == 0);
-  bankInto(r);
-  pendingResults_.push_back(r);
 }
 
 void MobileCarController::crashRun() {
   elossa = 0;
   eturengasoliylhaal = 0;
-  RunResult r = resultOf(RunEnding::Crash);
-  recordsInto(r);
+  RunTally t = tally();
+  pendingResults_.push_back(crashResult(t));
   stopBike();
-  // A total strictly above the stored mode record replaces it.
-  auto modeRecord = [&r](float& best, ModeBoard better, ModeBoard otherwise) {
-    if (r.total > best) {
-      best = r.total;
-      r.board = better;
-    } else {
-      r.board = otherwise;
-    }
-    r.modeRecord = best;
-  };
-  if (maa == kDeliveryTrack) modeRecord(mypacketrecord, ModeBoard::DeliveryNew, ModeBoard::DeliveryOld);
-  if (maa == kChaseTrack) modeRecord(mychaserecord, ModeBoard::ChaseNew, ModeBoard::ChaseOld);
-  bankInto(r);
-  pendingResults_.push_back(r);
 }
 
 void MobileCarController::dailyResult() {
   // elossa is neither tested nor changed: the daily result can repeat within a scene.
-  RunResult r = resultOf(RunEnding::DailyWheelie);
-  if (mytime > mydailyrecord) {
-    mydailyrecord = mytime;
-    r.board = ModeBoard::DailyNew;
-  } else {
-    r.board = ModeBoard::DailyOld;
-  }
-  r.modeRecord = mydailyrecord;
+  RunTally t = tally();
+  pendingResults_.push_back(dailyWheelieResult(t));
   stopBike();
-  bankInto(r);
-  pendingResults_.push_back(r);
 }
 
 // ---- handing the result on ------------------------------------------------------------------------
@@ -159,7 +120,8 @@ void MobileCarController::leaderboardiinjutut2Bc() { showResultAndHandOff(ModeBo
 
 void MobileCarController::tallennarahat() {
   RunResult r;
-  bankInto(r);
+  RunTally t = tally();
+  bankInto(t, r);
   RunBanking(profile_).take(r);
 }
 
@@ -174,7 +136,7 @@ void MobileCarController::restarttia() {
   if (takatausta2) takatausta2->setLocalPosition(takataustapaikka2);
   if (etutausta1) etutausta1->setLocalPosition(etutaustapaikka1);
   if (etutausta2) etutausta2->setLocalPosition(etutaustapaikka2);
-  gameObject().send(kUnfreeze);
+  gameObject().send(&MobileCarController::poistasulut);
   elossa = 1;
   _isFliped = false;
 }

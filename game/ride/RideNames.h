@@ -32,6 +32,7 @@ inline constexpr const char* nextlevelbuttontext = "nextlevelbuttontext";
 
 // Set-up, effects, sounds and scenery.
 inline constexpr const char* trackmanager = "trackmanager";
+inline constexpr const char* maa = "maa";  // the loaded track
 inline constexpr const char* alkupaikka = "alkupaikka";  // the start point
 inline constexpr const char* kyytilaisparent = "kyytilaisparent";
 inline constexpr const char* sound1 = "sound1";
@@ -61,6 +62,7 @@ inline constexpr const char* all[] = {
     nextlevelbutton,
     nextlevelbuttontext,
     trackmanager,
+    maa,
     alkupaikka,
     kyytilaisparent,
     sound1,
@@ -77,6 +79,12 @@ inline constexpr const char* wheelkarry = "wheelkarry";
 inline constexpr const char* pakettipohja2 = "pakettipohja2";
 inline constexpr const char* chase[] = {police};
 inline constexpr const char* delivery[] = {wheelkarry, pakettipohja2};
+// The templates the set-up places them from (each makes an object of its own name), and the delivery's
+// rider name label.
+inline constexpr const char* playernamefolloow = "playernamefolloow";
+inline constexpr const char* actorTemplates[] = {police, wheelkarry, playernamefolloow};
+// Track n is the template "maa<n>", an online scenery set t "maa998<t>"; the placed track is named maa.
+inline constexpr const char* onlineSceneryPrefix = "maa998";
 
 // Tags the rules tell things apart by.
 inline constexpr const char* PlayerTag = names::PlayerTag;  // every bike's body
@@ -89,8 +97,45 @@ inline constexpr const char* tags[] = {PlayerTag, GroundTag};
 inline constexpr const char* finishTags[] = {finishTag};  // ordinary tracks
 inline constexpr const char* chaseTags[] = {policeTag};
 
+// Each bike's parts that the rules find by name: the part display switches their children on, the
+// garage's preview silences the engine and the turbo (bike 12 only), the passenger sits by the rider.
+inline constexpr const char* bikeTemplatePrefix = "mopo";  // bike n is the template "mopo<n>"
+inline constexpr const char* putkiparent = "putkiparent";
+inline constexpr const char* etuiskariparent = "etuiskariparent";
+inline constexpr const char* WheelF = "WheelF";
+inline constexpr const char* WhellB = "WhellB";
+inline constexpr const char* Driver = "Driver";
+inline constexpr const char* EngineSound = "EngineSound";
+inline constexpr const char* turboaani = "turboaani";
+inline constexpr const char* bikeParts[] = {putkiparent, etuiskariparent, WheelF, WhellB, Driver, EngineSound};
+
+// Label templates the rules put under the HUD.
+inline constexpr const char* newRecordLabel = "coinlappunewrecord";
+inline constexpr const char* flipLabel = "coinlappuflip";
+inline constexpr const char* labelTemplates[] = {newRecordLabel, flipLabel};
+
+// Operations sent by name because their receiver may be a type the sender cannot include: a canister
+// fills whatever "Player" drives through it (the riding bike here, the race car in the races).
+inline constexpr const char* AddFuel = "AddFuel";
+// The delivery's steps the bike sends itself by name, so that every component on the bike that knows
+// them takes part: the start of the packet mode and a hard front landing.
+inline constexpr const char* otakohdemaahan = "otakohdemaahan";
+inline constexpr const char* koskeenytrengas = "koskeenytrengas";
+
+// The online ride's chat: the field its line is typed in and the operation the followed bike's state
+// stream takes it by. Both come with the room networking; no scene has them yet.
+inline constexpr const char* chatField = "InputField";
+inline constexpr const char* sendmymessagee = "sendmymessagee";
+
 // The back-end client that a run end hands its records to; it joins with the online subsystem, so no
-// riding scene has it yet and the run end's lookup of it warns.
+// riding scene has it yet and the run end's lookup of it warns. Its operations, by the board and
+// whether the run set a new record there.
 inline constexpr const char* tulos = "tulos";
+inline constexpr const char* dailyNewRecord = "gotoleadernowsaveta2";
+inline constexpr const char* dailyNoRecord = "gotoleadernowsaveta2b";
+inline constexpr const char* chaseNewRecord = "gotoleadernowsaveta2c";   // the monthly board
+inline constexpr const char* chaseNoRecord = "gotoleadernowsaveta2bc";
+inline constexpr const char* deliveryNewRecord = "gotoleadernowsaveta2cc";  // the weekly board
+inline constexpr const char* deliveryNoRecord = "gotoleadernowsaveta2bcc";
 
 }  // namespace mopo::ridenames

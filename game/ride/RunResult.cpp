@@ -9,7 +9,9 @@
 #include "game/Numbering.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
+#include "game/ride/MobileCarController.h"
 #include "game/ride/NumberFormat.h"
+#include "game/ride/RideNames.h"
 #include "game/ride/TrackPieces.h"
 
 namespace mopo {
@@ -19,15 +21,14 @@ namespace {
 constexpr float kModeLabelFontSize = 10.f;
 constexpr Vec3 kShown{0, 0, 0};
 
-const Name kResultPanel("voittopanel");
-const Name kResultBack("voittobackimage");
-const Name kMedalImage("victoryimage");
-const Name kResultText("victorytext");
-const Name kNextButtonText("nextlevelbuttontext");
-const Name kTrackManager("trackmanager");
-const Name kLeaderboardClient("tulos");
-const Name kStomp("soitastomppii");
-const char* const kNewRecordLabel = "coinlappunewrecord";
+const Name kResultPanel(ridenames::voittopanel);
+const Name kResultBack(ridenames::voittobackimage);
+const Name kMedalImage(ridenames::victoryimage);
+const Name kResultText(ridenames::victorytext);
+const Name kNextButtonText(ridenames::nextlevelbuttontext);
+const Name kTrackManager(ridenames::trackmanager);
+const Name kLeaderboardClient(ridenames::tulos);
+const char* const kNewRecordLabel = ridenames::newRecordLabel;
 
 template <class T>
 T* componentOf(GameObject* o) {
@@ -54,6 +55,82 @@ void warnIfIncomplete(Scene& s) {
 }
 
 }  // namespace
+
+// ---- producing the result -------------------------------------------------------------------------
+
+namespace {
+
+RunResult resultOf(RunEnding ending, const RunTally& t) {
+  RunResult r;
+  r.ending = ending;
+  r.maa = t.maa;
+  r.moponumero = t.moponumero;
+  r.total = t.total();
+  r.target1 = t.target1;
+  return r;
+}
+
+// A total strictly above the stored mode record replaces it.
+void modeRecordInto(RunResult& r, float total, float& best, ModeBoard better, ModeBoard otherwise) {
+  if (total > best) {
+    best = total;
+    r.board = better;
+  } else {
+    r.board = otherwise;
+  }
+  r.modeRecord = best;
+}
+
+}  // namespace
+
+void recordsInto(RunTally& t, RunResult& r) {
+  if (t.mytime > t.record) {
+    t.record = t.mytime;
+    r.newRecord = true;
+  }
+  if (t.mytime > t.recordbike) {
+    t.recordbike = t.mytime;
+    r.newBikeRecord = true;
+  }
+  r.record = t.record;
+  r.recordbike = t.recordbike;
+}
+
+// Halves go to the even neighbour.
+void bankInto(RunTally& t, RunResult& r) {
+  const float balance = (t.mytimescore * 3 + static_cast<float>(t.coins)) + t.mytime * 3;
+  r.moponumero = t.moponumero;
+  r.coins = static_cast<int>(roundHalfEven(balance));
+  r.odometer = t.odometer;
+  t.mytimescore = 0;
+  t.mytime = 0;
+  if (t.keepsBalance) t.coins = r.coins;
+}
+
+RunResult finishResult(RunTally& t, bool nextTrackLocked) {
+  RunResult r = resultOf(RunEnding::Finish, t);
+  recordsInto(t, r);
+  scoreFinish(r, t.target2, t.target3, nextTrackLocked);
+  bankInto(t, r);
+  return r;
+}
+
+RunResult crashResult(RunTally& t) {
+  RunResult r = resultOf(RunEnding::Crash, t);
+  recordsInto(t, r);
+  if (t.maa == kDeliveryTrack) modeRecordInto(r, r.total, t.mypacketrecord, ModeBoard::DeliveryNew, ModeBoard::DeliveryOld);
+  if (t.maa == kChaseTrack) modeRecordInto(r, r.total, t.mychaserecord, ModeBoard::ChaseNew, ModeBoard::ChaseOld);
+  bankInto(t, r);
+  return r;
+}
+
+RunResult dailyWheelieResult(RunTally& t) {
+  RunResult r = resultOf(RunEnding::DailyWheelie, t);
+  // The daily record is the wheelie in progress, not the run's total.
+  modeRecordInto(r, t.mytime, t.mydailyrecord, ModeBoard::DailyNew, ModeBoard::DailyOld);
+  bankInto(t, r);
+  return r;
+}
 
 // ---- the finish's score -------------------------------------------------------------------------
 
@@ -134,7 +211,7 @@ void ResultPanel::showFinish(const RunResult& r) const {
   warnIfIncomplete(scene_);
   playAnimation(back);
   if (r.passed) {
-    bike_.send(kStomp);
+    bike_.send(&MobileCarController::soitastomppii);
     playAnimation(medal);
     setText(text, "Level " + std::to_string(r.maa + 1) + " Complete\nTotal Wheelie: " + formatWhole(r.total));
     const auto* pictures = componentOf<MedalPictures>(scene_.find(kTrackManager));
@@ -182,12 +259,9 @@ void LeaderboardHandOff::take(const RunResult& r) const {
 
 void LeaderboardHandOff::send(ModeBoard board) const {
   static const Name kOps[] = {Name(),
-                              Name("gotoleadernowsaveta2"),   // daily, new record
-                              Name("gotoleadernowsaveta2b"),  // daily, no new record
-                              Name("gotoleadernowsaveta2c"),  // chase (monthly board), new record
-                              Name("gotoleadernowsaveta2bc"),
-                              Name("gotoleadernowsaveta2cc"),  // delivery (weekly board), new record
-                              Name("gotoleadernowsaveta2bcc")};
+                              Name(ridenames::dailyNewRecord),    Name(ridenames::dailyNoRecord),
+                              Name(ridenames::chaseNewRecord),    Name(ridenames::chaseNoRecord),
+                              Name(ridenames::deliveryNewRecord), Name(ridenames::deliveryNoRecord)};
   if (board == ModeBoard::None) return;
   GameObject* client = scene_.find(kLeaderboardClient);
   if (!client) return log::warning("no leaderboard client \"tulos\" in this scene: the mode record stays local");

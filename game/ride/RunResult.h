@@ -1,7 +1,8 @@
 #pragma once
-// The end of a run as a value. The bike's controller produces it once, where the run ends (the finish
-// trigger, the crash in the frame step, a long daily wheelie in the physics step), and changes its own
-// state there; the value goes to its consumers in the bike's late frame step, in this order:
+// The end of a run as a value. It is made here from the bike's RunTally once, where the run ends (the
+// finish trigger, the crash in the frame step, a long daily wheelie in the physics step), changing the
+// bike's state there through the tally; the value goes to its consumers in the bike's late frame step,
+// in this order:
 //   1. RunBanking: every profile write of the run's end (records, advance, stars, mode record, coins,
 //      odometer);
 //   2. ResultPanel: the reward labels, the result panel's texts, pictures and animations, the stomp;
@@ -49,6 +50,37 @@ struct RunResult {
   int coins = 0;      // the banked balance
   float odometer = 0;
 };
+
+// What a run's end reads of the bike and changes on it: the wheelie in progress and the run's finished
+// wheelies (both cleared by the banking), the records a run may beat, and the coin balance.
+struct RunTally {
+  int maa = 0;
+  int moponumero = 0;
+  int target1 = 0, target2 = 0, target3 = 0;
+  float odometer = 0;
+  bool keepsBalance = false;  // with a profile store: the banked balance becomes the bike's balance
+  float& mytime;
+  float& mytimescore;
+  int& coins;
+  float& record;
+  float& recordbike;
+  float& mydailyrecord;
+  float& mychaserecord;
+  float& mypacketrecord;
+
+  float total() const { return mytime + mytimescore; }
+};
+
+// The three ends of a run, each the result and its changes to the tally (records, banking). The finish
+// needs whether the next track was still locked before it.
+RunResult finishResult(RunTally& t, bool nextTrackLocked);
+RunResult crashResult(RunTally& t);
+RunResult dailyWheelieResult(RunTally& t);
+// The overall and the bike record against the wheelie in progress: the beaten ones marked in r and
+// raised in the tally.
+void recordsInto(RunTally& t, RunResult& r);
+// The run is banked into r: every unit of wheelie total is worth 3 coins; the wheelies are cleared.
+void bankInto(RunTally& t, RunResult& r);
 
 // The finish's score from r.maa, r.total and r.target1: passed above target1, stars from target2 and
 // target3 (inclusive), the next track, and the second currency for the first gold while the next track

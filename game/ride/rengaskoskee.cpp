@@ -13,14 +13,15 @@
 #include "game/profile/ProfileStore.h"
 #include "game/ride/ChaseCatch.h"
 #include "game/ride/MobileCarController.h"
+#include "game/ride/RideNames.h"
 #include "game/ride/TrackPieces.h"
 
 namespace mopo {
 
 namespace {
-const Name kGateTag("porttiosa2");
-const Name kBike("mopo");
-const Name kDropPacket("koskeenytrengas");
+const Name kGateTag(ridenames::gateTag);
+const Name kBike(ridenames::mopo);
+const Name kDropPacket(ridenames::koskeenytrengas);
 
 }  // namespace
 

@@ -4,11 +4,12 @@
 #include "engine/core/RefFields.h"
 #include "engine/core/Scene.h"
 #include "game/ride/MobileCarController.h"
+#include "game/ride/RideNames.h"
 
 namespace mopo {
 
 namespace {
-const Name kBike("mopo");
+const Name kBike(ridenames::mopo);
 }  // namespace
 
 const TypeInfo& turbosound::staticType() {

@@ -9,13 +9,14 @@
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/InputField.h"
+#include "game/ride/RideNames.h"
 #include "game/tracks/FadeCamera.h"
 
 namespace mopo {
 namespace {
 
-const Name kInputField("InputField");
-const Name kSendMessage("sendmymessagee");  // the chat line of the followed bike's state stream
+const Name kInputField(ridenames::chatField);
+const Name kSendMessage(ridenames::sendmymessagee);  // by name: the state stream is not built yet
 
 constexpr float kWideSize = 12.f;
 constexpr float kCloseSize = 6.f;

@@ -4,6 +4,7 @@
 #include "engine/core/Scene.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
+#include "game/ride/RideNames.h"
 
 namespace mopo {
 namespace {
@@ -23,10 +24,10 @@ PartStages PartStages::ofBike(const ProfileStore* profile, int bike) {
 }
 
 void showPartStages(Scene& scene, const PartStages& stages, bool withFork) {
-  GameObject* fork = withFork ? scene.find(Name("etuiskariparent")) : nullptr;
-  GameObject* exhausts = scene.find(Name("putkiparent"));
-  GameObject* front = scene.find(Name("WheelF"));
-  GameObject* rear = scene.find(Name("WhellB"));
+  GameObject* fork = withFork ? scene.find(ridenames::etuiskariparent) : nullptr;
+  GameObject* exhausts = scene.find(ridenames::putkiparent);
+  GameObject* front = scene.find(ridenames::WheelF);
+  GameObject* rear = scene.find(ridenames::WhellB);
   const int s0 = stages.stage[0], s2 = stages.stage[2], s3 = stages.stage[3], s4 = stages.stage[4];
 
   // 1. The defaults go first, so stage 0 ends with the default shown again.

@@ -15,15 +15,17 @@
 #include "game/profile/ProfileStore.h"
 #include "game/ride/MobileCarController.h"
 #include "game/ride/NumberFormat.h"
+#include "game/ride/RideNames.h"
 #include "game/tracks/PartStageButton.h"
 #include "game/tracks/PartStages.h"
+#include "game/tracks/PreviewNames.h"
 
 namespace mopo {
 namespace {
 
-const Name kPlayer("Player");
-const Name kEngineSound("EngineSound");
-const Name kTurboSound("turboaani");
+const Name kPlayer(ridenames::PlayerTag);
+const Name kEngineSound(ridenames::EngineSound);
+const Name kTurboSound(ridenames::turboaani);
 constexpr Color kWhite{1, 1, 1, 1};
 constexpr Color kFitted{0.3f, 1, 0, 1};
 
@@ -89,13 +91,13 @@ void bikelogic::findScene() {
     GameObject* o = need(name);
     return o ? o->getComponentInChildren<ui::Text>() : nullptr;
   };
-  canvas_ = need("Canvas");
-  renderplace_ = need("renderplace");
-  odo_ = textOf("odo");
-  bikewheelie_ = textOf("bikewheelie");
-  bikename_ = textOf("bikename");
+  canvas_ = need(previewnames::Canvas);
+  renderplace_ = need(previewnames::renderplace);
+  odo_ = textOf(previewnames::odo);
+  bikewheelie_ = textOf(previewnames::bikewheelie);
+  bikename_ = textOf(previewnames::bikename);
   for (int g = 0; g < 5; ++g) {
-    GameObject* group = need(("partsparent" + std::to_string(g + 1)).c_str());
+    GameObject* group = need(previewnames::partsparents[g]);
     for (int i = 0; i < 5 && group; ++i) {
       GameObject* button = group->child(i);
       if (!button) continue;
@@ -137,11 +139,11 @@ void bikelogic::checkbike() {
   // 2. The new one, frozen, without its controller or engine sound.
   const Vec3 from = canvas_ ? canvas_->position() : Vec3{};
   const Vec3 turn = canvas_ ? canvas_->eulerAngles() : Vec3{};
-  if (GameObject* bike = s.instantiate("mopo" + std::to_string(b), from, turn)) {
+  if (GameObject* bike = s.instantiate(ridenames::bikeTemplatePrefix + std::to_string(b), from, turn)) {
     Vec3 at = renderplace_ ? renderplace_->position() : Vec3{};
     if (b != 0) at.x += 0.2f;
     bike->setPosition(at);
-    bike->setName(Name("mopo"));
+    bike->setName(ridenames::mopo);
     if (auto* body = bike->getComponent<Rigidbody2D>()) body->setConstraints({true, true, true});
     if (auto* car = bike->getComponent<MobileCarController>()) {
       car->enabled = false;  // removal waits for the end of the frame; it must not start before then
@@ -182,7 +184,7 @@ void bikelogic::checkbike() {
   PartStages stages;
   stages.stage = {fitted[0], fitted[1], fitted[2], fitted[3], fitted[4]};
   showPartStages(s, stages, false);
-  gameObject().send(Name("osatviiveella"));
+  gameObject().send(&bikelogic::osatviiveella);
 }
 
 Routine bikelogic::osatviiveella() {

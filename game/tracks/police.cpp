@@ -14,12 +14,13 @@
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 #include "game/ride/MobileCarController.h"
+#include "game/ride/RideNames.h"
 #include "game/ride/rengaskoskee.h"
 
 namespace mopo {
 namespace {
 
-const Name kMopo("mopo");
+const Name kMopo(ridenames::mopo);
 
 constexpr Vec2 kCentreOfMass{0, -1};
 constexpr float kBeginDelay = 1.f;

@@ -8,11 +8,12 @@
 #include "game/Numbering.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
+#include "game/ride/RideNames.h"
 
 namespace mopo {
 namespace {
 
-const Name kMopo("mopo");
+const Name kMopo(ridenames::mopo);
 // A name label sits above and behind the bike.
 constexpr Vec3 kNameOffset{-2.f, 2.f, 0.f};
 

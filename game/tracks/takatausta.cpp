@@ -3,11 +3,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/RefFields.h"
 #include "engine/core/Scene.h"
+#include "game/ride/RideNames.h"
 
 namespace mopo {
 namespace {
 
-const Name kMopo("mopo");
+const Name kMopo(ridenames::mopo);
 
 }  // namespace
 

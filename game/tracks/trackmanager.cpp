@@ -15,6 +15,7 @@
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 #include "game/ride/MobileCarController.h"
+#include "game/ride/RideNames.h"
 #include "game/tracks/PartStages.h"
 #include "game/tracks/maatieto.h"
 
@@ -33,19 +34,18 @@ constexpr Vec3 kWheelbarrowFromStart{-2, 0, -1};
 constexpr Vec3 kPoliceFromStart{-13, 1, -1};
 constexpr float kPartsDelay = 0.1f;
 
-const Name kCanvas("Canvas");
-const Name kStart("alkupaikka");
-const Name kPassengers("kyytilaisparent");
-const Name kProgressBar("FuelSystem");
-const Name kMedalPicture("mitalikuva");
-const Name kCamera("Main Camera");
-const Name kFrontMover("etuliikkuja");
-const Name kFrontMover2("etuliikkuja2");
-const Name kBikeName("mopo");
-const Name kTrackName("maa");
-const Name kWheelbarrow("wheelkarry");
-const Name kPolice("police");
-const Name kPartsRoutine("osatviiveella");
+const Name kCanvas(ridenames::Canvas);
+const Name kStart(ridenames::alkupaikka);
+const Name kPassengers(ridenames::kyytilaisparent);
+const Name kProgressBar(ridenames::FuelSystem);
+const Name kMedalPicture(ridenames::mitalikuva);
+const Name kCamera(ridenames::MainCamera);
+const Name kFrontMover(ridenames::etuliikkuja);
+const Name kFrontMover2(ridenames::etuliikkuja2);
+const Name kBikeName(ridenames::mopo);
+const Name kTrackName(ridenames::maa);
+const Name kWheelbarrow(ridenames::wheelkarry);
+const Name kPolice(ridenames::police);
 
 // One band of the ordinary levels: the first track, and the offsets of the three medal targets.
 struct Band {
@@ -217,7 +217,7 @@ void trackmanager::start() {
   applyScenery();
 
   // 5.
-  if (maa != kOnlineTrack) startRoutine(kPartsRoutine);
+  if (maa != kOnlineTrack) startRoutine(osatviiveella());
 }
 
 GameObject* trackmanager::bike() const { return bike_.get(); }
@@ -235,7 +235,7 @@ Vec3 trackmanager::startPlace(Vec3 offset) {
 }
 
 MobileCarController* trackmanager::createBike() {
-  GameObject* b = createAtCanvas("mopo" + std::to_string(mopo));
+  GameObject* b = createAtCanvas(ridenames::bikeTemplatePrefix + std::to_string(mopo));
   if (!b) return nullptr;
   b->setPosition(startPlace(kBikeFromStart));
   b->setName(kBikeName);
@@ -257,7 +257,7 @@ void trackmanager::setTrackAndTargets(MobileCarController* car) {
   } else {
     log::warning("trackmanager: no target for track template " + std::to_string(i));
   }
-  if (GameObject* track = scene().instantiate("maa" + std::to_string(i), kOrigin)) {
+  if (GameObject* track = scene().instantiate(ridenames::maa + std::to_string(i), kOrigin)) {
     track->setName(kTrackName);
     if (auto* info = track->getComponent<maatieto>()) tracktype = info->maatype;
   }
@@ -287,19 +287,19 @@ void trackmanager::seatAndTune(MobileCarController* car) {
 
   switch (maa) {
     case kDeliveryTrack:
-      placeActor("playernamefolloow", kNameLabelFromStart, Name());
-      placeActor("wheelkarry", kWheelbarrowFromStart, kWheelbarrow);
+      placeActor(ridenames::playernamefolloow, kNameLabelFromStart, Name());
+      placeActor(ridenames::wheelkarry, kWheelbarrowFromStart, kWheelbarrow);
       tracktype = dayVariant(paivaon);
       createSceneryTrack();
       break;
     case kDailyTrack:
-      placeActor("playernamefolloow", kNameLabelFromStart, Name());
+      placeActor(ridenames::playernamefolloow, kNameLabelFromStart, Name());
       createSceneryTrack();
       break;
     case kChaseTrack:
       tracktype = dayVariant(paivaon);
       createSceneryTrack();
-      placeActor("police", kPoliceFromStart, kPolice);
+      placeActor(ridenames::police, kPoliceFromStart, kPolice);
       break;
     default:
       break;
@@ -314,7 +314,7 @@ void trackmanager::placeActor(const std::string& path, Vec3 fromStart, Name name
 }
 
 void trackmanager::createSceneryTrack() {
-  if (GameObject* track = scene().instantiate("maa998" + std::to_string(tracktype), kOrigin)) track->setName(kTrackName);
+  if (GameObject* track = scene().instantiate(ridenames::onlineSceneryPrefix + std::to_string(tracktype), kOrigin)) track->setName(kTrackName);
 }
 
 void trackmanager::onlineScenery() {

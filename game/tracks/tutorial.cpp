@@ -29,7 +29,7 @@ void tutorial::start() {
   profile->setInt(keys::tutotehty, 1);
   profile->setInt(keys::mopo, 0);
   profile->setInt(keys::maa, 0);
-  gameObject().send(Name("starttaa"));
+  gameObject().send(&tutorial::starttaa);
 }
 
 Routine tutorial::starttaa() {

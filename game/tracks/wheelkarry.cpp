@@ -6,12 +6,12 @@
 #include "engine/physics/HingeJoint2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "game/ride/MobileCarController.h"
+#include "game/ride/RideNames.h"
 
 namespace mopo {
 namespace {
 
-const Name kBike("mopo");
-const Name kHitch("ottaakohteen");
+const Name kBike(ridenames::mopo);
 // The barrow rides this far behind the bike's rear wheel.
 constexpr Vec3 kBehindRearWheel{-2.f, 0.f, 0.f};
 
@@ -35,7 +35,7 @@ const TypeInfo& wheelkarry::staticType() {
   return info;
 }
 
-void wheelkarry::start() { gameObject().send(kHitch); }
+void wheelkarry::start() { gameObject().send(&wheelkarry::ottaakohteen); }
 
 Routine wheelkarry::ottaakohteen() {
   co_await wait(0.1f);

@@ -13,6 +13,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
+#include "game/ride/RideNames.h"
 #include "game/tracks/paketti.h"
 #include "game/tracks/seuraamopoa.h"
 #include "game/tracks/wheelkarry.h"
@@ -96,7 +97,7 @@ void buildPacket(GameObject& holder, int index, const audio::AudioClip* bumpSoun
 }
 
 GameObject& buildWheelbarrow(Scene& scene, GameObject* parent) {
-  GameObject& barrow = scene.createObject("wheelkarry", parent);
+  GameObject& barrow = scene.createObject(ridenames::wheelkarry, parent);
   auto& body = barrow.addComponent<Rigidbody2D>();
   barrow.addComponent<BoxCollider2D>(kFloorSize);
   barrow.addComponent<CircleCollider2D>(kWheelRadius, kWheelCentre).setFriction(kWheelFriction);
@@ -114,7 +115,7 @@ GameObject& buildWheelbarrow(Scene& scene, GameObject* parent) {
   GameObject& wheel = child(barrow, "Wheel", kWheelCentre);
   sprite(wheel, "delivery_barrow_wheel", {kWheelRadius * 2.1f, kWheelRadius * 2.1f}, kOrderWheel);
 
-  GameObject& holder = child(barrow, "pakettipohja2");
+  GameObject& holder = child(barrow, ridenames::pakettipohja2);
   auto* clips = scene.engine().services().get<audio::ClipLibrary>();
   const audio::AudioClip* bump = clips ? &clips->clip(sounds::kPacketBump) : nullptr;
   for (int i = 0; i < kBarrowPackets; ++i) buildPacket(holder, i, bump);
@@ -127,7 +128,7 @@ GameObject& buildWheelbarrow(Scene& scene, GameObject* parent) {
 }
 
 GameObject& buildNameLabel(Scene& scene, GameObject* parent) {
-  GameObject& label = scene.createObject("playernamefolloow", parent);
+  GameObject& label = scene.createObject(ridenames::playernamefolloow, parent);
   GameObject& name = child(label, "Name");
   auto& text = name.addComponent<TextMesh>();
   text.size = 0.45f;
@@ -142,8 +143,8 @@ GameObject& buildNameLabel(Scene& scene, GameObject* parent) {
 }  // namespace
 
 void registerDeliveryTemplates(Engine& engine) {
-  engine.registerTemplate("wheelkarry", buildWheelbarrow);
-  engine.registerTemplate("playernamefolloow", buildNameLabel);
+  engine.registerTemplate(ridenames::wheelkarry, buildWheelbarrow);
+  engine.registerTemplate(ridenames::playernamefolloow, buildNameLabel);
 }
 
 }  // namespace mopo

@@ -643,6 +643,7 @@ void buildGarageScene(Scene& scene) {
   // Camera, date check, coin sounds and the bonus payout's helpers.
   GameObject& cam = object(scene, garagenames::MainCamera, {0, 0, -10});
   auto& camera = cam.addComponent<Camera>();
+  camera.isMain = true;
   camera.orthographicSize = 3.6f;
   // Narrower landscape screens keep the 16:9 width, so the bike menu's cards leave the bike clear;
   // held upright the workshop keeps a square's width, and the bike stands in the upper half, over the

@@ -13,6 +13,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/physics/WheelJoint2D.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/ride/RideNames.h"
 #include "game/ride/rengaskoskee.h"
 #include "game/tracks/police.h"
 #include "scenes/SceneKit.h"
@@ -82,8 +83,8 @@ const PoliceCarDef& policeCarDef() {
 
 GameObject& buildPoliceCar(Scene& scene, GameObject* parent) {
   const PoliceCarDef& def = policeCarDef();
-  GameObject& car = scene.createObject("police", parent);
-  car.setTag(Name("police"));
+  GameObject& car = scene.createObject(ridenames::police, parent);
+  car.setTag(ridenames::policeTag);
   auto& body = car.addComponent<Rigidbody2D>();
   // The hull in two convex pieces: the low body from bumper to bumper, and the cabin on top. The front
   // bumper reaches past the front wheel, so the car meets a bike with its body.
@@ -135,7 +136,7 @@ GameObject& buildPoliceCar(Scene& scene, GameObject* parent) {
 }
 
 void registerPoliceTemplate(Engine& engine) {
-  engine.registerTemplate("police", [](Scene& scene, GameObject* parent) -> GameObject& {
+  engine.registerTemplate(ridenames::police, [](Scene& scene, GameObject* parent) -> GameObject& {
     return buildPoliceCar(scene, parent);
   });
 }

@@ -80,6 +80,7 @@ void pinChild(GameObject& canvas, const char* name, Vec2 point, Vec2 at) {
 GameObject& cameraWithFade(Scene& s, Color sky) {
   GameObject& cam = s.createObject(racenames::MainCamera);
   auto& camera = cam.addComponent<Camera>();
+  camera.isMain = true;
   camera.backgroundColor = sky;
   camera.orthographicSize = 7;
   camera.minAspect = 1.3f;  // upright screens keep the road ahead in view and show more sky and earth

@@ -19,6 +19,7 @@
 #include "game/ride/CarDieTrigger.h"
 #include "game/ride/DirtSplatterEff.h"
 #include "game/ride/MobileCarController.h"
+#include "game/ride/RideNames.h"
 #include "game/ride/rengaskoskee.h"
 #include "game/ride/turbosound.h"
 #include "scenes/SceneKit.h"
@@ -120,7 +121,7 @@ WheelJoint2D& mountWheel(GameObject& bike, Rigidbody2D& wheel, Vec2 axle, const 
 }
 
 void buildExhausts(GameObject& bike, const BikeDef& def, const StyleLayout& L) {
-  GameObject& parent = child(bike, "putkiparent", toBody(def, L.exhaust), L.exhaustTilt);
+  GameObject& parent = child(bike, ridenames::putkiparent, toBody(def, L.exhaust), L.exhaustTilt);
   for (int i = 0; i < 5; ++i) {
     GameObject& e = child(parent, "putki" + std::to_string(i));
     e.setActive(i == 0);
@@ -140,7 +141,7 @@ void buildFork(GameObject& bike, const BikeDef& def, const StyleLayout& L) {
   const Vec2 reach{L.headset.x - axle.x, L.headset.y - axle.y};
   const float length = std::sqrt(reach.x * reach.x + reach.y * reach.y) + 0.15f;
   const float rake = std::atan2(-reach.x, reach.y) * 57.29578f;  // lean of the fork from upright
-  GameObject& fork = child(bike, "etuiskariparent", toBody(def, axle));
+  GameObject& fork = child(bike, ridenames::etuiskariparent, toBody(def, axle));
   GameObject& fender = child(fork, "fender", {0.f, def.frontRadius * 0.82f});
   sprite(fender, L.fender, {def.frontRadius * 2.6f, def.frontRadius * 1.3f}, kOrderFork - 1, def.paint);
   for (int i = 0; i < 5; ++i) {
@@ -154,7 +155,7 @@ void buildFork(GameObject& bike, const BikeDef& def, const StyleLayout& L) {
 // The rider: a body hinged at the hip and a head hinged at the neck. Each has its centre of mass
 // below its hinge, so it hangs like a pendulum and sways back upright after a jolt.
 GameObject& buildRider(GameObject& bike, Rigidbody2D& bikeBody, const BikeDef& def) {
-  GameObject& driver = child(bike, "Driver", toBody(def, def.seat));
+  GameObject& driver = child(bike, ridenames::Driver, toBody(def, def.seat));
   auto& rb = driver.addComponent<Rigidbody2D>();
   driver.addComponent<PolygonCollider2D>(
       std::vector<Vec2>{{-0.28f, 0.05f}, {0.12f, 0.0f}, {0.42f, 0.78f}, {0.15f, 1.0f}, {-0.22f, 0.75f}});
@@ -202,8 +203,8 @@ ParticleSystem& dust(GameObject& o) {
 
 GameObject& buildBike(Scene& scene, const BikeDef& def, GameObject* parent) {
   const StyleLayout& L = layoutOf(def.style);
-  GameObject& bike = scene.createObject("mopo" + std::to_string(def.number), parent);
-  bike.setTag(Name("Player"));
+  GameObject& bike = scene.createObject(ridenames::bikeTemplatePrefix + std::to_string(def.number), parent);
+  bike.setTag(ridenames::PlayerTag);
   auto& body = bike.addComponent<Rigidbody2D>();
   bike.addComponent<PolygonCollider2D>(toBody(def, L.hull));
   body.setMass(def.bodyMass);
@@ -232,9 +233,9 @@ GameObject& buildBike(Scene& scene, const BikeDef& def, GameObject* parent) {
   buildFork(bike, def, L);
 
   const Vec2 frontAxle = toBody(def, def.frontAxle), rearAxle = toBody(def, def.rearAxle);
-  GameObject& front = buildWheel(bike, "WheelF", frontAxle, def.frontRadius, def.frontWheelMass, def,
+  GameObject& front = buildWheel(bike, ridenames::WheelF, frontAxle, def.frontRadius, def.frontWheelMass, def,
                                  kOrderFrontWheel, true);
-  GameObject& rear = buildWheel(bike, "WhellB", rearAxle, def.rearRadius, def.rearWheelMass, def,
+  GameObject& rear = buildWheel(bike, ridenames::WhellB, rearAxle, def.rearRadius, def.rearWheelMass, def,
                                 kOrderRearWheel, false);
   mountWheel(bike, *rear.getComponent<Rigidbody2D>(), rearAxle, def, false);
   mountWheel(bike, *front.getComponent<Rigidbody2D>(), frontAxle, def, true);
@@ -246,7 +247,7 @@ GameObject& buildBike(Scene& scene, const BikeDef& def, GameObject* parent) {
                                           {-0.42f, 0.2f}, {-0.5f, 0.95f}, {-0.1f, 1.62f}, {0.45f, 1.6f}, {0.6f, 1.1f}, {0.1f, 0.25f}})
       .setTrigger(true);
 
-  GameObject& engineSound = child(bike, "EngineSound");
+  GameObject& engineSound = child(bike, ridenames::EngineSound);
   auto& engineSrc = engineSound.addComponent<AudioSourceComponent>();
   engineSrc.setClip(clipOf(scene, sounds::kEngineTone));
   engineSrc.setLoop(true);
@@ -305,7 +306,7 @@ GameObject& buildBike(Scene& scene, const BikeDef& def, GameObject* parent) {
   die.addComponent<CarDieTrigger>()._carM = &car;
 
   if (def.turbo) {
-    GameObject& turbo = child(bike, "turboaani");
+    GameObject& turbo = child(bike, ridenames::turboaani);
     auto& whistle = turbo.addComponent<AudioSourceComponent>();
     whistle.setClip(clipOf(scene, sounds::kWind));
     whistle.setLoop(true);
@@ -319,7 +320,7 @@ GameObject& buildBike(Scene& scene, const BikeDef& def, GameObject* parent) {
 
 void registerBikeTemplates(Engine& engine) {
   for (const BikeDef& def : bikeDefs())
-    engine.registerTemplate("mopo" + std::to_string(def.number),
+    engine.registerTemplate(ridenames::bikeTemplatePrefix + std::to_string(def.number),
                             [&def](Scene& scene, GameObject* parent) -> GameObject& { return buildBike(scene, def, parent); });
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "game/ride/RideNames.h"
 
 namespace mopo {
 
@@ -12,9 +13,9 @@ const TypeInfo& PassengerSeat::staticType() {
 }
 
 void PassengerSeat::start() {
-  GameObject* bike = scene().find(Name("mopo"));
+  GameObject* bike = scene().find(ridenames::mopo);
   if (!bike) return;  // no bike on this track (online, or numbers above 999)
-  GameObject* rider = bike->findChild(Name("Driver"));
+  GameObject* rider = bike->findChild(ridenames::Driver);
   const Vec3 hip = rider ? rider->localPosition() : Vec3{};
   gameObject().setParent(bike, false);
   gameObject().setLocalPosition({hip.x + behindRider.x, hip.y + behindRider.y, 0});

@@ -5,6 +5,7 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "game/ride/Canister.h"
+#include "game/ride/RideNames.h"
 #include "game/ride/kolikko.h"
 #include "scenes/SceneKit.h"
 
@@ -16,7 +17,7 @@ void dressCoin(Scene& scene, GameObject& coin, int value, int order) {
   const bool big = value != 100;
   const char* look = big ? "coin10" : "coin";
   coin.setName(Name(look));
-  coin.setTag(Name("coin"));
+  coin.setTag(ridenames::coinTag);
   sprite(coin, look, big ? Vec2{0.85f, 0.85f} : Vec2{0.6f, 0.6f}, order);
   coin.addComponent<CircleCollider2D>(big ? 0.42f : 0.32f).setTrigger(true);
   coin.addComponent<AudioSourceComponent>().setClip(clipOf(scene, sounds::kCoin1));

@@ -199,6 +199,7 @@ void buildRideCamera(Scene& scene) {
   GameObject& cam =
       object(scene, ridenames::MainCamera, {testTrackStart().x + 4.f, testTrackStart().y + 0.8f, -10.f});
   auto& camera = cam.addComponent<Camera>();
+  camera.isMain = true;
   camera.orthographicSize = 5.4f;
   // Narrower screens keep the view of a 1.3:1 screen across, so the bike and the track ahead of it
   // stay in view held upright; the view grows taller instead.
@@ -367,8 +368,8 @@ void registerRideLabelTemplates(Engine& engine) {
     float maxtime;
   };
   static const Label labels[] = {
-      {"coinlappunewrecord", "NEW RECORD!", Color::rgb(0xFFC531), 72.f, 1, 90.f},
-      {"coinlappuflip", "FLIP! +100", Color::rgb(0xFFFFFF), 64.f, 0, 60.f},
+      {ridenames::newRecordLabel, "NEW RECORD!", Color::rgb(0xFFC531), 72.f, 1, 90.f},
+      {ridenames::flipLabel, "FLIP! +100", Color::rgb(0xFFFFFF), 64.f, 0, 60.f},
       {"coinlappurestart", "GO AGAIN!", Color::rgb(0x7DDB52), 60.f, 22, 60.f},
       {"coinlappunewking", "NEW KING!", Color::rgb(0xFFC531), 72.f, 1, 120.f},
   };
@@ -399,7 +400,7 @@ void buildRideTestScene(Scene& scene) {
   // The test scene rides the bike chosen in the garage.
   auto* profile = scene.engine().services().get<ProfileStore>();
   const int chosen = profile ? std::clamp(profile->getInt(keys::mopo), 0, kBikeCount - 1) : 0;
-  GameObject* bike = scene.instantiate("mopo" + std::to_string(chosen), testTrackStart());
+  GameObject* bike = scene.instantiate(ridenames::bikeTemplatePrefix + std::to_string(chosen), testTrackStart());
   bike->setName(ridenames::mopo);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/physics/EdgeCollider2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/vector/PictureLibrary.h"
+#include "game/ride/RideNames.h"
 #include "scenes/ride/GroundFill.h"
 
 namespace mopo {
@@ -161,7 +162,7 @@ std::string terrainPicturesJson(const std::string& prefix, const std::vector<Vec
 GameObject& buildTerrain(Scene& scene, const std::string& name, const std::vector<Vec2>& surface,
                          const TerrainLook& look) {
   GameObject& ground = scene.createObject(name);
-  ground.setTag(Name("Ground"));
+  ground.setTag(ridenames::GroundTag);
   // Right to left: the solid side of an edge chain is to the right of its direction.
   std::vector<Vec2> chain(surface.rbegin(), surface.rend());
   auto& edge = ground.addComponent<EdgeCollider2D>(std::move(chain));

@@ -152,6 +152,7 @@ World buildWorld(Scene& scene) {
   GameObject& cam = scene.createObject(showcasenames::MainCamera);
   cam.setPosition({0, kCameraY, -10});
   auto& camera = cam.addComponent<Camera>();
+  camera.isMain = true;
   camera.orthographicSize = 5.f;
   camera.backgroundColor = kSky;
   w.screenFade = &cam.addComponent<ScreenFade>();

@@ -24,6 +24,7 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/PictureSource.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/ride/RideNames.h"
 #include "game/tracks/flaganim.h"
 #include "game/tracks/maatieto.h"
 #include "game/tracks/porttiosa2.h"
@@ -444,7 +445,7 @@ void buildCanister(Scene& scene, GameObject& root, const TrackCanister& c) {
 
 void buildFinish(Scene& scene, GameObject& root, const TrackBox& b) {
   GameObject& o = placed(scene, "maali", root, b.centre, b.angle);
-  o.setTag(Name("maali"));
+  o.setTag(ridenames::finishTag);
   o.addComponent<BoxCollider2D>(b.size).setTrigger(true);
   // The banner stands on the ground at the foot of the trigger.
   GameObject& flag = placed(scene, "banner", o, {0, -b.size.y * 0.5f + 2.1f});
@@ -453,7 +454,7 @@ void buildFinish(Scene& scene, GameObject& root, const TrackBox& b) {
 
 void buildGate(Scene& scene, GameObject& root, const TrackGate& g) {
   GameObject& o = placed(scene, g.trigger ? "gatebar" : "gateplank", root, g.box.centre, g.box.angle);
-  o.setTag(Name("porttiosa2"));
+  o.setTag(ridenames::gateTag);
   sprite(o, g.trigger ? "track_gate_bar" : "track_gate_plank", {g.box.size.x * 1.3f, g.box.size.y * 1.04f}, 6);
   o.addComponent<BoxCollider2D>(g.box.size).setTrigger(g.trigger);
   o.addComponent<porttiosa2>();

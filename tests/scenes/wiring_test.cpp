@@ -51,11 +51,48 @@ const std::map<int, std::vector<std::string>>& namesByScene() {
 }
 
 // Names a scene's rules look for on purpose without needing them: the garage's bike preview removes the
-// bike's "EngineSound" and "turboaani" whenever it finds them, and a second pass finds them gone (and
-// most bikes have no turbo).
+// bike's engine sound and turbo whenever it finds them, and a second pass finds them gone (and most
+// bikes have no turbo).
 std::vector<std::string> mayBeMissing(int scene) {
-  if (scene == kGarageScene) return {"EngineSound", "turboaani"};
+  if (scene == kGarageScene) return {ridenames::EngineSound, ridenames::turboaani};
   return {};
+}
+
+// An operation the rules send by name: to every object with a tag, or to the object of a name.
+struct SendByName {
+  const char* tag;  // null: `object` names the receiver
+  const char* object;
+  const char* op;
+};
+
+// What each scene's rules send by name (a canister's fuel to whatever "Player" drives through it); every
+// receiver must have a component that takes the operation.
+std::vector<SendByName> sendsOf(int scene) {
+  const bool race = scene >= kFirstRaceLevel && scene < kFirstRaceLevel + kRaceLevels;
+  if (scene == kRidingScene || race) return {{ridenames::PlayerTag, nullptr, ridenames::AddFuel}};
+  return {};
+}
+
+// Receivers in `s` without a component that takes their operation, as "object.operation".
+std::vector<std::string> missingReceivers(const Scene& s, const std::vector<SendByName>& sends) {
+  std::vector<std::string> out;
+  for (const SendByName& send : sends) {
+    const std::string op = send.op;
+    std::vector<GameObject*> receivers;
+    if (send.tag) {
+      receivers = s.findAllWithTag(Name(send.tag));
+    } else if (GameObject* o = s.find(Name(send.object))) {
+      receivers.push_back(o);
+    }
+    if (receivers.empty()) out.push_back(std::string("(no ") + (send.tag ? send.tag : send.object) + ")." + op);
+    for (const GameObject* o : receivers) {
+      bool found = false;
+      for (const auto& c : o->components())
+        if (!c->removed() && c->type().findOperation(Name(op))) found = true;
+      if (!found) out.push_back(o->name() + "." + op);
+    }
+  }
+  return out;
 }
 
 std::vector<std::string> tagsOf(int scene) {
@@ -123,6 +160,12 @@ class SceneWiring : public ::testing::Test {
     EXPECT_TRUE(missed.empty()) << where << " looked in vain for " << testing::PrintToString(missed);
     EXPECT_TRUE(s.lookups().faults().empty())
         << where << ": " << testing::PrintToString(s.lookups().faults());
+    expectReceivers(s, sendsOf(s.index()));
+  }
+
+  static void expectReceivers(const Scene& s, const std::vector<SendByName>& sends) {
+    const std::vector<std::string> deaf = missingReceivers(s, sends);
+    EXPECT_TRUE(deaf.empty()) << s.name() << " sends by name to no receiver: " << testing::PrintToString(deaf);
   }
 
   std::unique_ptr<GameRuntime> game;
@@ -143,21 +186,33 @@ TEST_F(SceneWiring, EveryRidingModeHasTheNamesItsRulesFind) {
   struct Case {
     int track;
     std::vector<std::string> names, tags;
+    std::vector<SendByName> sends;
   };
   const Case cases[] = {
       {0, {}, list(ridenames::finishTags)},
       {kDailyTrack, {}, {}},
       {kChaseTrack, list(ridenames::chase), list(ridenames::chaseTags)},
-      {kDeliveryTrack, list(ridenames::delivery), {}},
+      {kDeliveryTrack,
+       list(ridenames::delivery),
+       {},
+       {{nullptr, ridenames::mopo, ridenames::otakohdemaahan}, {nullptr, ridenames::mopo, ridenames::koskeenytrengas}}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE("track " + std::to_string(k.track));
     std::vector<std::string> names = list(ridenames::all);
+    const std::vector<std::string> parts = list(ridenames::bikeParts);
+    names.insert(names.end(), parts.begin(), parts.end());
     names.insert(names.end(), k.names.begin(), k.names.end());
     std::vector<std::string> tags = list(ridenames::tags);
     tags.insert(tags.end(), k.tags.begin(), k.tags.end());
-    expectWired(run(kRidingScene, k.track), names, tags);
+    Scene& s = run(kRidingScene, k.track);
+    expectWired(s, names, tags);
+    expectReceivers(s, k.sends);
   }
+  std::vector<std::string> templates = list(ridenames::labelTemplates);
+  const std::vector<std::string> actors = list(ridenames::actorTemplates);
+  templates.insert(templates.end(), actors.begin(), actors.end());
+  for (const std::string& path : templates) EXPECT_NE(game->engine().findTemplate(path), nullptr) << "no template " << path;
 }
 
 }  // namespace

@@ -106,6 +106,7 @@ TEST_F(CameraTest, ScreenPixelsHaveTheirOriginTopLeft) {
 TEST_F(CameraTest, MainCameraIsPreferredWhileLive) {
   Camera& other = addCamera("Overview");
   Camera& main = addCamera("Main Camera");
+  main.isMain = true;
   EXPECT_EQ(findMainCamera(*engine.scene()), &main);
   FrameContents contents;
   contents.collect(*engine.scene());

@@ -43,5 +43,31 @@ INSTANTIATE_TEST_SUITE_P(
                       ScoreCase{"Track998OpensTheChaseBeforeItsStars", 998, 600, true, true, 3, 999, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A run's end changes the bike through its tally: the beaten records rise, the wheelies are banked and
+// cleared, and the balance becomes the banked one only where a profile keeps it.
+TEST(RunTallyWrites, AChaseCrashRaisesTheRecordsAndBanksTheWheelies) {
+  for (bool keepsBalance : {true, false}) {
+    SCOPED_TRACE(keepsBalance ? "with a profile" : "without a profile");
+    float mytime = 12, mytimescore = 30, record = 10, recordbike = 20, daily = 0, chase = 41, packet = 0;
+    int coins = 5;
+    RunTally t{.maa = 999, .moponumero = 2, .target1 = 500, .target2 = 600, .target3 = 700, .odometer = 7,
+               .keepsBalance = keepsBalance, .mytime = mytime, .mytimescore = mytimescore, .coins = coins,
+               .record = record, .recordbike = recordbike, .mydailyrecord = daily, .mychaserecord = chase,
+               .mypacketrecord = packet};
+    const RunResult r = crashResult(t);
+    EXPECT_FLOAT_EQ(r.total, 42);
+    EXPECT_TRUE(r.newRecord);
+    EXPECT_FALSE(r.newBikeRecord);
+    EXPECT_FLOAT_EQ(record, 12);
+    EXPECT_FLOAT_EQ(recordbike, 20);
+    EXPECT_EQ(r.board, ModeBoard::ChaseNew);
+    EXPECT_FLOAT_EQ(chase, 42);
+    EXPECT_EQ(r.coins, 131);  // 42 x 3 + 5
+    EXPECT_EQ(coins, keepsBalance ? 131 : 5);
+    EXPECT_FLOAT_EQ(mytime, 0);
+    EXPECT_FLOAT_EQ(mytimescore, 0);
+  }
+}
+
 }  // namespace
 }  // namespace mopo
