@@ -22,7 +22,8 @@
 #include "engine/render/ArtPictures.h"
 #include "engine/render/Camera.h"
 #include "engine/render/OffscreenRenderer.h"
-#include "engine/render/SdlBackend.h"
+#include "engine/backends/SdlBackend.h"
+#include "engine/backends/NativeWindow.h"
 #include "engine/render/Window.h"
 #include "engine/render/WindowBackend.h"
 #include "engine/render/SpriteRenderer.h"
@@ -149,7 +150,7 @@ void windowFrames(benchmark::State& state, bool ownRenderer) {
     return;
   }
   std::unique_ptr<RenderBackend> backend =
-      ownRenderer ? makeWindowBackend(window) : std::make_unique<SdlBackend>(window.sdlRenderer());
+      ownRenderer ? makeWindowBackend(window) : std::make_unique<SdlBackend>(window.native().renderer);
   Renderer renderer(std::move(backend), RendererConfig{busy.art.get()});
   renderer.install(busy.engine);
   for (int i = 0; i < 30; ++i) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/audio/NullAudioDevice.h"
-#include "engine/audio/OpenALDevice.h"
+#include "engine/backends/OpenALDevice.h"
 #include "engine/core/Log.h"
 
 namespace mopo::audio {

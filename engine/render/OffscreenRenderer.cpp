@@ -2,12 +2,23 @@
 
 #include <cstring>
 
+#include <SDL2/SDL.h>
+
+#include "engine/backends/SdlBackend.h"
 #include "engine/core/Log.h"
 #include "engine/render/PictureSource.h"
-#include "engine/render/SdlBackend.h"
 #include "engine/render/SoftwareBackend.h"
 
 namespace mopo {
+
+struct SdlSurfaceTarget {
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* sdl = nullptr;
+  ~SdlSurfaceTarget() {
+    if (sdl) SDL_DestroyRenderer(sdl);
+    if (surface) SDL_FreeSurface(surface);
+  }
+};
 
 OffscreenRenderer::OffscreenRenderer(int width, int height, RendererConfig config, OffscreenKind kind)
     : width_(std::max(1, width)), height_(std::max(1, height)) {
@@ -17,23 +28,24 @@ OffscreenRenderer::OffscreenRenderer(int width, int height, RendererConfig confi
     renderer_ = std::make_unique<Renderer>(std::move(backend), std::move(config));
     return;
   }
-  surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
-  if (!surface_) {
+  sdlTarget_ = std::make_unique<SdlSurfaceTarget>();
+  SdlSurfaceTarget& t = *sdlTarget_;
+  t.surface = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!t.surface) {
     log::error(std::string("cannot make an off-screen surface: ") + SDL_GetError());
     return;
   }
-  sdl_ = SDL_CreateSoftwareRenderer(surface_);
-  if (!sdl_) {
+  t.sdl = SDL_CreateSoftwareRenderer(t.surface);
+  if (!t.sdl) {
     log::error(std::string("cannot make a software renderer: ") + SDL_GetError());
     return;
   }
-  renderer_ = std::make_unique<Renderer>(std::make_unique<SdlBackend>(sdl_), std::move(config));
+  renderer_ = std::make_unique<Renderer>(std::make_unique<SdlBackend>(t.sdl), std::move(config));
 }
 
 OffscreenRenderer::~OffscreenRenderer() {
   renderer_.reset();  // its textures belong to the SDL renderer
-  if (sdl_) SDL_DestroyRenderer(sdl_);
-  if (surface_) SDL_FreeSurface(surface_);
+  sdlTarget_.reset();
 }
 
 Image OffscreenRenderer::capture(Scene& scene) {
@@ -45,13 +57,14 @@ Image OffscreenRenderer::capture(Scene& scene) {
 Image OffscreenRenderer::pixels() {
   if (!ok()) return {};
   if (software_) return software_->snapshot();
-  SDL_RenderFlush(sdl_);
+  SdlSurfaceTarget& t = *sdlTarget_;
+  SDL_RenderFlush(t.sdl);
   Image image(width_, height_);
-  SDL_LockSurface(surface_);
+  SDL_LockSurface(t.surface);
   for (int y = 0; y < height_; ++y)
-    std::memcpy(image.data() + y * image.pitch(), static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch,
+    std::memcpy(image.data() + y * image.pitch(), static_cast<const std::uint8_t*>(t.surface->pixels) + y * t.surface->pitch,
                 static_cast<std::size_t>(image.pitch()));
-  SDL_UnlockSurface(surface_);
+  SDL_UnlockSurface(t.surface);
   return image;
 }
 

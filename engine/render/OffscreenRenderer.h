@@ -8,12 +8,10 @@
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 
-struct SDL_Renderer;
-struct SDL_Surface;
-
 namespace mopo {
 
 class SoftwareBackend;
+struct SdlSurfaceTarget;  // SDL's software renderer on a surface, in the .cpp
 
 enum class OffscreenKind { Software, SdlSoftware };
 
@@ -38,8 +36,7 @@ class OffscreenRenderer {
  private:
   int width_, height_;
   SoftwareBackend* software_ = nullptr;  // owned by the renderer
-  SDL_Surface* surface_ = nullptr;
-  SDL_Renderer* sdl_ = nullptr;
+  std::unique_ptr<SdlSurfaceTarget> sdlTarget_;
   std::unique_ptr<Renderer> renderer_;
 };
 

@@ -2,36 +2,38 @@
 
 #include <SDL2/SDL.h>
 
+#include "engine/backends/NativeWindow.h"
+#include "engine/backends/SdlEvents.h"
 #include "engine/core/Log.h"
-#include "engine/input/SdlEvents.h"
 
 namespace mopo {
 
-Window::Window(WindowConfig config) {
+Window::Window(WindowConfig config) : native_(std::make_unique<NativeWindow>()) {
+  NativeWindow& n = *native_;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     log::error(std::string("cannot start SDL video: ") + SDL_GetError());
     return;
   }
   videoStarted_ = true;
   Uint32 flags = SDL_WINDOW_RESIZABLE | (config.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+  n.window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
                              config.height, flags);
-  if (!window_) {
+  if (!n.window) {
     log::error(std::string("cannot open the window: ") + SDL_GetError());
     return;
   }
   Uint32 vsyncFlag = config.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsyncFlag);
-  if (!renderer_) {
+  n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_ACCELERATED | vsyncFlag);
+  if (!n.renderer) {
     log::info(std::string("no hardware renderer (") + SDL_GetError() + "), drawing in software");
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_SOFTWARE);
   }
-  if (!renderer_) {
+  if (!n.renderer) {
     log::error(std::string("cannot make any renderer: ") + SDL_GetError());
     return;
   }
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+  if (SDL_GetRendererInfo(n.renderer, &info) == 0) {
     accelerated_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     log::info(std::string("renderer: ") + info.name + (vsync_ ? ", vsync" : ", no vsync"));
@@ -39,36 +41,39 @@ Window::Window(WindowConfig config) {
 }
 
 Window::~Window() {
-  if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (window_) SDL_DestroyWindow(window_);
+  if (native_->renderer) SDL_DestroyRenderer(native_->renderer);
+  if (native_->window) SDL_DestroyWindow(native_->window);
   if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+bool Window::ok() const { return native_->renderer != nullptr; }
+
 bool Window::pollEvents() {
   SDL_Event event;
-  while (SDL_PollEvent(&event)) dispatch(event);
+  while (SDL_PollEvent(&event)) {
+    if (event.type == SDL_QUIT) closeRequested_ = true;
+    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11 && !event.key.repeat) toggleFullscreen();
+    dispatch(fromSdlEvent(event));
+  }
   return !closeRequested_;
 }
 
-void Window::dispatch(const SDL_Event& event) {
-  if (event.type == SDL_QUIT) closeRequested_ = true;
-  if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11 && !event.key.repeat) toggleFullscreen();
-  const InputEvent translated = fromSdlEvent(event);
-  for (const EventListener& listener : listeners_) listener(translated);
+void Window::dispatch(const InputEvent& event) {
+  for (const EventListener& listener : listeners_) listener(event);
 }
 
 void Window::toggleFullscreen() {
-  if (!window_) return;
-  if (SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+  if (!native_->window) return;
+  if (SDL_SetWindowFullscreen(native_->window, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
     log::warning(std::string("cannot switch fullscreen: ") + SDL_GetError());
 }
 
 bool Window::fullscreen() const {
-  return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+  return native_->window && (SDL_GetWindowFlags(native_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
 void Window::present() {
-  if (renderer_) SDL_RenderPresent(renderer_);
+  if (native_->renderer) SDL_RenderPresent(native_->renderer);
 }
 
 }  // namespace mopo

@@ -3,16 +3,15 @@
 // vsync where there is one (software otherwise), F11 for desktop fullscreen, and the event pump that
 // hands every event to the input and UI layers as an engine InputEvent.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/input/InputEvent.h"
 
-struct SDL_Renderer;
-struct SDL_Window;
-union SDL_Event;
-
 namespace mopo {
+
+struct NativeWindow;  // engine/backends/NativeWindow.h
 
 struct WindowConfig {
   std::string title = "Mopo";
@@ -30,9 +29,9 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   // False when SDL could not open the window or any renderer (logged).
-  bool ok() const { return renderer_ != nullptr; }
-  SDL_Window* sdlWindow() const { return window_; }
-  SDL_Renderer* sdlRenderer() const { return renderer_; }
+  bool ok() const;
+  // The SDL window and renderer, for the back-ends that draw into them.
+  const NativeWindow& native() const { return *native_; }
   bool accelerated() const { return accelerated_; }
   bool vsync() const { return vsync_; }
 
@@ -49,10 +48,9 @@ class Window {
   void present();
 
  private:
-  void dispatch(const SDL_Event& event);
+  void dispatch(const InputEvent& event);
 
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<NativeWindow> native_;
   bool videoStarted_ = false;
   bool accelerated_ = false;
   bool vsync_ = false;

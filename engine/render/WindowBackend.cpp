@@ -1,15 +1,16 @@
 #include "engine/render/WindowBackend.h"
 
+#include "engine/backends/NativeWindow.h"
+#include "engine/backends/PresentedSoftwareBackend.h"
+#include "engine/backends/SdlBackend.h"
 #include "engine/core/Log.h"
-#include "engine/render/SdlBackend.h"
-#include "engine/render/Window.h"
 
 namespace mopo {
 
 std::unique_ptr<RenderBackend> makeWindowBackend(Window& window) {
-  if (window.accelerated()) return std::make_unique<SdlBackend>(window.sdlRenderer());
+  if (window.accelerated()) return std::make_unique<SdlBackend>(window.native().renderer);
   log::info("drawing on the CPU and presenting through SDL");
-  return std::make_unique<PresentedSoftwareBackend>(window.sdlRenderer());
+  return std::make_unique<PresentedSoftwareBackend>(window.native().renderer);
 }
 
 PresentedSoftwareBackend::PresentedSoftwareBackend(SDL_Renderer* renderer)

@@ -13,7 +13,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/NullAudioDevice.h"
-#include "engine/audio/OpenALDevice.h"
+#include "engine/backends/OpenALDevice.h"
 #include "engine/core/Log.h"
 
 namespace mopo::audio {

@@ -9,7 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputCommands.h"
-#include "engine/input/SdlEvents.h"
+#include "engine/backends/SdlEvents.h"
 #include "engine/script/ScriptRunner.h"
 
 namespace mopo {

@@ -7,6 +7,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RunLoop.h"
+#include "engine/backends/NativeWindow.h"
 #include "engine/render/Window.h"
 #include "engine/render/WindowBackend.h"
 
@@ -30,11 +31,11 @@ class WindowTest : public ::testing::Test {
 
 TEST_F(WindowTest, OpensAtTheReferenceSizeWithARenderer) {
   int w = 0, h = 0;
-  SDL_GetWindowSize(window.sdlWindow(), &w, &h);
+  SDL_GetWindowSize(window.native().window, &w, &h);
   EXPECT_EQ(w, 1280);
   EXPECT_EQ(h, 720);
-  EXPECT_NE(window.sdlRenderer(), nullptr);
-  EXPECT_STREQ(SDL_GetWindowTitle(window.sdlWindow()), "Mopo");
+  EXPECT_NE(window.native().renderer, nullptr);
+  EXPECT_STREQ(SDL_GetWindowTitle(window.native().window), "Mopo");
 }
 
 TEST_F(WindowTest, EveryListenerSeesEveryEvent) {

@@ -1,4 +1,4 @@
-#include "engine/input/SdlEvents.h"
+#include "engine/backends/SdlEvents.h"
 
 namespace mopo {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/audio/OpenALDevice.h"
+#include "engine/backends/OpenALDevice.h"
 
 #include <AL/alext.h>
 #include <dlfcn.h>

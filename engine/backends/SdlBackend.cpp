@@ -1,4 +1,4 @@
-#include "engine/render/SdlBackend.h"
+#include "engine/backends/SdlBackend.h"
 
 #include <cmath>
 
