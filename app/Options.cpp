@@ -25,6 +25,7 @@ const char* usageText() {
          "  --scene NAME|INDEX     start in this scene instead of the first one\n"
          "  --profile PATH         profile store file (default: $MOPO_PROFILE or the user data folder)\n"
          "  --log FILE             write the debug log to FILE instead of standard error\n"
+         "  --fps                  show the frame time in every scene\n"
          "  --seed N               seed for the random generators (default: fixed when headless)\n"
          "  --size WxH             window or screenshot size (default 1280x720; each side 64..8192, at most\n"
          "                         7680x4320 pixels in all)\n"
@@ -51,6 +52,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       o.help = true;
     } else if (a == "--headless") {
       o.headless = true;
+    } else if (a == "--fps") {
+      o.fps = true;
     } else if (a == "--frames") {
       long n = 0;
       if (!value(v) || !parseNumber(std::string_view(v), n) || n < 0) return error = "--frames needs a whole number", std::nullopt;

@@ -8,6 +8,7 @@ namespace mopo {
 struct Options {
   bool help = false;
   bool headless = false;
+  bool fps = false;                   // the frame-time read-out over every scene
   std::optional<long> frames;         // stop after this many frames
   std::optional<std::string> script;  // "-" reads standard input
   std::optional<std::string> screenshot;

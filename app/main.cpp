@@ -152,6 +152,7 @@ int main(int argc, char** argv) {
   // Windowed starts read the pictures the last start drew; headless runs leave the disk alone.
   if (!config.headless) config.pictureCache = mopo::PictureDiskCache::defaultFolder().string();
   config.network = !config.headless;
+  config.showFrameTime = o.fps;
   config.adUnit = o.adUnit;
   config.dateUrl = o.dateUrl;
   // Without a window the screen is the --size one from the start, so the layout, script presses and

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "engine/core/Log.h"
+#include "game/garage/FPSDisplay.h"
 #include "scenes/Assets.h"
 #include "scenes/Scenes.h"
 #include "scenes/ads/HouseAdCopy.h"
@@ -49,6 +50,10 @@ GameRuntime::GameRuntime(RuntimeConfig config)
     audio_->update(engine_.time().time);
     profile_->commitFrame();
   });
+  if (config.showFrameTime) {
+    // Added after each scene's own builder, so it lies over whatever UI that scene has.
+    engine_.addSceneBuiltHook([](Scene& scene) { scene.createObject("FPSDisplay").addComponent<FPSDisplay>(); });
+  }
   registerScenes(engine_);
 }
 

@@ -31,6 +31,7 @@ struct RuntimeConfig {
   std::string pictureCache;       // folder of rasterised pictures kept between runs; empty: none
   // Web requests answer in real time, so runs that must repeat exactly (headless, tests) leave them off.
   bool network = false;
+  bool showFrameTime = false;     // --fps: the frame-time read-out over every scene's UI
   std::optional<std::string> adUnit;   // --ad-unit, else $MOPO_AD_UNIT, else the house unit
   std::optional<std::string> dateUrl;  // --date-url, else $MOPO_DATE_URL, else the built-in address
 };

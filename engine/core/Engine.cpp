@@ -75,6 +75,7 @@ bool Engine::loadSceneNow(int index) {
   scene_ = std::make_unique<Scene>(*this, e->index, e->name, seed);
   stepAccumulator_ = 0;
   e->build(*scene_);
+  for (auto& hook : sceneBuiltHooks_) hook(*scene_);
   return true;
 }
 

@@ -92,6 +92,8 @@ class Engine {
   void addInputHook(std::function<void()> hook) { inputHooks_.push_back(std::move(hook)); }
   void addEndOfFrameHook(std::function<void()> hook) { endOfFrameHooks_.push_back(std::move(hook)); }
   void addPhysicsStepHook(std::function<void()> hook) { stepHooks_.push_back(std::move(hook)); }
+  // Runs after every scene's own builder, to add what every scene carries (the --fps read-out).
+  void addSceneBuiltHook(std::function<void(Scene&)> hook) { sceneBuiltHooks_.push_back(std::move(hook)); }
   void setDrawer(FrameDrawer* drawer) { drawer_ = drawer; }
   FrameDrawer* drawer() const { return drawer_; }
 
@@ -122,6 +124,7 @@ class Engine {
   std::vector<std::function<void()>> inputHooks_;
   std::vector<std::function<void()>> endOfFrameHooks_;
   std::vector<std::function<void()>> stepHooks_;
+  std::vector<std::function<void(Scene&)>> sceneBuiltHooks_;
   FrameDrawer* drawer_ = nullptr;
   bool quitRequested_ = false;
   bool phaseTiming_ = false;

@@ -30,9 +30,11 @@ void Input::attach(Engine& engine) {
 
 void Input::beginFrame(float deltaTime) {
   for (auto& [slot, k] : keys_) {
-    k.held = k.down;
+    const bool tap = k.downSeen && !k.down;  // down and up again since the last frame began
+    k.held = k.down || tap;
     k.pressed = k.downSeen;
-    k.released = k.upSeen;
+    k.released = (k.upSeen && !tap) || k.tapUp;
+    k.tapUp = tap;
     k.downSeen = k.upSeen = false;
   }
   updateActions();
@@ -143,9 +145,14 @@ void Input::bind(Action action, KeyCode key) {
 void Input::clearBindings(Action action) { bindings_[index(action)].clear(); }
 
 AxisId Input::axis(Name name) const {
+  AxisId id = findAxis(name);
+  if (!id.valid()) log::warning("no input axis named " + name.str());
+  return id;
+}
+
+AxisId Input::findAxis(Name name) const {
   for (std::size_t i = 0; i < axes_.size(); ++i)
     if (axes_[i].name == name) return {static_cast<int>(i)};
-  log::warning("no input axis named " + name.str());
   return {};
 }
 

@@ -6,9 +6,10 @@
 // input hook calls at the start of every frame (attach does the wiring), so within one frame every
 // component sees the same answers:
 //   held      the key was down when the frame began;
-//   pressed   it went down since the previous frame began (a tap between two frames counts as pressed
-//             and released in the same frame, without being held);
+//   pressed   it went down since the previous frame began;
 //   released  it went up since the previous frame began.
+// A tap that goes down and up again between two frames is kept until a frame reads it: that frame
+// sees it pressed and held, the next one released, so a quick tap moves a pedal or clicks a button.
 //
 // Actions bind keycodes: Throttle (Right, Up, D, W), Brake (Left, Down, A, S), Pause (Escape),
 // Fullscreen (F11). An action is held while any of its keys is held, pressed when any was pressed.
@@ -84,6 +85,7 @@ class Input {
 
   // Axes. An unknown name gives an invalid id (and a warning); its value reads 0.
   AxisId axis(Name name) const;
+  AxisId findAxis(Name name) const;  // the same without the warning, for names from outside
   float value(AxisId axis) const;
   float rawValue(AxisId axis) const;
   void setAxisSettings(AxisId axis, AxisSettings settings);
@@ -98,6 +100,7 @@ class Input {
     bool held = false;  // the latched frame state
     bool pressed = false;
     bool released = false;
+    bool tapUp = false;  // a tap's release, owed to the frame after the one that saw it held
   };
   struct ActionState {
     bool held = false;

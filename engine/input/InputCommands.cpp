@@ -13,8 +13,11 @@ void addInputCommands(ScriptRunner& runner, Input& input) {
     input.setKey(key, a[1] == "down");
   });
   runner.addCommand("axis", [&input](ScriptRunner& r, const std::vector<std::string>& a) {
-    if (!a.empty()) return r.error("usage: axis");
-    r.print({{"axis", "Vertical"}, {"value", input.verticalAxis()}, {"raw", input.rawValue(input.verticalId())}});
+    if (a.size() > 1) return r.error("usage: axis [NAME]");
+    const std::string name = a.empty() ? "Vertical" : a[0];
+    AxisId id = input.findAxis(Name(name));
+    if (!id.valid()) return r.error("unknown axis: " + name);
+    r.print({{"axis", name}, {"value", input.value(id)}, {"raw", input.rawValue(id)}});
   });
 }
 

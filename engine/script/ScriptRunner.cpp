@@ -110,6 +110,19 @@ GameObject* findIn(const std::vector<std::unique_ptr<GameObject>>& list, Name na
   return nullptr;
 }
 
+// Depth first, in scene order, with the path from the root so that same-named objects can be told apart.
+void listObjects(ScriptRunner& r, const std::vector<std::unique_ptr<GameObject>>& list, const std::string& parent,
+                 const std::string& prefix) {
+  for (const auto& o : list) {
+    if (o->removed()) continue;
+    const std::string& name = o->nameId().str();
+    const std::string path = parent.empty() ? name : parent + "/" + name;
+    if (name.compare(0, prefix.size(), prefix) == 0)
+      r.print({{"name", name}, {"path", path}, {"active", o->activeInHierarchy()}, {"position", toJson(o->position())}});
+    listObjects(r, o->children(), path, prefix);
+  }
+}
+
 }  // namespace
 
 nlohmann::json toJson(const Vec3& v) { return {v.x, v.y, v.z}; }
@@ -240,6 +253,13 @@ void ScriptRunner::addBuiltins() {
              {"activeInHierarchy", o->activeInHierarchy()},
              {"tag", o->tag()},
              {"children", o->childCount()}});
+  });
+
+  addCommand("objects", [](ScriptRunner& r, const std::vector<std::string>& a) {
+    if (a.size() > 1) return r.error("usage: objects [PREFIX]");
+    Scene* scene = r.engine_.scene();
+    if (!scene) return r.error("no scene loaded");
+    listObjects(r, scene->roots(), "", a.empty() ? "" : a[0]);
   });
 
   // OBJECT.COMPONENT.FIELD; the object name may itself hold dots, so the last two parts are split off.

@@ -8,6 +8,7 @@
 //   set OBJECT.COMPONENT.FIELD VALUE
 //   send OBJECT OPERATION [int|float|text VALUE]
 //   object NAME           position, rotation, active state
+//   objects [PREFIX]      one line per object (whose name starts with PREFIX): name, path, active, position
 //   timescale S           set the time scale, 0..kMaxTimeScale
 //   quit
 // Other layers add their own commands (UI presses, keys, the profile, screenshots) with addCommand.

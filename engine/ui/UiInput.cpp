@@ -300,13 +300,20 @@ void UiInput::runShortcuts() {
     if (!s) continue;
     GameObject& element = s->gameObject();
     const bool held = input->held(s->action);
+    const bool givenWay = held && !s->holding_ && s->givesWayTo && canPress(*s->givesWayTo);
     if (!held && s->holding_) {
       releaseElement(element);
       s->holding_ = false;
-    } else if (held && !s->holding_ && element.activeInHierarchy()) {
+    } else if (held && !s->holding_ && !givenWay && element.activeInHierarchy()) {
       s->holding_ = pressElement(element);
     }
   }
+}
+
+bool UiInput::canPress(GameObject& element) const {
+  if (!element.activeInHierarchy()) return false;
+  UiElement* target = helperTarget(element);
+  return target && pressHandlerAt(target->canvasCentre()) == target;
 }
 
 bool UiInput::pressElement(GameObject& element) {

@@ -108,6 +108,8 @@ class UiInput {
   Finger* findFinger(int id);
   UiElement* pressHandlerAt(Vec2 point) const;
   UiElement* helperTarget(GameObject& element) const;
+  // Whether a finger at the element's centre would press it: active, on screen and not covered.
+  bool canPress(GameObject& element) const;
   bool onScreen(Vec2 point) const;
   Vec2 screenPixels() const;
   std::optional<bool> liftHelper(GameObject& element);  // empty when no helper finger holds it

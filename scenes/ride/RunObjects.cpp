@@ -211,6 +211,8 @@ GameObject& buildPausePanel(GameObject& canvas) {
   for (const Entry& e : entries) {
     GameObject& b = ui::makeButton(panel, e.name, e.label, {340, 84}, {0, y, 0});
     ui::bind(b.getComponent<ui::Button>()->onClick, panel, e.op);
+    // The key that opened the panel closes it again.
+    if (e.op == &pausemenu::continuegame) b.addComponent<ui::KeyShortcut>(Action::Pause);
     y -= 100;
   }
   return panel;
@@ -279,7 +281,8 @@ void addRunObjects(Scene& scene) {
   if (GameObject* cam = scene.find(ridenames::MainCamera))
     ui::bind(zoom.onClick, *cam, &CameraMove::changeratioo);
   ui::bind(pause.onClick, pausePanel, &pausemenu::showmenu);
-  pause.gameObject().addComponent<ui::KeyShortcut>(Action::Pause);
+  pause.gameObject().addComponent<ui::KeyShortcut>(Action::Pause).givesWayTo =
+      pausePanel.findChild(Name("continuebutton"));
   // Next (or Retry, once the run end says so) rides scene 1 again: after a pass the stored track has
   // moved on. Garage goes back to scene 0. Both bank the run through the pause menu.
   ui::bind(result.next.onClick, pausePanel, &pausemenu::restarttrack);

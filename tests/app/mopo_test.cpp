@@ -101,6 +101,17 @@ TEST_F(MopoBinary, ScriptWritesLastInTheProfileFileAndErrorsDoNotStopIt) {
   EXPECT_NE(second.out.find("{\"get-profile\":\"coins\",\"value\":42}"), std::string::npos) << second.out;
 }
 
+// The flag reaches the game: the read-out is an object of the scene with it and absent without it.
+TEST_F(MopoBinary, FpsFlagAddsTheFrameTimeReadOut) {
+  const std::string script = "frames 2\nobjects FPSDisplay\n";
+  Outcome with = mopo("--fps --script - " + profileFlag(), script);
+  EXPECT_NE(with.out.find("{\"active\":true,\"name\":\"FPSDisplay\""), std::string::npos) << with.out;
+  Outcome without = mopo("--script - " + profileFlag(), script);
+  EXPECT_EQ(without.status, 0);
+  EXPECT_EQ(without.out, "");
+  EXPECT_NE(mopo("--help").out.find("--fps"), std::string::npos);
+}
+
 TEST_F(MopoBinary, ScreenshotNeedsNoDisplayAndHasTheChosenSize) {
   fs::path png = dir / "shot.png";
   ASSERT_EQ(mopo("--screenshot " + png.string() + " --size 320x180 " + profileFlag()).status, 0);

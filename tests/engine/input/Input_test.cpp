@@ -57,16 +57,45 @@ TEST_F(InputTest, HeldPressedAndReleasedFollowFrames) {
   EXPECT_FALSE(input.held(SDLK_LEFT));
 }
 
-TEST_F(InputTest, ATapBetweenFramesIsPressedAndReleasedButNotHeld) {
-  input.setKey(SDLK_ESCAPE, true);
-  input.setKey(SDLK_ESCAPE, false);
+// A tap inside one frame is held for the frame that reads it and released on the next, exactly once.
+TEST_F(InputTest, ATapBetweenFramesIsSeenOnceAsAOneFrameHold) {
+  struct Frame {
+    bool held, pressed, released;
+  };
+  struct Case {
+    const char* what;
+    bool heldBefore;
+  };
+  for (Case c : {Case{"from up", false}, Case{"while held: up, down, up", true}}) {
+    SCOPED_TRACE(c.what);
+    Input fresh;
+    Engine e;
+    fresh.attach(e);
+    if (c.heldBefore) {
+      fresh.setKey(SDLK_ESCAPE, true);
+      e.frame(kFrame);
+      fresh.setKey(SDLK_ESCAPE, false);
+    }
+    fresh.setKey(SDLK_ESCAPE, true);
+    fresh.setKey(SDLK_ESCAPE, false);
+    const Frame expected[] = {{true, true, false}, {false, false, true}, {false, false, false}};
+    for (const Frame& f : expected) {
+      e.frame(kFrame);
+      EXPECT_EQ(fresh.held(SDLK_ESCAPE), f.held);
+      EXPECT_EQ(fresh.pressed(SDLK_ESCAPE), f.pressed);
+      EXPECT_EQ(fresh.released(SDLK_ESCAPE), f.released);
+      EXPECT_EQ(fresh.pressed(Action::Pause), f.pressed);
+      EXPECT_EQ(fresh.held(Action::Pause), f.held);
+    }
+  }
+  // A tapped throttle moves the axis for its one frame.
+  input.setKey(SDLK_RIGHT, true);
+  input.setKey(SDLK_RIGHT, false);
   frames();
-  EXPECT_TRUE(input.pressed(SDLK_ESCAPE));
-  EXPECT_TRUE(input.released(SDLK_ESCAPE));
-  EXPECT_FALSE(input.held(SDLK_ESCAPE));
-  EXPECT_TRUE(input.pressed(Action::Pause));
+  EXPECT_GT(input.verticalAxis(), 0.f);
+  EXPECT_EQ(input.rawValue(input.verticalId()), 1.f);
   frames();
-  EXPECT_FALSE(input.pressed(Action::Pause));
+  EXPECT_EQ(input.rawValue(input.verticalId()), 0.f);
 }
 
 TEST_F(InputTest, SdlEventsFeedKeycodeAndScancodeAndIgnoreRepeats) {
@@ -228,10 +257,20 @@ TEST_F(InputTest, ScriptCommandsPressKeysAndReadTheAxis) {
   runner.runLine("key Right down");
   runner.runLine("frames 10");
   runner.runLine("axis");
+  runner.runLine("axis Vertical");
+  runner.runLine("axis Sideways");
+  runner.runLine("axis Vertical extra");
   runner.runLine("key Bogus down");
   runner.runLine("key Right sideways");
   std::string text = out.str();
-  EXPECT_NE(text.find("\"value\":0.5"), std::string::npos) << text;
+  std::istringstream lines(text);
+  std::string plain, named;
+  std::getline(lines, plain);
+  std::getline(lines, named);
+  EXPECT_NE(plain.find("\"value\":0.5"), std::string::npos) << text;
+  EXPECT_EQ(plain, named) << "axis and axis Vertical read the same";
+  EXPECT_NE(text.find("unknown axis: Sideways"), std::string::npos) << text;
+  EXPECT_NE(text.find("usage: axis [NAME]"), std::string::npos) << text;
   EXPECT_NE(text.find("unknown key: Bogus"), std::string::npos) << text;
   EXPECT_NE(text.find("usage: key NAME down|up"), std::string::npos) << text;
   EXPECT_EQ(keyFromName("F11"), SDLK_F11);

@@ -86,6 +86,40 @@ TEST_F(ScriptTest, ObjectShowsPlacementAndInactiveObjectsToo) {
   EXPECT_EQ(out[1]["active"], false);
 }
 
+// Every object once, children under their parents' path, hidden ones too but marked inactive.
+TEST_F(ScriptTest, ObjectsListsTheSceneOrThoseWithAPrefix) {
+  engine.registerScene(5, "nested", [](Scene& s) {
+    GameObject& panel = s.createObject("panel");
+    panel.setActive(false);
+    s.createObject("panelbutton", &panel).setPosition({3, 4, 0});
+    s.createObject("Canvas");
+  });
+  struct Case {
+    const char* line;
+    std::vector<std::string> paths;
+  };
+  const Case cases[] = {
+      {"objects", {"panel", "panel/panelbutton", "Canvas"}},
+      {"objects panel", {"panel", "panel/panelbutton"}},
+      {"objects panelb", {"panel/panelbutton"}},
+      {"objects nothing", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    auto out = run(std::string("load nested\n") + c.line + "\n");
+    ASSERT_EQ(out.size(), c.paths.size());
+    for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i]["path"], c.paths[i]);
+  }
+  auto out = run("objects panelbutton\n");
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0]["name"], "panelbutton");
+  EXPECT_EQ(out[0]["active"], false) << "active in the hierarchy: its parent is hidden";
+  EXPECT_EQ(out[0]["position"], nlohmann::json({3.0, 4.0, 0.0}));
+  auto wrong = run("objects a b\n");
+  ASSERT_EQ(wrong.size(), 1u);
+  EXPECT_EQ(wrong[0]["error"], "usage: objects [PREFIX]");
+}
+
 TEST_F(ScriptTest, FramesAndSecondsAdvanceGameTimeAndLoadSwitchesScene) {
   auto out = run("frames 30\nseconds 0.5\nload other\nframes 1\nobject elsewhere\n");
   EXPECT_NEAR(engine.time().time, 1.0 + 1.0 / 60.0, 1e-4);

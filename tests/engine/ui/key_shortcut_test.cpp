@@ -1,5 +1,5 @@
 // Keyboard shortcuts hold buttons as fingers would: press on key down, release and click on key up,
-// two at once, and nothing for a button that is off screen.
+// two at once, a tap inside one frame, nothing for a button that is off screen or one that gives way.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -57,6 +57,43 @@ TEST_F(KeyShortcutTest, HoldingAKeyHoldsItsButtonAndLettingGoClicks) {
   input.setKey(SDLK_RIGHT, false);
   frame();
   EXPECT_EQ(calls, (std::vector<std::string>{"gas press", "gas release", "gas click"}));
+}
+
+TEST_F(KeyShortcutTest, ATapInsideOneFrameStillClicks) {
+  input.setKey(SDLK_RIGHT, true);
+  input.setKey(SDLK_RIGHT, false);
+  frame();
+  EXPECT_EQ(calls, (std::vector<std::string>{"gas press"}));
+  frame();
+  EXPECT_EQ(calls, (std::vector<std::string>{"gas press", "gas release", "gas click"}));
+}
+
+// While the button it gives way to could take a press the key leaves its own button alone, so a panel
+// opened over it can take the same key; hidden (inactive or off screen), that button takes nothing.
+TEST_F(KeyShortcutTest, AShortcutGivesWayWhileTheOtherButtonCanBePressed) {
+  GameObject& other = makeButton(*gas->parent(), "other", "other", {200, 200}, {0, 0, 0});
+  gas->getComponent<KeyShortcut>()->givesWayTo = &other;
+  struct Case {
+    const char* what;
+    bool active;
+    Vec3 at;
+    bool gasClicks;
+  };
+  const Case cases[] = {{"on screen", true, {0, 0, 0}, false},
+                        {"inactive", false, {0, 0, 0}, true},
+                        {"off screen", true, {9990, 9990, 0}, true}};
+  const std::vector<std::string> clicked{"gas press", "gas release", "gas click"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    calls.clear();
+    other.setActive(c.active);
+    other.setLocalPosition(c.at);
+    input.setKey(SDLK_RIGHT, true);
+    frame();
+    input.setKey(SDLK_RIGHT, false);
+    frame();
+    EXPECT_EQ(calls, c.gasClicks ? clicked : std::vector<std::string>{});
+  }
 }
 
 TEST_F(KeyShortcutTest, TwoShortcutsHoldTwoButtonsTogether) {

@@ -9,6 +9,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
+#include "engine/input/Input.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/ride/MobileCarController.h"
@@ -74,6 +75,35 @@ TEST_F(PauseMenu, PauseHoldsTheBikeStillAsTimeRunsAndContinueLetsItGo) {
   EXPECT_EQ(panel->localPosition(), kHidden);
   game.frames(30);
   EXPECT_NE(bike->position(), heldAt);
+}
+
+// Escape opens the panel through the pause button and a second Escape continues, whether the key is
+// held over frames or tapped down and up inside one frame.
+TEST_F(PauseMenu, EscapePausesAndASecondEscapeContinues) {
+  struct Case {
+    const char* what;
+    int heldFrames;
+  };
+  for (const Case c : {Case{"tapped inside one frame", 0}, Case{"held", 5}}) {
+    SCOPED_TRACE(c.what);
+    auto escape = [&] {
+      game.input().setKey(keyFromName("Escape"), true);
+      game.frames(c.heldFrames);
+      game.input().setKey(keyFromName("Escape"), false);
+      game.frames(2);
+    };
+    escape();
+    EXPECT_EQ(panel->localPosition(), kShown);
+    EXPECT_EQ(body->constraints(), kFrozen);
+    time().timeScale = 0;
+    escape();
+    EXPECT_EQ(panel->localPosition(), kHidden);
+    EXPECT_EQ(body->constraints(), BodyConstraints2D{});
+    EXPECT_EQ(time().timeScale, 1.f);
+    const Vec3 at = bike->position();
+    game.frames(30);
+    EXPECT_NE(bike->position(), at) << "the ride goes on";
+  }
 }
 
 TEST_F(PauseMenu, RestartAndGarageBankTheRunThenLoadTheirScene) {
