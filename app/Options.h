@@ -8,6 +8,7 @@ namespace mopo {
 struct Options {
   bool help = false;
   bool headless = false;
+  bool dev = false;                   // developer tools in the game (the shop's money button)
   std::optional<long> frames;         // stop after this many frames
   std::optional<std::string> script;  // "-" reads standard input
   std::optional<std::string> screenshot;

@@ -32,6 +32,7 @@
 #include "game/tracks/FadeCamera.h"
 #include "scenes/ride/Pickups.h"
 #include "scenes/ride/TerrainArt.h"
+#include "scenes/ConfirmPanel.h"
 #include "scenes/SceneKit.h"
 #include "scenes/SceneLink.h"
 
@@ -268,11 +269,14 @@ void buildMenu(Scene& s) {
   GameObject& garage = button(canvas, "Garage", "Back to garage", {320, 80}, {-360, -300, 0}).gameObject();
   garage.addComponent<SceneLink>(0);
   ui::bind(garage.getComponent<ui::Button>()->onClick, garage, &SceneLink::Open);
-  ui::bind(button(canvas, "ResetSave", "Start over", {260, 70}, {380, -300, 0}).onClick, menuObject,
-           &MainMenu::ResetSave);
-  ui::bind(button(canvas, "Quit", "Quit", {200, 70}, {0, -130, 0}).onClick, menuObject, &MainMenu::Quit);
+  ui::Button& reset = button(canvas, "ResetSave", "Start over", {260, 70}, {380, -300, 0});
+  ui::Button& quit = button(canvas, "Quit", "Quit", {200, 70}, {0, -130, 0});
   pinChild(canvas, "Garage", {-0.5f, -0.5f}, {180, 60});
   pinChild(canvas, "ResetSave", {0.5f, -0.5f}, {-150, 60});
+  // Both undo something a tap cannot bring back, so each asks first; the questions lie over the rest.
+  confirmBefore(reset, canvas, "resetconfirm", "Start the buggy race again\nfrom level 1?", "Start over", menuObject,
+                &MainMenu::ResetSave);
+  confirmBefore(quit, canvas, "quitconfirm", "Quit the game?", "Quit", menuObject, &MainMenu::Quit);
 }
 
 }  // namespace

@@ -202,18 +202,37 @@ TEST_F(SimpleRace, MainMenuStartsTheStoredLevelOrTheFirstOne) {
   EXPECT_EQ(sceneIndex(), kFirstRaceLevel + 2);
 }
 
-TEST_F(SimpleRace, ResetSaveForgetsEveryKeyOfTheProfile) {
+// "Start over" and "Quit" each ask first: a cancel changes nothing, a yes does only what it says.
+TEST_F(SimpleRace, StartOverAndQuitAskFirstAndStartOverForgetsOnlyTheRacesLevel) {
+  auto tap = [&](GameObject& o) { EXPECT_TRUE(game.uiInput().clickElement(o)) << o.name(); };
+  auto answer = [&](const char* panel, const char* button) {
+    tap(*scene().find(Name(panel))->findChild("card")->findChild(Name(button)));
+  };
+  auto shown = [&](const char* panel) { return scene().find(Name(panel))->localPosition() == (Vec3{0, 0, 0}); };
   game.profile().setInt(keys::Level, 6);
   game.profile().setInt(keys::coins, 500);
   game.profile().setFloat(keys::bestRecord, 12.5f);
   load(kRaceMenuScene);
-  scene().find("MainMenu")->send(Name("ResetSave"));
-  for (std::string_view key : {keys::Level, keys::coins, keys::bestRecord}) EXPECT_FALSE(game.profile().hasKey(key));
-}
 
-TEST_F(SimpleRace, QuitAsksTheGameToQuit) {
+  for (const char* button : {"No", "Yes"}) {
+    tap(*scene().find("ResetSave"));
+    EXPECT_TRUE(shown("resetconfirm"));
+    EXPECT_TRUE(game.profile().hasKey(keys::Level));  // nothing before the answer
+    answer("resetconfirm", button);
+    EXPECT_FALSE(shown("resetconfirm"));
+    EXPECT_EQ(game.profile().hasKey(keys::Level), button == std::string("No")) << button;
+    EXPECT_EQ(game.profile().getInt(keys::coins), 500);
+    EXPECT_EQ(game.profile().getFloat(keys::bestRecord), 12.5f);
+  }
+  game.frames(1);
   load(kRaceMenuScene);
-  scene().find("MainMenu")->send(Name("Quit"));
+  EXPECT_EQ(scene().find("MainMenu")->getComponent<MainMenu>()->_levelId, kFirstRaceLevel);
+
+  tap(*scene().find("Quit"));
+  answer("quitconfirm", "No");
+  EXPECT_FALSE(game.engine().quitRequested());
+  tap(*scene().find("Quit"));
+  answer("quitconfirm", "Yes");
   EXPECT_TRUE(game.engine().quitRequested());
 }
 
