@@ -5,6 +5,9 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/audio/AudioSourceComponent.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
@@ -100,7 +103,7 @@ TEST_F(SimpleRace, SmallInputsNeitherDriveNorBrakeAndOnlyBackwardsTilts) {
     GameRuntime fresh;
     ASSERT_TRUE(fresh.engine().loadSceneNow(kFirstRaceLevel));
     fresh.frames(1);
-    // In the air with no gravity, any spin comes from the tilt torque alone.
+    // In the air with no gravity, any spin comes from the tilt torque alone (the buggy's is gentle).
     Scene& s = *fresh.engine().scene();
     s.physics().setGravity({0, 0});
     GameObject& carObject = *s.find("car");
@@ -116,7 +119,7 @@ TEST_F(SimpleRace, SmallInputsNeitherDriveNorBrakeAndOnlyBackwardsTilts) {
     in.setKey(k.v > 0 ? SDLK_UP : SDLK_DOWN, false);
     fresh.frames(3);
     for (const auto& joint : c._wheels) EXPECT_EQ(joint->useMotor(), k.motorsOn) << k.v;
-    EXPECT_EQ(std::abs(body.angularVelocity()) > 1.f, k.tilts) << k.v << " spin " << body.angularVelocity();
+    EXPECT_EQ(std::abs(body.angularVelocity()) > 0.2f, k.tilts) << k.v << " spin " << body.angularVelocity();
   }
 }
 
@@ -200,6 +203,23 @@ TEST_F(SimpleRace, MainMenuStartsTheStoredLevelOrTheFirstOne) {
   EXPECT_TRUE(menuObject.getComponent<MainMenu>()->_canLoad);
   framesUntilScene(kFirstRaceLevel + 2, 120);
   EXPECT_EQ(sceneIndex(), kFirstRaceLevel + 2);
+}
+
+// A new player's drive: Up held from the start to the finish. Each level is finished (its finish loads
+// the next scene) within a minute and a half of game time, without the car ever tipping past upright.
+TEST_F(SimpleRace, ANewPlayerHoldingUpFinishesEveryLevel) {
+  game.input().setKey(SDLK_UP, true);
+  for (int level = 0; level < kRaceLevels; ++level) {
+    const int index = kFirstRaceLevel + level;
+    load(index);
+    float worstTilt = 0;
+    for (int frame = 0; frame < 90 * 60 && sceneIndex() == index; ++frame) {
+      worstTilt = std::max(worstTilt, std::abs(std::remainder(car()._rig->rotation(), 360.f)));
+      game.frames(1);
+    }
+    EXPECT_NE(sceneIndex(), index) << "level " << level + 1 << " not finished";
+    EXPECT_LT(worstTilt, 90.f) << "level " << level + 1;
+  }
 }
 
 // "Start over" and "Quit" each ask first: a cancel changes nothing, a yes does only what it says.
