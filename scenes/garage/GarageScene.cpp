@@ -524,20 +524,23 @@ void buildBikeMenu(Scene& scene, GameObject& canvas, GameObject& menu) {
 
 void buildShop(GameObject& canvas, GameObject& menu) {
   GameObject& panel = panelRoot(canvas, garagenames::shopmenu, true);
-  GameObject& c = card(panel, "shopcard", {720, 470}, {0, 0, 0}, "SHOP");
-  actionButton(c, "closeshop", "X", {64, 64}, {318, 192, 0}, kRed, kRedLip, menu, &garagemenu::shopmenupois,
-               34);
+  // A player's shop holds the advert alone; a developer's has its tools below it.
+  const bool developer = developerTools(canvas.scene().engine());
+  const float height = developer ? 470 : 310;
+  GameObject& c = card(panel, "shopcard", {720, height}, {0, 0, 0}, "SHOP");
+  actionButton(c, "closeshop", "X", {64, 64}, {318, height / 2 - 43, 0}, kRed, kRedLip, menu,
+               &garagemenu::shopmenupois, 34);
 
   // The rewarded advert lives on the shop card.
   c.addComponent<mainosnayta>();
-  GameObject& watch = faceButton(c, "advertbutton", {560, 120}, {0, 60, 0}, kGreen, kGreenLip);
+  GameObject& watch = faceButton(c, "advertbutton", {560, 120}, {0, developer ? 60.f : -30.f, 0}, kGreen, kGreenLip);
   picture(watch, "icon", "icon_tv", {90, 90}, {-210, 4, 0});
   label(watch, "Text", "WATCH A VIDEO", {400, 46}, 36, {40, 18, 0});
   label(watch, "reward", "+20 000 coins", {400, 36}, 28, {40, -26, 0}, kCoinText);
   ui::bind(watch.getComponent<ui::Button>()->onClick, c, &mainosnayta::naytareww);
 
   // The money button is a developer's tool, never offered to players.
-  if (!developerTools(canvas.scene().engine())) return;
+  if (!developer) return;
   GameObject& money = faceButton(c, garagenames::rahanappi, {560, 110}, {0, -110, 0}, kGold, kGoldLip);
   picture(money, "icon", "coin", {80, 80}, {-210, 4, 0});
   label(money, "Text", "TEST BAG OF COINS", {400, 42}, 32, {40, 16, 0});
