@@ -32,7 +32,8 @@ const char* usageText() {
          "  --track-file PATH      ride this Tiled map (as every ordinary track) in the riding scene\n"
          "  --ad-unit ID           rewarded advert unit id (default: $MOPO_AD_UNIT or the house advert)\n"
          "  --date-url URL         where the daily bonus reads today's date (default: $MOPO_DATE_URL or the\n"
-         "                         local back-end)\n";
+         "                         local back-end)\n"
+         "  --dev                  developer tools: the shop's bag of 5,000,000 coins\n";
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
@@ -50,6 +51,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     std::string v;
     if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--dev") {
+      o.dev = true;
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--fps") {

@@ -9,6 +9,7 @@ struct Options {
   bool help = false;
   bool headless = false;
   bool fps = false;                   // the frame-time read-out over every scene
+  bool dev = false;                   // developer tools in the game (the shop's money button)
   std::optional<long> frames;         // stop after this many frames
   std::optional<std::string> script;  // "-" reads standard input
   std::optional<std::string> screenshot;

@@ -155,6 +155,7 @@ int main(int argc, char** argv) {
   config.showFrameTime = o.fps;
   config.adUnit = o.adUnit;
   config.dateUrl = o.dateUrl;
+  config.developer.tools = o.dev;
   // Without a window the screen is the --size one from the start, so the layout, script presses and
   // screenshots all see the same screen. It outlives the game, which may ask for it while closing.
   mopo::Screen screen{o.width, o.height};

@@ -40,6 +40,8 @@ GameRuntime::GameRuntime(RuntimeConfig config)
   dateSource_ = DateSourceConfig::fromEnvironment();
   if (config.dateUrl) dateSource_.url = *config.dateUrl;
   s.provide(&dateSource_);
+  developer_ = config.developer;
+  s.provide(&developer_);
   if (config.network) {
     http_ = std::make_unique<net::HttpGet>(engine_);
     s.provide(http_.get());

@@ -20,6 +20,7 @@
 #include "engine/ui/UiInput.h"
 #include "game/garage/DateSourceConfig.h"
 #include "game/profile/ProfileStore.h"
+#include "scenes/DeveloperSettings.h"
 
 namespace mopo {
 
@@ -34,6 +35,7 @@ struct RuntimeConfig {
   bool showFrameTime = false;     // --fps: the frame-time read-out over every scene's UI
   std::optional<std::string> adUnit;   // --ad-unit, else $MOPO_AD_UNIT, else the house unit
   std::optional<std::string> dateUrl;  // --date-url, else $MOPO_DATE_URL, else the built-in address
+  DeveloperSettings developer;         // --dev
 };
 
 class GameRuntime {
@@ -71,6 +73,7 @@ class GameRuntime {
   SystemClock clock_;
   ads::AdSettings adSettings_;
   DateSourceConfig dateSource_;
+  DeveloperSettings developer_;
   std::unique_ptr<ads::HouseAdProvider> ads_;
   std::unique_ptr<net::HttpGet> http_;
 };

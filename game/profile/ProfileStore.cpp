@@ -227,9 +227,10 @@ struct ProfileStore::Impl {
   bool persistent = false;
   // Statements are declared after the connection so they are finalized before it closes.
   Connection db;
-  Statement begin, commit, rollback, clear, upsert;
+  Statement begin, commit, rollback, clear, upsert, erase;
   Cache cache;
   std::vector<Cache::value_type*> pending;
+  std::vector<std::string> erased;  // keys to delete from the file at the next commit
   bool clearPending = false;
   bool commitFailing = false;  // logged once per run of failed commits
 
@@ -248,11 +249,13 @@ struct ProfileStore::Impl {
   const T* find(std::string_view key) const;
   template <typename T>
   void write(std::string_view key, T value);
+  void forget(std::string_view key);
   void forgetAll();
 
   void commitChanges();
   bool step(const Statement& statement);
   bool writeRow(const Cache::value_type& row);
+  bool eraseRow(const std::string& key);
   void settle();
 };
 
@@ -339,6 +342,7 @@ void ProfileStore::Impl::prepareStatements() {
   commit = prepare(handle, "COMMIT", SQLITE_PREPARE_PERSISTENT);
   rollback = prepare(handle, "ROLLBACK", SQLITE_PREPARE_PERSISTENT);
   clear = prepare(handle, "DELETE FROM entries", SQLITE_PREPARE_PERSISTENT);
+  erase = prepare(handle, "DELETE FROM entries WHERE key = ?1", SQLITE_PREPARE_PERSISTENT);
   upsert = prepare(handle,
                    "INSERT INTO entries (key, type, value) VALUES (?1, ?2, ?3)"
                    " ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value",
@@ -403,8 +407,18 @@ void ProfileStore::Impl::write(std::string_view key, T value) {
   }
 }
 
+void ProfileStore::Impl::forget(std::string_view key) {
+  auto it = cache.find(key);
+  if (it == cache.end()) return;
+  // A write not yet committed goes with the key; the row already in the file goes at the next commit.
+  std::erase(pending, &*it);
+  erased.push_back(it->first);
+  cache.erase(it);
+}
+
 void ProfileStore::Impl::forgetAll() {
   pending.clear();
+  erased.clear();
   cache.clear();
   clearPending = true;
 }
@@ -413,6 +427,13 @@ bool ProfileStore::Impl::step(const Statement& statement) {
   const int code = sqlite3_step(statement.get());
   sqlite3_reset(statement.get());
   return code == SQLITE_DONE;
+}
+
+bool ProfileStore::Impl::eraseRow(const std::string& key) {
+  sqlite3_bind_text(erase.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+  const bool ok = step(erase);
+  sqlite3_clear_bindings(erase.get());
+  return ok;
 }
 
 bool ProfileStore::Impl::writeRow(const Cache::value_type& row) {
@@ -434,12 +455,14 @@ bool ProfileStore::Impl::writeRow(const Cache::value_type& row) {
 }
 
 void ProfileStore::Impl::commitChanges() {
-  if (!clearPending && pending.empty()) return;
+  if (!clearPending && pending.empty() && erased.empty()) return;
   if (!db) {
     settle();
     return;
   }
   bool ok = step(begin) && (!clearPending || step(clear));
+  // Deletions first, so a key written again after its deletion is stored.
+  for (std::size_t i = 0; ok && i < erased.size(); ++i) ok = eraseRow(erased[i]);
   for (std::size_t i = 0; ok && i < pending.size(); ++i) ok = writeRow(*pending[i]);
   ok = ok && step(commit);
   if (ok) {
@@ -456,6 +479,7 @@ void ProfileStore::Impl::commitChanges() {
 void ProfileStore::Impl::settle() {
   for (Cache::value_type* row : pending) row->second.pending = false;
   pending.clear();
+  erased.clear();
   clearPending = false;
   if (commitFailing) log::info("profile: saving to '" + path + "' works again");
   commitFailing = false;
@@ -538,6 +562,9 @@ ProfileType ProfileStore::typeOf(std::string_view key) const {
   return static_cast<ProfileType>(it->second.value.index() + 1);
 }
 
+void ProfileStore::deleteKey(std::string_view key) {
+  impl_->forget(key);
+}
 void ProfileStore::deleteAll() {
   impl_->forgetAll();
 }
@@ -548,7 +575,7 @@ void ProfileStore::commitFrame() {
   impl_->commitChanges();
 }
 bool ProfileStore::dirty() const {
-  return impl_->clearPending || !impl_->pending.empty();
+  return impl_->clearPending || !impl_->pending.empty() || !impl_->erased.empty();
 }
 bool ProfileStore::persistent() const {
   return impl_->persistent;

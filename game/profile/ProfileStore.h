@@ -45,6 +45,8 @@ class ProfileStore {
   bool hasKey(std::string_view key) const;
   // The type a key holds now, so tools can pick the matching getter (and avoid the warning).
   ProfileType typeOf(std::string_view key) const;
+  // Forgets one key; an absent key is left as it is (durable at the next commit like any write).
+  void deleteKey(std::string_view key);
   // Forgets every key (durable at the next commit like any write).
   void deleteAll();
 

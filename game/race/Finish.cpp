@@ -24,7 +24,7 @@ const TypeInfo& Finish::staticType() {
   return t;
 }
 
-void Finish::ResetSave() { resetProfile(engine()); }
+void Finish::ResetSave() { resetRaceProgress(engine()); }
 
 void Finish::onTriggerEnter(Collider2D& other) {
   if (!other.gameObject().compareTag(kPlayerTag)) return;

@@ -48,7 +48,7 @@ void MainMenu::Quit() {
   engine().quit();
 }
 
-void MainMenu::ResetSave() { resetProfile(engine()); }
+void MainMenu::ResetSave() { resetRaceProgress(engine()); }
 
 void MainMenu::update() {
   if (_canLoad && _fadeEffect && _fadeEffect->opacity < 0.1f) engine().loadScene(_levelId);

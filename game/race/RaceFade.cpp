@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
+#include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 #include "game/tracks/FadeCamera.h"
 
@@ -15,9 +16,9 @@ FadeCamera* sceneFade(Scene& scene) {
   return nullptr;
 }
 
-void resetProfile(Engine& engine) {
+void resetRaceProgress(Engine& engine) {
   if (auto* profile = engine.services().get<ProfileStore>()) {
-    profile->deleteAll();
+    profile->deleteKey(keys::Level);
     profile->save();
   }
 }

@@ -9,7 +9,8 @@ class Scene;
 // The scene's camera fade: the first FadeCamera on a live object, or null.
 FadeCamera* sceneFade(Scene& scene);
 
-// Deletes every key of the profile store and makes that durable at once.
-void resetProfile(Engine& engine);
+// Forgets the level the race reached ("Level"), so it starts again from its first level, and makes
+// that durable at once. The rest of the game's profile (coins, records, name) is not the race's to touch.
+void resetRaceProgress(Engine& engine);
 
 }  // namespace mopo

@@ -47,6 +47,8 @@
 #include "game/ride/sound1.h"
 #include "game/tracks/bikelogic.h"
 #include "game/tracks/tutorial.h"
+#include "scenes/ConfirmPanel.h"
+#include "scenes/DeveloperSettings.h"
 #include "scenes/SceneKit.h"
 #include "scenes/SceneLink.h"
 #include "scenes/race/RaceScenes.h"
@@ -522,23 +524,34 @@ void buildBikeMenu(Scene& scene, GameObject& canvas, GameObject& menu) {
 
 void buildShop(GameObject& canvas, GameObject& menu) {
   GameObject& panel = panelRoot(canvas, garagenames::shopmenu, true);
-  GameObject& c = card(panel, "shopcard", {720, 470}, {0, 0, 0}, "SHOP");
-  actionButton(c, "closeshop", "X", {64, 64}, {318, 192, 0}, kRed, kRedLip, menu, &garagemenu::shopmenupois,
-               34);
+  // A player's shop holds the advert alone; a developer's has its tools below it.
+  const bool developer = developerTools(canvas.scene().engine());
+  const float height = developer ? 470 : 310;
+  GameObject& c = card(panel, "shopcard", {720, height}, {0, 0, 0}, "SHOP");
+  actionButton(c, "closeshop", "X", {64, 64}, {318, height / 2 - 43, 0}, kRed, kRedLip, menu,
+               &garagemenu::shopmenupois, 34);
 
   // The rewarded advert lives on the shop card.
   c.addComponent<mainosnayta>();
-  GameObject& watch = faceButton(c, "advertbutton", {560, 120}, {0, 60, 0}, kGreen, kGreenLip);
+  GameObject& watch = faceButton(c, "advertbutton", {560, 120}, {0, developer ? 60.f : -30.f, 0}, kGreen, kGreenLip);
   picture(watch, "icon", "icon_tv", {90, 90}, {-210, 4, 0});
   label(watch, "Text", "WATCH A VIDEO", {400, 46}, 36, {40, 18, 0});
   label(watch, "reward", "+20 000 coins", {400, 36}, 28, {40, -26, 0}, kCoinText);
   ui::bind(watch.getComponent<ui::Button>()->onClick, c, &mainosnayta::naytareww);
 
+  // The money button is a developer's tool, never offered to players.
+  if (!developer) return;
   GameObject& money = faceButton(c, garagenames::rahanappi, {560, 110}, {0, -110, 0}, kGold, kGoldLip);
   picture(money, "icon", "coin", {80, 80}, {-210, 4, 0});
   label(money, "Text", "TEST BAG OF COINS", {400, 42}, 32, {40, 16, 0});
   label(money, "reward", "5 000 000 coins", {400, 34}, 26, {40, -24, 0}, Color::rgb(0xFFF6DF));
   ui::bind(money.getComponent<ui::Button>()->onClick, menu, &garagemenu::rahanappi);
+  // So is wiping the whole profile, and it asks first.
+  GameObject& wipe = faceButton(c, "deleteall", {150, 56}, {-270, 192, 0}, kRed, kRedLip);
+  label(wipe, "Text", "RESET", {140, 40}, 26, {0, 2, 0});
+  confirmBefore(*wipe.getComponent<ui::Button>(), canvas, "deleteallconfirm",
+                "Delete all progress?\nCoins, bikes, records and name go.", "Delete all", menu,
+                &garagemenu::deleteall);
 }
 
 void buildNameMenu(GameObject& canvas, GameObject& menu) {
@@ -616,10 +629,14 @@ void buildTutorial(Scene& scene, GameObject& canvas) {
   overlay.addComponent<IgnoreUiRaycastWhenInactive>();
   GameObject& welcome = label(overlay, "welcome", "WELCOME, RIDER!", {900, 90}, 72, {0, 80, 0}, kGold).gameObject();
   ui::fitToScreen(welcome, {960, 200});
-  GameObject& tip = label(overlay, "tip", "Hold GAS to ride, lean back for wheelies.\nLet's hit the first track!",
-                          {900, 120}, 34, {0, -40, 0}, {1, 1, 1, 1}, false)
+  GameObject& tip = label(overlay, "tip",
+                          "Throttle: the right pedal, or Right / Up. It lifts the front;\n"
+                          "ease off it to hold the wheelie on the rear wheel.\n"
+                          "Brake: the left pedal, or Left / Down.\n"
+                          "Let's hit the first track!",
+                          {900, 180}, 30, {0, -60, 0}, {1, 1, 1, 1}, false)
                         .gameObject();
-  ui::fitToScreen(tip, {960, 200});
+  ui::fitToScreen(tip, {960, 220});
   overlay.setActive(false);
   holder.addComponent<tutorial>();
 }

@@ -32,6 +32,7 @@
 #include "game/tracks/FadeCamera.h"
 #include "scenes/ride/Pickups.h"
 #include "scenes/ride/TerrainArt.h"
+#include "scenes/ConfirmPanel.h"
 #include "scenes/SceneKit.h"
 #include "scenes/SceneLink.h"
 
@@ -100,6 +101,12 @@ std::vector<Vec2> groundOf(const RaceLevel& level) {
   return pts;
 }
 
+// The buggy's tuning. The wheel motors' reaction and the tilt torque both lift the nose, so they stay
+// small enough against the car's weight that a held throttle pulls it along without flipping it over.
+constexpr float kCarMotorTorque = 160;
+constexpr float kCarTiltTorque = 40;
+constexpr float kCarAngularDrag = 3;
+
 // The buggy: a body on two sprung wheels driven by CarController.
 GameObject& buildCar(Scene& s, const RaceLevel& level, GameObject& canvas) {
   GameObject& car = s.createObject(racenames::car);
@@ -107,7 +114,7 @@ GameObject& buildCar(Scene& s, const RaceLevel& level, GameObject& canvas) {
   car.setPosition({0, 2.2f});
   auto& body = car.addComponent<Rigidbody2D>();
   body.setMass(60);
-  body.setAngularDrag(1.5f);
+  body.setAngularDrag(kCarAngularDrag);
   car.addComponent<PolygonCollider2D>(std::vector<Vec2>{{-1.4f, -0.2f}, {1.4f, -0.2f}, {1.3f, 0.3f}, {0.2f, 0.8f}, {-1.2f, 0.6f}});
   sprite(car, "race_car", {3.2f, 1.6f}, 20).setSize({3.2f, 1.6f});
   auto& engineSrc = car.addComponent<AudioSourceComponent>();
@@ -132,13 +139,13 @@ GameObject& buildCar(Scene& s, const RaceLevel& level, GameObject& canvas) {
     joint.setAnchor({x, -0.55f});
     joint.connect(&wheelBody);
     joint.setSuspension({5.f, 0.7f});
-    joint.setMotor({0, 900});
+    joint.setMotor({0, kCarMotorTorque});
     joint.setUseMotor(false);
   }
 
   auto& controller = car.addComponent<CarController>();
   controller._speed = 1500;
-  controller._rotationSpeed = 220;
+  controller._rotationSpeed = kCarTiltTorque;
   controller._fuel = 100;
   controller._fuelConsumption = level.fuelConsumption;
   controller._engineSound = clipOf(s, sounds::kEngineTone);
@@ -253,8 +260,14 @@ void buildMenu(Scene& s) {
   GameObject& camera = cameraWithFade(s, kSky);
   buildTerrain(s, "ground_racemenu", {{-30, -5.5f}, {0, -5.f}, {30, -5.5f}});
   GameObject& car = s.createObject("car");
-  car.setPosition({-6.5f, -3.9f, 0});
+  car.setPosition({-6.5f, -3.6f, 0});
   sprite(car, "race_car", {4.8f, 2.4f}, 10);
+  // The race's car at one and a half times its size, wheels and all.
+  for (float x : {-1.5f, 1.58f}) {
+    GameObject& wheel = s.createObject("wheel", &car);
+    wheel.setLocalPosition({x, -0.82f, 0});
+    sprite(wheel, "wheel", {1.43f, 1.43f}, 12);
+  }
   GameObject& canvas = ui::makeCanvas(s);
   GameObject& title = ui::makePanel(canvas, "title", {640, 200}, {0, 190, 0});
   title.getComponent<ui::Image>()->setPicture("race_title");
@@ -269,11 +282,14 @@ void buildMenu(Scene& s) {
   GameObject& garage = button(canvas, "Garage", "Back to garage", {320, 80}, {-360, -300, 0}).gameObject();
   garage.addComponent<SceneLink>(0);
   ui::bind(garage.getComponent<ui::Button>()->onClick, garage, &SceneLink::Open);
-  ui::bind(button(canvas, "ResetSave", "Start over", {260, 70}, {380, -300, 0}).onClick, menuObject,
-           &MainMenu::ResetSave);
-  ui::bind(button(canvas, "Quit", "Quit", {200, 70}, {0, -130, 0}).onClick, menuObject, &MainMenu::Quit);
+  ui::Button& reset = button(canvas, "ResetSave", "Start over", {260, 70}, {380, -300, 0});
+  ui::Button& quit = button(canvas, "Quit", "Quit", {200, 70}, {0, -130, 0});
   pinChild(canvas, "Garage", {-0.5f, -0.5f}, {180, 60});
   pinChild(canvas, "ResetSave", {0.5f, -0.5f}, {-150, 60});
+  // Both undo something a tap cannot bring back, so each asks first; the questions lie over the rest.
+  confirmBefore(reset, canvas, "resetconfirm", "Start the buggy race again\nfrom level 1?", "Start over", menuObject,
+                &MainMenu::ResetSave);
+  confirmBefore(quit, canvas, "quitconfirm", "Quit the game?", "Quit", menuObject, &MainMenu::Quit);
 }
 
 }  // namespace

@@ -112,6 +112,15 @@ TEST_F(MopoBinary, FpsFlagAddsTheFrameTimeReadOut) {
   EXPECT_NE(mopo("--help").out.find("--fps"), std::string::npos);
 }
 
+// The shop's money button is built only for a game started with --dev.
+TEST_F(MopoBinary, DevFlagOffersTheMoneyButton) {
+  for (bool dev : {false, true}) {
+    Outcome r = mopo(std::string(dev ? "--dev " : "") + "--scene 0 --script - " + profileFlag(), "frames 2\nobject rahanappi\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.find("\"object\":\"rahanappi\"") != std::string::npos, dev) << r.out;
+  }
+}
+
 TEST_F(MopoBinary, ScreenshotNeedsNoDisplayAndHasTheChosenSize) {
   fs::path png = dir / "shot.png";
   ASSERT_EQ(mopo("--screenshot " + png.string() + " --size 320x180 " + profileFlag()).status, 0);

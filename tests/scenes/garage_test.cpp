@@ -26,6 +26,7 @@
 #include "game/ride/MobileCarController.h"
 #include "game/tracks/bikelogic.h"
 #include "game/tracks/tutorial.h"
+#include "scenes/DeveloperSettings.h"
 #include "scenes/GameRuntime.h"
 #include "scenes/garage/GarageScene.h"
 
@@ -228,7 +229,19 @@ TEST_F(Garage, NamesOfThreeToFifteenLettersAreKept) {
   }
 }
 
+// The money button is there for a game started with developer tools only.
+TEST_F(Garage, OnlyADevelopersShopHasTheMoneyButton) {
+  for (bool developer : {false, true}) {
+    game.engine().services().get<DeveloperSettings>()->tools = developer;
+    open();
+    EXPECT_EQ(find("rahanappi") != nullptr, developer) << developer;
+    EXPECT_EQ(find("deleteall") != nullptr, developer) << developer;
+    EXPECT_NE(find("advertbutton"), nullptr);
+  }
+}
+
 TEST_F(Garage, MoneyButtonAndResetWork) {
+  game.engine().services().get<DeveloperSettings>()->tools = true;
   open();
   tap("shopbutton");
   tap("rahanappi");
@@ -244,6 +257,26 @@ TEST_F(Garage, MoneyButtonAndResetWork) {
   game.frames(30);
   EXPECT_EQ(profile().getInt(keys::howmanytimesplayed), 1);  // a first start again
   EXPECT_TRUE(at("tutorial").child(0)->activeSelf());
+}
+
+// A developer's wipe asks first; a cancel leaves the profile as it was.
+TEST_F(Garage, DeleteAllAsksFirst) {
+  game.engine().services().get<DeveloperSettings>()->tools = true;
+  profile().setInt(keys::coins, 777);
+  open();
+  tap("shopbutton");
+  tap("deleteall");
+  EXPECT_TRUE(shown("deleteallconfirm"));
+  EXPECT_EQ(profile().getInt(keys::coins), 777);
+  EXPECT_TRUE(game.uiInput().clickElement(*at("deleteallconfirm").findChild("card")->findChild("No")));
+  EXPECT_TRUE(hidden("deleteallconfirm"));
+  game.frames(2);
+  EXPECT_EQ(profile().getInt(keys::coins), 777);
+
+  tap("deleteall");
+  EXPECT_TRUE(game.uiInput().clickElement(*at("deleteallconfirm").findChild("card")->findChild("Yes")));
+  game.frames(2);
+  EXPECT_FALSE(profile().hasKey(keys::coins));
 }
 
 TEST_F(Garage, TheShopsAdvertPaysOncePerVisitWhenWatchedToTheEnd) {
@@ -268,6 +301,7 @@ TEST_F(Garage, TheShopsAdvertPaysOncePerVisitWhenWatchedToTheEnd) {
 }
 
 TEST_F(Garage, EveryObjectTheRulesFindIsThere) {
+  game.engine().services().get<DeveloperSettings>()->tools = true;  // the money button too
   open();
   for (const char* name :
        {"levelmenu", "levelmenu2", "contentlevel", "bikemenu", "renderplace", "odo", "bikewheelie", "bikename",

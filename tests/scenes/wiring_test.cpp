@@ -128,11 +128,14 @@ void unresolvedBindings(const GameObject& o, std::vector<std::string>& out) {
 }
 
 // Loads a scene in a fresh game, as a returning player (so the garage stays the garage) with `track`
-// stored for the riding scene's mode, and runs it past its start.
+// stored for the riding scene's mode, and runs it past its start. Developer tools are on, so the
+// garage's money button is wired and checked too.
 class SceneWiring : public ::testing::Test {
  protected:
   Scene& run(int index, int track = 0) {
-    game = std::make_unique<GameRuntime>();
+    RuntimeConfig config;
+    config.developer.tools = true;
+    game = std::make_unique<GameRuntime>(config);
     game->profile().setInt(keys::tutotehty, 1);
     game->profile().setInt(keys::maa, track);
     EXPECT_TRUE(game->engine().loadSceneNow(index)) << index;

@@ -247,6 +247,36 @@ TEST_F(ProfileStoreTest, DeleteAllForgetsEverythingButLaterWrites) {
   EXPECT_EQ(store->getInt(keys::coins), 9);
 }
 
+// One key goes, saved or still pending, and stays gone after a reopen; the others and a key written
+// again after its deletion stay.
+TEST_F(ProfileStoreTest, DeleteKeyForgetsOnlyThatKey) {
+  {
+    auto store = openStore();
+    store->setInt(keys::Level, 6);
+    store->setInt(keys::coins, 500);
+    store->setString(keys::myname, "kept");
+    store->save();
+    store->setInt(keys::maa, 3);  // pending when deleted
+    store->deleteKey(keys::Level);
+    store->deleteKey(keys::maa);
+    store->deleteKey(keys::howmanyday);  // absent: nothing happens
+    EXPECT_FALSE(store->hasKey(keys::Level));
+    EXPECT_TRUE(store->dirty());
+    store->save();
+    EXPECT_FALSE(store->dirty());
+    store->setInt(keys::coins2, 7);
+    store->deleteKey(keys::coins2);
+    store->setInt(keys::coins2, 8);  // written again after its deletion: must be stored
+    store->commitFrame();
+  }
+  auto store = openStore();
+  EXPECT_FALSE(store->hasKey(keys::Level));
+  EXPECT_FALSE(store->hasKey(keys::maa));
+  EXPECT_EQ(store->getInt(keys::coins), 500);
+  EXPECT_EQ(store->getString(keys::myname), "kept");
+  EXPECT_EQ(store->getInt(keys::coins2), 8);
+}
+
 TEST_F(ProfileStoreTest, ReadingAnotherTypeGivesDefaultWarnsOnceAndKeepsValue) {
   const Kind kinds[] = {Kind::Int, Kind::Float, Kind::Text};
   std::vector<TypedKey> written;

@@ -5,6 +5,9 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/audio/AudioSourceComponent.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
@@ -100,7 +103,7 @@ TEST_F(SimpleRace, SmallInputsNeitherDriveNorBrakeAndOnlyBackwardsTilts) {
     GameRuntime fresh;
     ASSERT_TRUE(fresh.engine().loadSceneNow(kFirstRaceLevel));
     fresh.frames(1);
-    // In the air with no gravity, any spin comes from the tilt torque alone.
+    // In the air with no gravity, any spin comes from the tilt torque alone (the buggy's is gentle).
     Scene& s = *fresh.engine().scene();
     s.physics().setGravity({0, 0});
     GameObject& carObject = *s.find("car");
@@ -116,7 +119,7 @@ TEST_F(SimpleRace, SmallInputsNeitherDriveNorBrakeAndOnlyBackwardsTilts) {
     in.setKey(k.v > 0 ? SDLK_UP : SDLK_DOWN, false);
     fresh.frames(3);
     for (const auto& joint : c._wheels) EXPECT_EQ(joint->useMotor(), k.motorsOn) << k.v;
-    EXPECT_EQ(std::abs(body.angularVelocity()) > 1.f, k.tilts) << k.v << " spin " << body.angularVelocity();
+    EXPECT_EQ(std::abs(body.angularVelocity()) > 0.2f, k.tilts) << k.v << " spin " << body.angularVelocity();
   }
 }
 
@@ -202,18 +205,54 @@ TEST_F(SimpleRace, MainMenuStartsTheStoredLevelOrTheFirstOne) {
   EXPECT_EQ(sceneIndex(), kFirstRaceLevel + 2);
 }
 
-TEST_F(SimpleRace, ResetSaveForgetsEveryKeyOfTheProfile) {
+// A new player's drive: Up held from the start to the finish. Each level is finished (its finish loads
+// the next scene) within a minute and a half of game time, without the car ever tipping past upright.
+TEST_F(SimpleRace, ANewPlayerHoldingUpFinishesEveryLevel) {
+  game.input().setKey(SDLK_UP, true);
+  for (int level = 0; level < kRaceLevels; ++level) {
+    const int index = kFirstRaceLevel + level;
+    load(index);
+    float worstTilt = 0;
+    for (int frame = 0; frame < 90 * 60 && sceneIndex() == index; ++frame) {
+      worstTilt = std::max(worstTilt, std::abs(std::remainder(car()._rig->rotation(), 360.f)));
+      game.frames(1);
+    }
+    EXPECT_NE(sceneIndex(), index) << "level " << level + 1 << " not finished";
+    EXPECT_LT(worstTilt, 90.f) << "level " << level + 1;
+  }
+}
+
+// "Start over" and "Quit" each ask first: a cancel changes nothing, a yes does only what it says.
+TEST_F(SimpleRace, StartOverAndQuitAskFirstAndStartOverForgetsOnlyTheRacesLevel) {
+  auto tap = [&](GameObject& o) { EXPECT_TRUE(game.uiInput().clickElement(o)) << o.name(); };
+  auto answer = [&](const char* panel, const char* button) {
+    tap(*scene().find(Name(panel))->findChild("card")->findChild(Name(button)));
+  };
+  auto shown = [&](const char* panel) { return scene().find(Name(panel))->localPosition() == (Vec3{0, 0, 0}); };
   game.profile().setInt(keys::Level, 6);
   game.profile().setInt(keys::coins, 500);
   game.profile().setFloat(keys::bestRecord, 12.5f);
   load(kRaceMenuScene);
-  scene().find("MainMenu")->send(Name("ResetSave"));
-  for (std::string_view key : {keys::Level, keys::coins, keys::bestRecord}) EXPECT_FALSE(game.profile().hasKey(key));
-}
 
-TEST_F(SimpleRace, QuitAsksTheGameToQuit) {
+  for (const char* button : {"No", "Yes"}) {
+    tap(*scene().find("ResetSave"));
+    EXPECT_TRUE(shown("resetconfirm"));
+    EXPECT_TRUE(game.profile().hasKey(keys::Level));  // nothing before the answer
+    answer("resetconfirm", button);
+    EXPECT_FALSE(shown("resetconfirm"));
+    EXPECT_EQ(game.profile().hasKey(keys::Level), button == std::string("No")) << button;
+    EXPECT_EQ(game.profile().getInt(keys::coins), 500);
+    EXPECT_EQ(game.profile().getFloat(keys::bestRecord), 12.5f);
+  }
+  game.frames(1);
   load(kRaceMenuScene);
-  scene().find("MainMenu")->send(Name("Quit"));
+  EXPECT_EQ(scene().find("MainMenu")->getComponent<MainMenu>()->_levelId, kFirstRaceLevel);
+
+  tap(*scene().find("Quit"));
+  answer("quitconfirm", "No");
+  EXPECT_FALSE(game.engine().quitRequested());
+  tap(*scene().find("Quit"));
+  answer("quitconfirm", "Yes");
   EXPECT_TRUE(game.engine().quitRequested());
 }
 
