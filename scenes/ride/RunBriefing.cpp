@@ -25,6 +25,15 @@ using kit::object;
 
 // The police car reaches about this far ahead of its centre.
 constexpr float kPoliceNose = 2.5f;
+// The brake pedal covers the screen this far in from the left edge (HUD units; the HUD's shorter side
+// is 720), so a car still that far left is hidden behind it.
+constexpr float kPedalReach = 280.f;
+
+// The fraction of the screen's width, from the left, that the brake pedal hides.
+float hiddenByPedal(Screen screen) {
+  const float canvasWidth = 720.f * std::max(screen.aspect(), 1.f);
+  return kPedalReach / canvasWidth;
+}
 
 void setAlpha(GameObject& o, float alpha) {
   if (auto* text = o.getComponent<ui::Text>()) text->color.a = alpha;
@@ -114,7 +123,7 @@ void RunBriefing::watchPolice() {
     return;
   }
   const Vec3 p = car->position();
-  const bool behind = cam->worldToViewport({p.x + kPoliceNose, p.y}).x < 0;
+  const bool behind = cam->worldToViewport({p.x + kPoliceNose, p.y}).x < hiddenByPedal(cam->screen());
   if (warning->activeSelf() != behind) warning->setActive(behind);
   if (behind) setAlpha(*warning, 0.8f + 0.2f * std::cos(age_ * 9.f));  // a blink that catches the eye
 }

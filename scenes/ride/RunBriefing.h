@@ -1,8 +1,8 @@
 #pragma once
 // Scene content of the local riding scene, on the HUD: the start lights (a `startanim` screen image)
 // that count the run in and then fade away, a short objective for the special modes that fades after a
-// few seconds, and in the chase an arrow on the left edge while the police car is behind and
-// off-screen, so a new rider sees it coming.
+// few seconds, and in the chase an arrow on the left edge while the police car is behind, off-screen
+// or still hidden behind the brake pedal, so a new rider sees it coming.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 

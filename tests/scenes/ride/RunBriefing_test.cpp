@@ -7,6 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/Numbering.h"
@@ -141,17 +142,23 @@ TEST(ModeObjectives, EachSpecialModeSaysWhatToDoThenTheLabelFades) {
   }
 }
 
-TEST(PoliceWarning, ShowsWhileTheCarIsBehindAndOffScreenOnlyInTheChase) {
+TEST(PoliceWarning, ShowsWhileTheCarIsOffScreenOrBehindTheBrakePedalOnlyInTheChase) {
   LocalRun chase(kChaseTrack);
   GameObject& warning = chase.part("policewarning");
   chase.seconds(0.2f);
   EXPECT_TRUE(warning.activeInHierarchy()) << "the car starts 12 m behind, off the left edge";
-  // Once the car is on the screen the warning goes.
+  // The brake pedal hides the left fifth of a 16:9 screen; once the car is clear of it the warning goes.
   GameObject& car = chase.at("police");
-  GameObject& bike = chase.at("mopo");
-  car.setPosition({bike.position().x - 1.f, car.position().y, car.position().z});
-  chase.game.frames(1, kFrame);
-  EXPECT_FALSE(warning.activeInHierarchy());
+  Camera& cam = *chase.at("Main Camera").getComponent<Camera>();
+  auto carNoseAt = [&](float viewportX) {
+    const Vec2 at = cam.viewportToWorld({viewportX, 0.5f});
+    car.setPosition({at.x - 2.5f, car.position().y, car.position().z});
+    chase.game.frames(1, kFrame);
+  };
+  carNoseAt(0.1f);
+  EXPECT_TRUE(warning.activeInHierarchy()) << "on the screen but behind the brake pedal";
+  carNoseAt(0.3f);
+  EXPECT_FALSE(warning.activeInHierarchy()) << "in plain view";
 
   LocalRun ordinary(0);
   ordinary.seconds(2.f);
