@@ -22,6 +22,7 @@
 #include "game/ride/RideNames.h"
 #include "game/ride/rengaskoskee.h"
 #include "game/ride/turbosound.h"
+#include "game/tracks/etuiskariparent.h"
 #include "scenes/SceneKit.h"
 
 namespace mopo {
@@ -135,8 +136,8 @@ void buildExhausts(GameObject& bike, const BikeDef& def, const StyleLayout& L) {
 }
 
 // The fork sits on the front axle and reaches up to the headset; child 0 (the mudguard) is never
-// switched, children 1-5 are the brake-stage forks.
-void buildFork(GameObject& bike, const BikeDef& def, const StyleLayout& L) {
+// switched, children 1-5 are the brake-stage forks. It follows the front wheel once that exists.
+GameObject& buildFork(GameObject& bike, const BikeDef& def, const StyleLayout& L) {
   const Vec2 axle = def.frontAxle;
   const Vec2 reach{L.headset.x - axle.x, L.headset.y - axle.y};
   const float length = std::sqrt(reach.x * reach.x + reach.y * reach.y) + 0.15f;
@@ -150,6 +151,7 @@ void buildFork(GameObject& bike, const BikeDef& def, const StyleLayout& L) {
     GameObject& tube = child(f, "tube", {reach.x * 0.5f, reach.y * 0.5f}, rake);
     sprite(tube, "bike_fork" + std::to_string(i), {0.32f, length}, kOrderFork);
   }
+  return fork;
 }
 
 // The rider: a body hinged at the hip and a head hinged at the neck. Each has its centre of mass
@@ -230,11 +232,12 @@ GameObject& buildBike(Scene& scene, const BikeDef& def, GameObject* parent) {
   sprite(child(bike, "Paint", art), L.paint, L.pictureSize, kOrderPaint, def.paint);
   sprite(child(bike, "Trim", art), L.trim, L.pictureSize, kOrderPaint + 1);  // under the pipes
   buildExhausts(bike, def, L);
-  buildFork(bike, def, L);
+  GameObject& fork = buildFork(bike, def, L);
 
   const Vec2 frontAxle = toBody(def, def.frontAxle), rearAxle = toBody(def, def.rearAxle);
   GameObject& front = buildWheel(bike, ridenames::WheelF, frontAxle, def.frontRadius, def.frontWheelMass, def,
                                  kOrderFrontWheel, true);
+  fork.addComponent<etuiskariparent>().eturengas = &front;
   GameObject& rear = buildWheel(bike, ridenames::WhellB, rearAxle, def.rearRadius, def.rearWheelMass, def,
                                 kOrderRearWheel, false);
   mountWheel(bike, *rear.getComponent<Rigidbody2D>(), rearAxle, def, false);

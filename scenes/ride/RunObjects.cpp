@@ -21,6 +21,8 @@
 #include "game/tracks/CameraMove.h"
 #include "game/tracks/trackmanager.h"
 #include "scenes/ride/PassengerSeat.h"
+#include "scenes/ride/RideHints.h"
+#include "scenes/ride/RunBriefing.h"
 #include "scenes/ride/RideScene.h"
 #include "scenes/tracks/TrackMap.h"
 #include "scenes/SceneKit.h"
@@ -275,6 +277,8 @@ void addRunObjects(Scene& scene) {
   ui::anchorTo(zoom.gameObject(), {0.5f, 0.5f});
   ui::Button& pause = hudButton(scene, *canvas, "pausebutton", "icon_pause", {-70, -60, 0});
   ui::anchorTo(pause.gameObject(), {0.5f, 0.5f});
+  buildRunBriefing(scene, *canvas);
+  buildRideHints(scene, *canvas);
   ResultPanel result = buildResultPanel(scene, *canvas);
   GameObject& pausePanel = buildPausePanel(*canvas);
 

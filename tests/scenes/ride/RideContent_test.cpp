@@ -14,6 +14,7 @@
 #include "game/ride/kaasupolin.h"
 #include "game/ride/rengaskoskee.h"
 #include "game/ride/turbosound.h"
+#include "game/tracks/etuiskariparent.h"
 #include "scenes/GameRuntime.h"
 #include "scenes/ride/BikeDefs.h"
 #include "scenes/ride/RideScene.h"
@@ -89,6 +90,8 @@ TEST_P(BikeTemplateTest, BuildsTheNamedPartsWithOnlyStageZeroShown) {
   ASSERT_TRUE(fork);
   ASSERT_EQ(fork->childCount(), 6);
   expectOnlyActive(*fork, {0, 1}, what + " etuiskariparent");
+  ASSERT_NE(fork->getComponent<etuiskariparent>(), nullptr) << what;
+  EXPECT_EQ(fork->getComponent<etuiskariparent>()->eturengas.get(), front) << what;
 
   // The rider sways on its own bodies; the crash sensor drives this bike.
   GameObject* driver = childNamed(*bike, "Driver");
