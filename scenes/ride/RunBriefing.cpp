@@ -83,10 +83,24 @@ void RunBriefing::update() {
   watchPolice();
 }
 
+bool RunBriefing::hintsShowing() const {
+  const GameObject* holder = hints.get();
+  if (!holder) return false;
+  for (int i = 0; i < holder->childCount(); ++i)
+    if (holder->child(i)->activeSelf()) return true;
+  return false;
+}
+
+// Two bubbles at once would cover each other: on a first run the objective comes after the hints.
 void RunBriefing::fadeObjective() {
   GameObject* label = objective.get();
   if (!label || !label->activeSelf()) return;
-  const float alpha = std::clamp(1.f - (age_ - objectiveHold) / fadeTime, 0.f, 1.f);
+  if (hintsShowing()) {
+    setAlpha(*label, 0.f);
+    return;
+  }
+  objectiveAge_ += time().deltaTime;
+  const float alpha = std::clamp(1.f - (objectiveAge_ - objectiveHold) / fadeTime, 0.f, 1.f);
   setAlpha(*label, alpha);
   if (alpha <= 0) label->setActive(false);
 }

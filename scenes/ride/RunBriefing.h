@@ -23,6 +23,7 @@ class RunBriefing : public Component {
   Ref<GameObject> startSign;      // carries the startanim and its image
   Ref<GameObject> objective;      // a bubble with its text; hidden when the mode has no objective
   Ref<GameObject> policeWarning;  // shown while the police car is behind and off-screen
+  Ref<GameObject> hints;          // the first run's riding hints; the objective waits while they show
   float objectiveHold = 3.5f;     // seconds of game time at full strength
   float fadeTime = 1.f;           // seconds of game time to fade out
 
@@ -37,7 +38,10 @@ class RunBriefing : public Component {
   void fadeStartSign();
   void watchPolice();
 
+  bool hintsShowing() const;
+
   float age_ = 0;
+  float objectiveAge_ = 0;  // counts only once the riding hints have gone
   float signFade_ = -1;  // seconds into the sign's fade; negative until its count is done
   bool chase_ = false;  // only the chase has a police car to look for
   bool lookedForPolice_ = false;

@@ -277,8 +277,8 @@ void addRunObjects(Scene& scene) {
   ui::anchorTo(zoom.gameObject(), {0.5f, 0.5f});
   ui::Button& pause = hudButton(scene, *canvas, "pausebutton", "icon_pause", {-70, -60, 0});
   ui::anchorTo(pause.gameObject(), {0.5f, 0.5f});
-  buildRunBriefing(scene, *canvas);
-  buildRideHints(scene, *canvas);
+  GameObject& briefing = buildRunBriefing(scene, *canvas);
+  briefing.getComponent<RunBriefing>()->hints = &buildRideHints(scene, *canvas);
   ResultPanel result = buildResultPanel(scene, *canvas);
   GameObject& pausePanel = buildPausePanel(*canvas);
 

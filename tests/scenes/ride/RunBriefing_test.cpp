@@ -22,9 +22,11 @@ namespace {
 constexpr float kFrame = 1.f / 60.f;
 
 struct LocalRun {
-  explicit LocalRun(int track = 0) {
+  // A returning rider has seen the first run's hints already.
+  explicit LocalRun(int track = 0, bool returning = false) {
     game.engine().registerScene(kRidingScene, "ride", buildRunScene);
     game.profile().setInt(keys::maa, track);
+    if (returning) game.profile().setInt(keys::tutorialgame, 1);
     EXPECT_TRUE(load());
   }
   bool load() {
@@ -124,7 +126,7 @@ TEST(ModeObjectives, EachSpecialModeSaysWhatToDoThenTheLabelFades) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.track);
-    LocalRun run(c.track);
+    LocalRun run(c.track, true);
     GameObject& goal = run.part("objective");
     if (!c.words) {
       EXPECT_FALSE(goal.activeInHierarchy());
@@ -140,6 +142,20 @@ TEST(ModeObjectives, EachSpecialModeSaysWhatToDoThenTheLabelFades) {
     run.seconds(1.f);
     EXPECT_FALSE(goal.activeInHierarchy());
   }
+}
+
+// A first run that starts in a mode shows the riding hints first; the objective waits for them, so the
+// two bubbles never cover each other.
+TEST(ModeObjectives, OnAFirstRunTheObjectiveWaitsForTheHints) {
+  LocalRun run(kChaseTrack);
+  GameObject& goal = run.part("objective");
+  const ui::Text& text = *goal.getComponentInChildren<ui::Text>(true);
+  run.seconds(7.5f);
+  EXPECT_FLOAT_EQ(text.color.a, 0.f) << "hidden while the hints show";
+  run.seconds(1.f);
+  EXPECT_FLOAT_EQ(text.color.a, 1.f) << "shown once they are gone";
+  run.seconds(5.f);
+  EXPECT_FALSE(goal.activeInHierarchy());
 }
 
 TEST(PoliceWarning, ShowsWhileTheCarIsOffScreenOrBehindTheBrakePedalOnlyInTheChase) {
