@@ -29,6 +29,8 @@ inline constexpr const char* victoryimage = "victoryimage";
 inline constexpr const char* victorytext = "victorytext";
 inline constexpr const char* nextlevelbutton = "nextlevelbutton";
 inline constexpr const char* nextlevelbuttontext = "nextlevelbuttontext";
+inline constexpr const char* resulttitle = "resulttitle";  // the panel's title, one for each ending
+inline constexpr const char* resultpaid = "resultpaid";    // what the run paid
 
 // Set-up, effects, sounds and scenery.
 inline constexpr const char* trackmanager = "trackmanager";
@@ -61,6 +63,8 @@ inline constexpr const char* all[] = {
     victorytext,
     nextlevelbutton,
     nextlevelbuttontext,
+    resulttitle,
+    resultpaid,
     trackmanager,
     maa,
     alkupaikka,

@@ -1,5 +1,7 @@
 #include "game/ride/RunResult.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -25,6 +27,8 @@ const Name kResultPanel(ridenames::voittopanel);
 const Name kResultBack(ridenames::voittobackimage);
 const Name kMedalImage(ridenames::victoryimage);
 const Name kResultText(ridenames::victorytext);
+const Name kResultTitle(ridenames::resulttitle);
+const Name kResultPaid(ridenames::resultpaid);
 const Name kNextButtonText(ridenames::nextlevelbuttontext);
 const Name kTrackManager(ridenames::trackmanager);
 const Name kLeaderboardClient(ridenames::tulos);
@@ -101,6 +105,7 @@ void bankInto(RunTally& t, RunResult& r) {
   const float balance = (t.mytimescore * 3 + static_cast<float>(t.coins)) + t.mytime * 3;
   r.moponumero = t.moponumero;
   r.coins = static_cast<int>(roundHalfEven(balance));
+  r.paid = r.coins - t.coins;
   r.odometer = t.odometer;
   t.mytimescore = 0;
   t.mytime = 0;
@@ -177,6 +182,8 @@ void RunBanking::take(const RunResult& r) const {
 // ---- result panel ---------------------------------------------------------------------------------
 
 void ResultPanel::take(const RunResult& r) const {
+  setText(scene_.find(kResultTitle), resultTitle(r));
+  setText(scene_.find(kResultPaid), resultPaidText(r));
   for (bool beaten : {r.newRecord, r.newBikeRecord}) {
     if (!beaten) continue;
     if (GameObject* label = scene_.instantiate(kNewRecordLabel, {}, {}, canvas_)) label->setLocalPosition(kShown);
@@ -236,6 +243,28 @@ void ResultPanel::showModeRecord(const RunResult& r) const {
     t->fontSize = kModeLabelFontSize;
     t->setText(modeRecordText(r));
   }
+}
+
+std::string resultTitle(const RunResult& r) {
+  // A beaten record has its own label, which stands where the title is.
+  if (r.newRecord || r.newBikeRecord) return "";
+  if (r.ending == RunEnding::Finish) {
+    if (!r.passed) return "NOT QUITE!";
+    static const char* const medals[] = {"BRONZE MEDAL!", "SILVER MEDAL!", "GOLD MEDAL!"};
+    return medals[std::clamp(r.stars, 1, 3) - 1];
+  }
+  switch (r.maa) {
+    case kDailyTrack: return "DAILY RUN";
+    case kChaseTrack: return "CHASE OVER";
+    case kDeliveryTrack: return "DELIVERY OVER";
+    default: return "WIPED OUT!";
+  }
+}
+
+std::string resultPaidText(const RunResult& r) {
+  std::string text = "+" + std::to_string(std::max(r.paid, 0)) + (r.paid == 1 ? " COIN" : " COINS");
+  if (r.firstGold) text += "   +1 GEM";
+  return text;
 }
 
 std::string modeRecordText(const RunResult& r) {

@@ -48,6 +48,7 @@ struct RunResult {
 
   // The banking.
   int coins = 0;      // the banked balance
+  int paid = 0;       // what the run added to it
   float odometer = 0;
 };
 
@@ -128,5 +129,10 @@ class LeaderboardHandOff {
 
 // The text of the mode-record label, "" for ModeBoard::None.
 std::string modeRecordText(const RunResult& r);
+// The result panel's title: each ending has its own (a medal, a failed finish, a crash, a mode's end);
+// empty when a record was beaten, since the new-record label then stands in the title's place.
+std::string resultTitle(const RunResult& r);
+// What the run paid, as the panel shows it ("+1536 COINS", "+1536 COINS   +1 GEM").
+std::string resultPaidText(const RunResult& r);
 
 }  // namespace mopo

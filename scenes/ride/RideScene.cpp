@@ -359,6 +359,7 @@ void buildRideHud(Scene& scene) {
 }
 
 void registerRideLabelTemplates(Engine& engine) {
+  constexpr float kResultTitleY = 186;  // the result panel's title, from the screen's centre
   struct Label {
     const char* path;
     const char* text;
@@ -368,18 +369,23 @@ void registerRideLabelTemplates(Engine& engine) {
     float maxtime;
   };
   static const Label labels[] = {
-      {ridenames::newRecordLabel, "NEW RECORD!", Color::rgb(0xFFC531), 72.f, 1, 90.f},
+      {ridenames::newRecordLabel, "NEW RECORD!", Color::rgb(0xFFC531), 56.f, 1, 50.f},
       {ridenames::flipLabel, "FLIP! +100", Color::rgb(0xFFFFFF), 64.f, 0, 60.f},
       {"coinlappurestart", "GO AGAIN!", Color::rgb(0x7DDB52), 60.f, 22, 60.f},
-      {"coinlappunewking", "NEW KING!", Color::rgb(0xFFC531), 72.f, 1, 120.f},
+      {"coinlappunewking", "NEW KING!", Color::rgb(0xFFC531), 56.f, 1, 50.f},
   };
   for (const Label& l : labels)
     engine.registerTemplate(l.path, [&l](Scene& scene, GameObject* parent) -> GameObject& {
       GameObject& o = scene.createObject(l.path, parent);
-      auto& text = o.addComponent<ui::Text>(l.text, l.size);
+      // A growing label stands at the centre of the screen, where the bike and the result panel are;
+      // its words sit above the bike instead, where the result panel has its title.
+      const bool grows = l.isnewrecord == 1;
+      GameObject& words = grows ? scene.createObject("text", &o) : o;
+      if (grows) words.setLocalPosition({0, kResultTitleY, 0});
+      auto& text = words.addComponent<ui::Text>(l.text, l.size);
       text.size = {700, 120};
       // Growing labels stay inside a screen held upright.
-      ui::fitToScreen(o, {900, 200});
+      ui::fitToScreen(words, {900, 200});
       text.bold = true;
       text.outline = true;
       text.color = l.color;

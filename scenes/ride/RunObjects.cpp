@@ -155,40 +155,50 @@ struct ResultPanel {
 ResultPanel buildResultPanel(Scene& scene, GameObject& canvas) {
   GameObject& panel = object(scene, ridenames::voittopanel, kPanelHidden, &canvas);
 
-  // The background: 0 the heading, 1 a divider, 2 the mode-record / bonus line, 3 the bonus star.
-  GameObject& back = ui::makePanel(panel, ridenames::voittobackimage, {660, 480});
+  // The background: 0 the title, 1 a divider, 2 the mode-record / bonus line, 3 the bonus star. The
+  // run's end sets the title for its ending and says what the run paid under the result text.
+  // The panel's parts sit 50 units low, leaving the top of the screen to a new-record label.
+  GameObject& back = ui::makePanel(panel, ridenames::voittobackimage, {660, 560}, {0, -50, 0});
   back.addComponent<Animation>().addClip(AnimationClip::scalePulse("Pulse", 0.35f, 1.06f, Ease::OutBack));
-  GameObject& heading = ui::makeLabel(back, "heading", "RIDE OVER", {560, 60}, 40.f, {0, 196, 0});
+  GameObject& heading = ui::makeLabel(back, ridenames::resulttitle, "RIDE OVER", {560, 60}, 40.f, {0, 236, 0});
   textOf(heading).bold = true;
-  auto& divider = object(scene, "divider", {0, 160, 0}, &back).addComponent<ui::Image>();
+  auto& divider = object(scene, "divider", {0, 200, 0}, &back).addComponent<ui::Image>();
   divider.size = {520, 6};
   divider.color = Color::rgb(0xFFFFFF, 0.5f);
   divider.cornerRadius = 3;
   divider.raycastTarget = false;
-  GameObject& bonus = ui::makeLabel(back, "bonustext", "+1 GOLD COIN", {420, 44}, 28.f, {-30, -108, 0});
+  // The mode-record line is written at font size 10 by the run's end; the line is drawn 2.8 times
+  // larger, so that size reads like the rest of the panel.
+  constexpr float kLineScale = 2.8f;
+  GameObject& bonus = ui::makeLabel(back, "bonustext", "+1 GEM", {560 / kLineScale, 44 / kLineScale},
+                                    10.f, {0, -108, 0});
+  bonus.setLocalScale({kLineScale, kLineScale, 1});
   textOf(bonus).bold = true;
   textOf(bonus).color = Color::rgb(0xFFC531);
   bonus.setActive(false);
-  GameObject& star = object(scene, "bonusstar", {190, -108, 0}, &back);
-  auto& starImage = star.addComponent<ui::Image>("star");
-  starImage.size = {56, 56};
+  GameObject& star = object(scene, "bonusstar", {150, -108, 0}, &back);
+  auto& starImage = star.addComponent<ui::Image>("gem");
+  starImage.size = {48, 48};
   starImage.raycastTarget = false;
   star.setActive(false);
+  GameObject& paid = ui::makeLabel(back, ridenames::resultpaid, "", {560, 40}, 28.f, {0, -152, 0});
+  textOf(paid).bold = true;
+  textOf(paid).color = Color::rgb(0xFFE27A);
 
   // The medal won (an empty star until a finish sets one).
-  GameObject& medal = object(scene, ridenames::victoryimage, {0, 88, 0}, &panel);
+  GameObject& medal = object(scene, ridenames::victoryimage, {0, 60, 0}, &panel);
   auto& medalImage = medal.addComponent<ui::Image>("star_empty");
   medalImage.size = {150, 150};
   medalImage.raycastTarget = false;
   medal.addComponent<Animation>().addClip(AnimationClip::scalePulse("Pop", 0.5f, 1.3f, Ease::OutBack));
 
-  GameObject& text = ui::makeLabel(panel, ridenames::victorytext, "", {600, 130}, 34.f, {0, -30, 0});
+  GameObject& text = ui::makeLabel(panel, ridenames::victorytext, "", {600, 130}, 34.f, {0, -70, 0});
   textOf(text).bold = true;
   textOf(text).outline = true;
 
-  GameObject& next = ui::makeButton(panel, ridenames::nextlevelbutton, "Next", {250, 84}, {140, -180, 0});
+  GameObject& next = ui::makeButton(panel, ridenames::nextlevelbutton, "Next", {250, 84}, {140, -272, 0});
   if (GameObject* label = next.findChild(Name("Text"))) label->setName(ridenames::nextlevelbuttontext);
-  GameObject& garage = ui::makeButton(panel, "garagebutton", "Garage", {250, 84}, {-140, -180, 0});
+  GameObject& garage = ui::makeButton(panel, "garagebutton", "Garage", {250, 84}, {-140, -272, 0});
   return {panel, *next.getComponent<ui::Button>(), *garage.getComponent<ui::Button>()};
 }
 

@@ -63,10 +63,51 @@ TEST(RunTallyWrites, AChaseCrashRaisesTheRecordsAndBanksTheWheelies) {
     EXPECT_EQ(r.board, ModeBoard::ChaseNew);
     EXPECT_FLOAT_EQ(chase, 42);
     EXPECT_EQ(r.coins, 131);  // 42 x 3 + 5
+    EXPECT_EQ(r.paid, 126);
     EXPECT_EQ(coins, keepsBalance ? 131 : 5);
     EXPECT_FLOAT_EQ(mytime, 0);
     EXPECT_FLOAT_EQ(mytimescore, 0);
   }
+}
+
+// Each ending says what it was, and the panel says what the run paid, gems included.
+TEST(ResultPanelText, EachEndingHasItsTitleAndThePanelSaysWhatTheRunPaid) {
+  struct Case {
+    RunEnding ending;
+    int maa;
+    bool passed;
+    int stars;
+    bool newRecord;
+    const char* title;
+  };
+  const Case cases[] = {
+      {RunEnding::Finish, 3, true, 3, false, "GOLD MEDAL!"},
+      {RunEnding::Finish, 3, true, 2, false, "SILVER MEDAL!"},
+      {RunEnding::Finish, 3, true, 1, false, "BRONZE MEDAL!"},
+      {RunEnding::Finish, 3, false, 0, false, "NOT QUITE!"},
+      {RunEnding::Crash, 3, false, 0, false, "WIPED OUT!"},
+      {RunEnding::Crash, 999, false, 0, false, "CHASE OVER"},
+      {RunEnding::Crash, 997, false, 0, false, "DELIVERY OVER"},
+      {RunEnding::DailyWheelie, 998, false, 0, false, "DAILY RUN"},
+      {RunEnding::Crash, 3, false, 0, true, ""},  // the new-record label stands in the title's place
+  };
+  for (const Case& c : cases) {
+    RunResult r;
+    r.ending = c.ending;
+    r.maa = c.maa;
+    r.passed = c.passed;
+    r.stars = c.stars;
+    r.newRecord = c.newRecord;
+    EXPECT_EQ(resultTitle(r), c.title) << c.maa << " " << c.stars;
+  }
+  RunResult paid;
+  paid.paid = 1536;
+  EXPECT_EQ(resultPaidText(paid), "+1536 COINS");
+  paid.firstGold = true;
+  EXPECT_EQ(resultPaidText(paid), "+1536 COINS   +1 GEM");
+  paid = {};
+  paid.paid = 1;
+  EXPECT_EQ(resultPaidText(paid), "+1 COIN");
 }
 
 }  // namespace
