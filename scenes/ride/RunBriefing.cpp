@@ -78,6 +78,11 @@ void RunBriefing::start() {
 
 void RunBriefing::update() {
   age_ += time().deltaTime;
+  if (const GameObject* panel = resultPanel.get(); panel && panel->localPosition() == Vec3{0, 0, 0}) {
+    for (GameObject* part : {objective.get(), startSign.get(), policeWarning.get()})
+      if (part && part->activeSelf()) part->setActive(false);
+    return;
+  }
   fadeObjective();
   fadeStartSign();
   watchPolice();

@@ -24,6 +24,7 @@ class RunBriefing : public Component {
   Ref<GameObject> objective;      // a bubble with its text; hidden when the mode has no objective
   Ref<GameObject> policeWarning;  // shown while the police car is behind and off-screen
   Ref<GameObject> hints;          // the first run's riding hints; the objective waits while they show
+  Ref<GameObject> resultPanel;    // once it is up, the briefing has nothing more to say
   float objectiveHold = 3.5f;     // seconds of game time at full strength
   float fadeTime = 1.f;           // seconds of game time to fade out
 

@@ -290,6 +290,7 @@ void addRunObjects(Scene& scene) {
   GameObject& briefing = buildRunBriefing(scene, *canvas);
   briefing.getComponent<RunBriefing>()->hints = &buildRideHints(scene, *canvas);
   ResultPanel result = buildResultPanel(scene, *canvas);
+  briefing.getComponent<RunBriefing>()->resultPanel = &result.panel;
   GameObject& pausePanel = buildPausePanel(*canvas);
 
   if (GameObject* cam = scene.find(ridenames::MainCamera))

@@ -134,6 +134,9 @@ TEST(ModeObjectives, EachSpecialModeSaysWhatToDoThenTheLabelFades) {
     }
     ASSERT_TRUE(goal.activeInHierarchy());
     EXPECT_NE(goal.getComponentInChildren<ui::Text>(true)->text.find(c.words), std::string::npos);
+    // A bike left standing in the chase is caught within three seconds; the result panel then ends
+    // the briefing (its own test below).
+    if (c.track == kChaseTrack) continue;
     run.seconds(3.f);
     EXPECT_TRUE(goal.activeInHierarchy());
     EXPECT_FLOAT_EQ(goal.getComponentInChildren<ui::Text>(true)->color.a, 1.f);
@@ -147,7 +150,7 @@ TEST(ModeObjectives, EachSpecialModeSaysWhatToDoThenTheLabelFades) {
 // A first run that starts in a mode shows the riding hints first; the objective waits for them, so the
 // two bubbles never cover each other.
 TEST(ModeObjectives, OnAFirstRunTheObjectiveWaitsForTheHints) {
-  LocalRun run(kChaseTrack);
+  LocalRun run(kDailyTrack);
   GameObject& goal = run.part("objective");
   const ui::Text& text = *goal.getComponentInChildren<ui::Text>(true);
   run.seconds(7.5f);
@@ -156,6 +159,21 @@ TEST(ModeObjectives, OnAFirstRunTheObjectiveWaitsForTheHints) {
   EXPECT_FLOAT_EQ(text.color.a, 1.f) << "shown once they are gone";
   run.seconds(5.f);
   EXPECT_FALSE(goal.activeInHierarchy());
+}
+
+// The result panel is see-through: once it is up, the briefing's bubbles are gone from behind it.
+TEST(ModeObjectives, TheResultPanelEndsTheBriefing) {
+  LocalRun run(kChaseTrack, true);
+  GameObject& goal = run.part("objective");
+  GameObject& warning = run.part("policewarning");
+  run.seconds(0.2f);
+  ASSERT_TRUE(goal.activeInHierarchy());
+  ASSERT_TRUE(warning.activeInHierarchy());
+  run.at("voittopanel").setLocalPosition({0, 0, 0});
+  run.seconds(0.1f);
+  EXPECT_FALSE(goal.activeInHierarchy());
+  EXPECT_FALSE(warning.activeInHierarchy());
+  EXPECT_FALSE(run.part("startsign").activeInHierarchy());
 }
 
 TEST(PoliceWarning, ShowsWhileTheCarIsOffScreenOrBehindTheBrakePedalOnlyInTheChase) {
