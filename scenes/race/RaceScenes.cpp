@@ -206,12 +206,15 @@ void buildPause(Scene& s, GameObject& canvas, GameObject& camera) {
   panel.getComponent<ui::Image>()->color = {0.08f, 0.1f, 0.18f, 0.92f};
   panel.getComponent<ui::Image>()->cornerRadius = 28;
   ui::makeLabel(panel, "paused", "Paused", {400, 80}, 56, {0, 110, 0});
-  ui::bind(button(panel, "Play", "Go on", {300, 80}, {0, 10, 0}).onClick, menuObject, &GameMenu::Play);
+  ui::Button& goOn = button(panel, "Play", "Go on", {300, 80}, {0, 10, 0});
+  ui::bind(goOn.onClick, menuObject, &GameMenu::Play);
+  // A second Escape goes on with the race; the pause button gives way while "Go on" can be pressed.
+  goOn.gameObject().addComponent<ui::KeyShortcut>(Action::Pause);
   ui::bind(button(panel, "Menu", "Main menu", {300, 80}, {0, -100, 0}).onClick, menuObject, &GameMenu::Menu);
   hidePanel(panel);
   ui::Button& pause = button(canvas, "Pause", "II", {80, 80}, {580, 310, 0});
   ui::bind(pause.onClick, menuObject, &GameMenu::Pause);
-  pause.gameObject().addComponent<ui::KeyShortcut>(Action::Pause);
+  pause.gameObject().addComponent<ui::KeyShortcut>(Action::Pause).givesWayTo = &goOn.gameObject();
   pinChild(canvas, "Pause", {0.5f, 0.5f}, {-60, -50});
   menu._menuPanel = &panel;
   menu._fadeEffect = camera.getComponent<FadeCamera>();

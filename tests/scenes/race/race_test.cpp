@@ -191,6 +191,23 @@ TEST_F(SimpleRace, PauseFreezesAndSilencesPlayResumesMenuFadesToTheMainMenu) {
   EXPECT_EQ(sceneIndex(), kRaceMenuScene);
 }
 
+// As in a ride: Escape pauses the race and a second Escape goes on with it, even tapped inside a frame.
+TEST_F(SimpleRace, EscapePausesAndASecondEscapeGoesOn) {
+  load(kFirstRaceLevel);
+  GameMenu& menu = *scene().find("GameMenu")->getComponent<GameMenu>();
+  auto tapEscape = [&] {
+    game.input().setKey(SDLK_ESCAPE, true);
+    game.input().setKey(SDLK_ESCAPE, false);
+    game.frames(2);
+  };
+  tapEscape();
+  EXPECT_EQ(game.engine().time().timeScale, 0.f);
+  EXPECT_EQ(menu._menuPanel->localPosition(), (Vec3{0, 0, 0}));
+  tapEscape();
+  EXPECT_EQ(game.engine().time().timeScale, 1.f);
+  EXPECT_EQ(menu._menuPanel->localPosition(), (Vec3{9990, 9990, 0}));
+}
+
 TEST_F(SimpleRace, MainMenuStartsTheStoredLevelOrTheFirstOne) {
   load(kRaceMenuScene);
   MainMenu& fresh = *scene().find("MainMenu")->getComponent<MainMenu>();
