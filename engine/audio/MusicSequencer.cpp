@@ -385,13 +385,27 @@ TuneStream& TuneStream::operator=(TuneStream&&) noexcept = default;
 
 std::size_t TuneStream::frameCount() const { return score_->length(); }
 
+void TuneStream::prepare() {
+  if (!gain_) gain_ = measureGain();
+}
+
+AudioClip streamTune(const Tune& tune, const char* name) {
+  auto stream = std::make_shared<TuneStream>(tune);
+  stream->prepare();
+  AudioClip clip;
+  clip.name = name;
+  clip.loopable = true;
+  clip.stream = std::move(stream);
+  return clip;
+}
+
 void TuneStream::render(std::size_t from, std::span<float> out) {
   const std::size_t n = frameCount();
   if (n == 0) {
     std::fill(out.begin(), out.end(), 0.0f);
     return;
   }
-  if (!gain_) gain_ = measureGain();
+  prepare();
   std::size_t at = from % n;
   for (std::size_t done = 0; done < out.size();) {
     const std::size_t count = std::min(out.size() - done, n - at);

@@ -45,19 +45,24 @@ struct Tune {
 
 AudioClip renderTune(const Tune& tune, const char* name);
 
+// A clip whose samples come from a TuneStream of `tune`, prepared here.
+AudioClip streamTune(const Tune& tune, const char* name);
+
 // The same loop made a block at a time, for playing a tune without holding it: render() writes the
 // very samples renderTune's clip holds from frame `from` on, wrapping past the end. Holds the tune's
 // notes and drum kit (a few hundred kB), never the loop. The first render() measures the loop's peak
 // in one pass, block by block. One caller at a time.
-class TuneStream {
+class TuneStream final : public ClipStream {
  public:
   explicit TuneStream(const Tune& tune);
   ~TuneStream();
   TuneStream(TuneStream&&) noexcept;
   TuneStream& operator=(TuneStream&&) noexcept;
 
-  std::size_t frameCount() const;  // mono frames in one pass of the loop
-  void render(std::size_t from, std::span<float> out);
+  std::size_t frameCount() const override;  // mono frames in one pass of the loop
+  void render(std::size_t from, std::span<float> out) override;
+  // Measures the peak now (a pass over the whole loop), so the first render() is quick.
+  void prepare();
 
  private:
   struct Score;
