@@ -446,7 +446,7 @@ void TuneStream::mixRaw(std::size_t first, std::span<float> out) {
 }
 
 float TuneStream::measureGain() {
-  constexpr std::size_t kBlock = 1u << 15;
+  constexpr std::size_t kBlock = 1u << 17;  // few sounds straddle a block, so few are made twice
   std::vector<float> block(kBlock);
   float current = 0.0f;
   for (std::size_t at = 0; at < frameCount(); at += kBlock) {
