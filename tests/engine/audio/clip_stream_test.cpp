@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/NullAudioDevice.h"
+#include "engine/audio/WavFile.h"
 #include "engine/backends/OpenALDevice.h"
 #include "engine/core/Log.h"
 
@@ -150,6 +152,15 @@ TEST(StreamedOnNull, PlaysLoopsAndEndsOnGameTime) {
   device.update(4.5);
   EXPECT_FALSE(source.isPlaying());
   EXPECT_EQ(clips.tone->framesMade, 0u);
+}
+
+// A streamed clip written out is the whole sound, not an empty file.
+TEST(StreamedClip, WritesAsAWholeWav) {
+  Clips clips(0.5);
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "mopo_streamed_clip_test.wav";
+  ASSERT_TRUE(writeWav(clips.streamed, path.string()));
+  EXPECT_EQ(std::filesystem::file_size(path), 44u + 2u * clips.tone->frames);
+  std::filesystem::remove(path);
 }
 
 }  // namespace
