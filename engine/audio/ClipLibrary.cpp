@@ -26,6 +26,7 @@ ClipLibrary::ClipLibrary(ClipSet set, MusicSynthesis music)
                     slot.channels = made.channels;
                     slot.loopable = made.loopable;
                     slot.samples = std::move(made.samples);
+                    slot.stream = std::move(made.stream);
                   }).share();
   }
   if (music == MusicSynthesis::Background) {

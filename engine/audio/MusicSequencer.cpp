@@ -80,20 +80,6 @@ std::vector<Chord> parseChords(const char* text) {
   return chords;
 }
 
-// The loop being written. Everything added wraps past the end onto the start.
-class LoopBuffer {
- public:
-  explicit LoopBuffer(std::size_t length) : samples_(length, 0.0f) {}
-  void add(std::size_t at, float value) { samples_[at % samples_.size()] += value; }
-  void add(std::size_t at, const std::vector<float>& sound, float gain) {
-    mixWrapped(samples_, sound, at, gain);
-  }
-  std::vector<float> take() { return std::move(samples_); }
-
- private:
-  std::vector<float> samples_;
-};
-
 struct Note {
   double start = 0;   // in eighth-note steps
   double length = 0;  // in eighth-note steps
@@ -221,16 +207,29 @@ DrumKit makeDrumKit(std::uint32_t seed) {
   return kit;
 }
 
-class TuneRenderer {
+// One sound laid into the loop: where, how loud, and how to make it again.
+struct Placed {
+  enum class Kind : std::uint8_t { Lead, Bass, Blip, Kick, Snare, ClosedHat, OpenHat };
+  Kind kind;
+  std::size_t at;      // first sample, before wrapping
+  std::size_t length;  // samples
+  float gain;
+  double freq = 0;
+  double seconds = 0;
+};
+
+// Writes down every sound of a tune, in the order the whole render mixes them (float sums depend
+// on that order), and makes any one of them on request.
+constexpr float kTunePeak = 0.8f;
+
+class TuneScore {
  public:
-  explicit TuneRenderer(const Tune& tune)
+  explicit TuneScore(const Tune& tune)
       : tune_(tune),
         eighth_(kSampleRate * 60.0 / tune.bpm / 2.0),
         bars_(kBarsPerPhrase * static_cast<int>(std::string(tune.form).size())),
-        loop_(static_cast<std::size_t>(std::lround(eighth_ * kEighthsPerBar * bars_))),
-        kit_(makeDrumKit(tune.seed)) {}
-
-  std::vector<float> render() {
+        length_(static_cast<std::size_t>(std::lround(eighth_ * kEighthsPerBar * bars_))),
+        kit_(makeDrumKit(tune.seed)) {
     int bar = 0;
     for (const char* p = tune_.form; *p; ++p) {
       const Phrase& phrase = *p == 'B' ? tune_.b : tune_.a;
@@ -244,9 +243,23 @@ class TuneRenderer {
       }
       bar += kBarsPerPhrase;
     }
-    std::vector<float> out = loop_.take();
-    normalizePeak(out, 0.8f);
-    return out;
+  }
+
+  std::size_t length() const { return length_; }
+  const std::vector<Placed>& placed() const { return placed_; }
+
+  // The samples of `p`; a drum is the kit's own buffer, anything else is made into `scratch`.
+  const std::vector<float>& sound(const Placed& p, std::vector<float>& scratch) const {
+    switch (p.kind) {
+      case Placed::Kind::Lead: return scratch = renderLead(p.freq, p.seconds, tune_.leadDuty);
+      case Placed::Kind::Bass: return scratch = renderBass(p.freq, p.seconds);
+      case Placed::Kind::Blip: return scratch = renderBlip(p.freq, p.seconds);
+      case Placed::Kind::Kick: return kit_.kick;
+      case Placed::Kind::Snare: return kit_.snare;
+      case Placed::Kind::ClosedHat: return kit_.closedHat;
+      case Placed::Kind::OpenHat: return kit_.openHat;
+    }
+    return kit_.kick;
   }
 
  private:
@@ -265,10 +278,11 @@ class TuneRenderer {
     const double first = static_cast<double>(bar * kEighthsPerBar);
     const double echoDelay = 1.5;  // dotted eighth, in eighths
     for (const Note& note : notes) {
-      const std::vector<float> sound =
-          renderLead(noteFrequency(note.midi), seconds(note.length) * 0.9, tune_.leadDuty);
-      loop_.add(at(first + note.start), sound, 0.25f);
-      loop_.add(at(first + note.start + echoDelay), sound, 0.25f * tune_.leadEcho);
+      const double freq = noteFrequency(note.midi);
+      const double gate = seconds(note.length) * 0.9;
+      const std::size_t length = samplesFor(gate + 0.04);
+      place({Placed::Kind::Lead, at(first + note.start), length, 0.25f, freq, gate});
+      place({Placed::Kind::Lead, at(first + note.start + echoDelay), length, 0.25f * tune_.leadEcho, freq, gate});
     }
   }
 
@@ -299,8 +313,9 @@ class TuneRenderer {
       if (line[i] < 0) continue;
       const bool longNote = i + 1 < line.size() && line[i + 1] == kRest;
       const double length = (longNote ? 2.0 : 1.0) * gate;
-      loop_.add(at(first + static_cast<double>(i)), renderBass(noteFrequency(line[i]), seconds(length)),
-                0.38f);
+      const double gate = seconds(length);
+      place({Placed::Kind::Bass, at(first + static_cast<double>(i)), samplesFor(gate + 0.02), 0.38f,
+             noteFrequency(line[i]), gate});
     }
   }
 
@@ -310,7 +325,8 @@ class TuneRenderer {
     const double first = static_cast<double>(bar * kEighthsPerBar);
     for (int i = 0; i < kSixteenthsPerBar; ++i) {
       const int midi = tones[static_cast<std::size_t>(i % 4)];
-      loop_.add(at(first + i * 0.5), renderBlip(noteFrequency(midi), seconds(0.45)), 0.07f);
+      const double length = seconds(0.45);
+      place({Placed::Kind::Blip, at(first + i * 0.5), samplesFor(length), 0.07f, noteFrequency(midi), length});
     }
   }
 
@@ -318,9 +334,13 @@ class TuneRenderer {
     const double first = static_cast<double>(bar * kEighthsPerBar);
     for (int i = 0; i < kSixteenthsPerBar; ++i) {
       const std::size_t pos = at(first + i * 0.5);
-      if (hit(pattern.kick, i)) loop_.add(pos, kit_.kick, 0.55f);
-      if (hit(pattern.snare, i)) loop_.add(pos, kit_.snare, 0.3f);
-      if (hit(pattern.hat, i)) loop_.add(pos, pattern.hat[i] == 'o' ? kit_.openHat : kit_.closedHat, 0.12f);
+      if (hit(pattern.kick, i)) place({Placed::Kind::Kick, pos, kit_.kick.size(), 0.55f});
+      if (hit(pattern.snare, i)) place({Placed::Kind::Snare, pos, kit_.snare.size(), 0.3f});
+      if (hit(pattern.hat, i)) {
+        const bool open = pattern.hat[i] == 'o';
+        place({open ? Placed::Kind::OpenHat : Placed::Kind::ClosedHat, pos,
+               open ? kit_.openHat.size() : kit_.closedHat.size(), 0.12f});
+      }
     }
   }
 
@@ -331,17 +351,110 @@ class TuneRenderer {
     return line[step] == 'x' || line[step] == 'o';
   }
 
+  void place(const Placed& p) {
+    if (p.length > 0) placed_.push_back(p);
+  }
+
   const Tune& tune_;
   double eighth_;  // samples per eighth note
   int bars_;
-  LoopBuffer loop_;
+  std::size_t length_;
   DrumKit kit_;
+  std::vector<Placed> placed_;
 };
 
 }  // namespace
 
 AudioClip renderTune(const Tune& tune, const char* name) {
-  return makeClip(name, TuneRenderer(tune).render(), true);
+  const TuneScore score(tune);
+  std::vector<float> loop(score.length(), 0.0f);
+  std::vector<float> scratch;
+  for (const Placed& p : score.placed()) mixWrapped(loop, score.sound(p, scratch), p.at, p.gain);
+  normalizePeak(loop, kTunePeak);
+  return makeClip(name, std::move(loop), true);
+}
+
+struct TuneStream::Score : TuneScore {
+  using TuneScore::TuneScore;
+};
+
+TuneStream::TuneStream(const Tune& tune) : score_(std::make_unique<Score>(tune)) {}
+TuneStream::~TuneStream() = default;
+TuneStream::TuneStream(TuneStream&&) noexcept = default;
+TuneStream& TuneStream::operator=(TuneStream&&) noexcept = default;
+
+std::size_t TuneStream::frameCount() const { return score_->length(); }
+
+void TuneStream::prepare() {
+  if (!gain_) gain_ = measureGain();
+}
+
+AudioClip streamTune(const Tune& tune, const char* name) {
+  auto stream = std::make_shared<TuneStream>(tune);
+  stream->prepare();
+  AudioClip clip;
+  clip.name = name;
+  clip.loopable = true;
+  clip.stream = std::move(stream);
+  return clip;
+}
+
+void TuneStream::render(std::size_t from, std::span<float> out) {
+  const std::size_t n = frameCount();
+  if (n == 0) {
+    std::fill(out.begin(), out.end(), 0.0f);
+    return;
+  }
+  prepare();
+  std::size_t at = from % n;
+  for (std::size_t done = 0; done < out.size();) {
+    const std::size_t count = std::min(out.size() - done, n - at);
+    const std::span<float> part = out.subspan(done, count);
+    mixRaw(at, part);
+    for (float& s : part) s *= *gain_;
+    done += count;
+    at = 0;
+  }
+}
+
+// Every sound that reaches into [first, first + out.size()), added in the whole render's order.
+void TuneStream::mixRaw(std::size_t first, std::span<float> out) {
+  std::fill(out.begin(), out.end(), 0.0f);
+  const std::size_t n = frameCount();
+  const std::size_t last = first + out.size();
+  for (const Placed& p : score_->placed()) {
+    const std::size_t start = p.at % n;
+    // The sound covers [start, start + length) and, past the end, [start - n, start + length - n).
+    const bool wraps = start + p.length > n;
+    const bool inMain = start < last && start + p.length > first;
+    const bool inWrap = wraps && start + p.length - n > first;
+    if (!inMain && !inWrap) continue;
+    const std::vector<float>& sound = score_->sound(p, scratch_);
+    const auto add = [&](std::size_t soundStart) {  // soundStart: loop index of the sound's first sample
+      const std::size_t lo = std::max(first, soundStart);
+      const std::size_t hi = std::min(last, soundStart + p.length);
+      for (std::size_t j = lo; j < hi; ++j) out[j - first] += sound[j - soundStart] * p.gain;
+    };
+    if (inWrap) {
+      // Only the tail past the end lands here: soundStart is start - n, kept unsigned by offsetting.
+      const std::size_t skip = n - start;  // samples before the wrap
+      const std::size_t hi = std::min(last, p.length - skip);
+      for (std::size_t j = first; j < hi; ++j) out[j - first] += sound[j + skip] * p.gain;
+    }
+    if (inMain) add(start);
+  }
+}
+
+float TuneStream::measureGain() {
+  constexpr std::size_t kBlock = 1u << 17;  // few sounds straddle a block, so few are made twice
+  std::vector<float> block(kBlock);
+  float current = 0.0f;
+  for (std::size_t at = 0; at < frameCount(); at += kBlock) {
+    const std::span<float> part(block.data(), std::min(kBlock, frameCount() - at));
+    mixRaw(at, part);
+    for (float s : part) current = std::max(current, s < 0.0f ? -s : s);
+  }
+  return current > 0.0f ? kTunePeak / current : 1.0f;
 }
 
 }  // namespace mopo::audio

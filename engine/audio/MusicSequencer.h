@@ -2,7 +2,12 @@
 // A tiny chiptune sequencer: a lead, an optional arpeggio, a bass line and drums, written as
 // text patterns and rendered into a loop. Notes that ring past the end wrap to the start, so
 // the loop point is seamless.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "engine/audio/AudioClip.h"
 
@@ -39,5 +44,34 @@ struct Tune {
 };
 
 AudioClip renderTune(const Tune& tune, const char* name);
+
+// A clip whose samples come from a TuneStream of `tune`, prepared here.
+AudioClip streamTune(const Tune& tune, const char* name);
+
+// The same loop made a block at a time, for playing a tune without holding it: render() writes the
+// very samples renderTune's clip holds from frame `from` on, wrapping past the end. Holds the tune's
+// notes and drum kit (a few hundred kB), never the loop. The first render() measures the loop's peak
+// in one pass, block by block. One caller at a time.
+class TuneStream final : public ClipStream {
+ public:
+  explicit TuneStream(const Tune& tune);
+  ~TuneStream();
+  TuneStream(TuneStream&&) noexcept;
+  TuneStream& operator=(TuneStream&&) noexcept;
+
+  std::size_t frameCount() const override;  // mono frames in one pass of the loop
+  void render(std::size_t from, std::span<float> out) override;
+  // Measures the peak now (a pass over the whole loop), so the first render() is quick.
+  void prepare();
+
+ private:
+  struct Score;
+  void mixRaw(std::size_t first, std::span<float> out);
+  float measureGain();
+
+  std::unique_ptr<Score> score_;
+  std::optional<float> gain_;
+  std::vector<float> scratch_;
+};
 
 }  // namespace mopo::audio

@@ -26,7 +26,8 @@ bool writeWav(const AudioClip& clip, const std::string& path) {
   if (!out) return false;
   const auto channels = static_cast<std::uint16_t>(clip.channels);
   const auto rate = static_cast<std::uint32_t>(clip.sampleRate);
-  const auto dataBytes = static_cast<std::uint32_t>(clip.samples.size() * 2);
+  const std::vector<float> samples = allSamples(clip);  // a streamed tune is made whole here
+  const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
   out.write("RIFF", 4);
   put32(out, 36 + dataBytes);
   out.write("WAVEfmt ", 8);
@@ -39,7 +40,7 @@ bool writeWav(const AudioClip& clip, const std::string& path) {
   put16(out, 16);
   out.write("data", 4);
   put32(out, dataBytes);
-  for (float s : clip.samples) {
+  for (float s : samples) {
     const auto v = static_cast<std::int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f));
     put16(out, static_cast<std::uint16_t>(v));
   }

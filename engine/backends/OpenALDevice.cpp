@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -16,12 +17,21 @@ namespace {
 
 constexpr int kMaxErrorsLogged = 8;  // an AL fault every frame must not flood the log
 
-std::vector<std::int16_t> toPcm16(const std::vector<float>& samples) {
-  std::vector<std::int16_t> pcm(samples.size());
+void toPcm16(std::span<const float> samples, std::vector<std::int16_t>& pcm) {
+  pcm.resize(samples.size());
   for (std::size_t i = 0; i < samples.size(); ++i) {
     pcm[i] = static_cast<std::int16_t>(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
   }
+}
+
+std::vector<std::int16_t> toPcm16(const std::vector<float>& samples) {
+  std::vector<std::int16_t> pcm;
+  toPcm16(samples, pcm);
   return pcm;
+}
+
+ALenum formatOf(const AudioClip& clip) {
+  return clip.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
 }
 
 // ALSA's error callback; its lines are about probing for a card and say nothing a player can act on.
@@ -109,7 +119,66 @@ void OpenALDevice::checkError(const char* what) const {
 
 void OpenALDevice::update(double) {
   makeCurrent();
+  voices_.forEachActive([&](Table::Slot& slot) {
+    if (slot.payload.stream) refillStream(slot.payload);
+  });
   reclaimFinished();
+}
+
+void OpenALDevice::startStream(Voice& voice, bool loop) {
+  voice.stream = std::make_unique<Stream>();
+  Stream& s = *voice.stream;
+  s.loop = loop;
+  alGenBuffers(static_cast<ALsizei>(kStreamBlocks), s.blocks.data());
+  for (ALuint block : s.blocks)
+    if (!queueBlock(voice, block)) break;
+  checkError("startStream");
+}
+
+// Makes the next block into `block` and queues it; false once a clip that does not loop has ended.
+bool OpenALDevice::queueBlock(Voice& voice, ALuint block) {
+  Stream& s = *voice.stream;
+  const std::size_t length = voice.clip->frameCount();
+  if (length == 0) return false;
+  // Without looping it plays to the end of the pass it is in.
+  const std::size_t passEnd = s.nextFrame == 0 ? length : (s.nextFrame + length - 1) / length * length;
+  const std::size_t frames = std::min(kStreamBlockFrames, s.loop ? kStreamBlockFrames : passEnd - s.nextFrame);
+  if (frames == 0) return false;
+  const auto channels = static_cast<std::size_t>(std::max(1, voice.clip->channels));
+  streamFloats_.resize(frames * channels);
+  voice.clip->stream->render(s.nextFrame % length, streamFloats_);
+  toPcm16(streamFloats_, streamPcm_);
+  alBufferData(block, formatOf(*voice.clip), streamPcm_.data(),
+               static_cast<ALsizei>(streamPcm_.size() * sizeof(std::int16_t)), voice.clip->sampleRate);
+  alSourceQueueBuffers(voice.source, 1, &block);
+  s.frames[(s.oldest + s.queued) % kStreamBlocks] = frames;
+  ++s.queued;
+  s.nextFrame += frames;
+  return true;
+}
+
+void OpenALDevice::refillStream(Voice& voice) {
+  Stream& s = *voice.stream;
+  ALint processed = 0;
+  alGetSourcei(voice.source, AL_BUFFERS_PROCESSED, &processed);
+  for (; processed > 0 && s.queued > 0; --processed) {
+    ALuint block = 0;
+    alSourceUnqueueBuffers(voice.source, 1, &block);
+    s.playedFrom += s.frames[s.oldest];
+    s.oldest = (s.oldest + 1) % kStreamBlocks;
+    --s.queued;
+    if (!queueBlock(voice, block)) continue;
+  }
+  // A source that ran dry (a long frame) stops; it goes on as long as there is sound to play.
+  if (s.queued > 0 && !isPaused() && !voice.startOnResume && sourceState(voice.source) == AL_STOPPED)
+    alSourcePlay(voice.source);
+  checkError("refillStream");
+}
+
+void OpenALDevice::dropStream(Voice& voice) {
+  if (!voice.stream) return;
+  alDeleteBuffers(static_cast<ALsizei>(kStreamBlocks), voice.stream->blocks.data());
+  voice.stream.reset();
 }
 
 void OpenALDevice::reclaimFinished() {
@@ -157,6 +226,7 @@ void OpenALDevice::releaseVoice(Table::Slot& slot) {
   const ALuint source = slot.payload.source;
   alSourceStop(source);
   alSourcei(source, AL_BUFFER, 0);
+  dropStream(slot.payload);
   idleSources_.push_back(source);
   voices_.release(slot);
 }
@@ -166,13 +236,14 @@ VoiceId OpenALDevice::startVoice(const AudioClip& clip, const VoiceSettings& set
   if (clip.empty()) return {};
   makeCurrent();
   const VoiceSettings clean = sanitized(settings);
-  const ALuint buffer = bufferFor(clip);
+  const ALuint buffer = clip.stream ? 0 : bufferFor(clip);
   if (voices_.full()) reclaimFinished();  // take a finished voice's slot before stealing a live one
   ALuint source = 0;
   const VoiceId id = voices_.acquire(clean.loop, [&](Table::Slot& stolen) {
     source = stolen.payload.source;
     alSourceStop(source);
     alSourcei(source, AL_BUFFER, 0);
+    dropStream(stolen.payload);
     stolen.payload = Voice{};
   });
   if (source == 0) source = takeSource();
@@ -182,11 +253,13 @@ VoiceId OpenALDevice::startVoice(const AudioClip& clip, const VoiceSettings& set
     checkError("alGenSources");
     return {};
   }
-  slot->payload = Voice{source, &clip, isPaused()};
+  slot->payload = Voice{source, &clip, isPaused(), nullptr};
   alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
   alSourcef(source, AL_GAIN, clean.gain);
   alSourcef(source, AL_PITCH, clean.pitch);
-  alSourcei(source, AL_LOOPING, clean.loop ? AL_TRUE : AL_FALSE);
+  // A stream loops by making the start again after the end; the source itself never loops.
+  alSourcei(source, AL_LOOPING, clean.loop && !clip.stream ? AL_TRUE : AL_FALSE);
+  if (clip.stream) startStream(slot->payload, clean.loop);
   if (!isPaused()) alSourcePlay(source);
   checkError("startVoice");
   return id;
@@ -206,7 +279,11 @@ void OpenALDevice::updateVoice(VoiceId id, const VoiceSettings& settings) {
   const ALuint source = slot->payload.source;
   alSourcef(source, AL_GAIN, clean.gain);
   alSourcef(source, AL_PITCH, clean.pitch);
-  alSourcei(source, AL_LOOPING, clean.loop ? AL_TRUE : AL_FALSE);
+  if (slot->payload.stream) {
+    slot->payload.stream->loop = clean.loop;
+  } else {
+    alSourcei(source, AL_LOOPING, clean.loop ? AL_TRUE : AL_FALSE);
+  }
   checkError("updateVoice");
 }
 
@@ -234,6 +311,13 @@ double OpenALDevice::voicePosition(VoiceId id) const {
   if (!slot || slot->payload.startOnResume) return 0.0;
   makeCurrent();
   if (!isSounding(*slot)) return 0.0;
+  if (const Stream* s = slot->payload.stream.get()) {
+    ALint offset = 0;  // frames into the oldest queued block
+    alGetSourcei(slot->payload.source, AL_SAMPLE_OFFSET, &offset);
+    const std::size_t length = slot->payload.clip->frameCount();
+    const std::size_t frame = (s->playedFrom + static_cast<std::size_t>(std::max(0, offset))) % length;
+    return static_cast<double>(frame) / slot->payload.clip->sampleRate;
+  }
   ALfloat seconds = 0.0f;
   alGetSourcef(slot->payload.source, AL_SEC_OFFSET, &seconds);
   return seconds;
@@ -248,7 +332,7 @@ std::size_t OpenALDevice::playingVoiceCount() const {
 
 void OpenALDevice::preload(const AudioClip& clip) {
   clip.waitUntilMade();
-  if (clip.empty()) return;
+  if (clip.empty() || clip.stream) return;  // a stream is made as it plays
   makeCurrent();
   (void)bufferFor(clip);
 }

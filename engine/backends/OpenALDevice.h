@@ -6,6 +6,8 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -44,10 +46,23 @@ class OpenALDevice final : public AudioDevice {
   void applyListenerEnabled(bool enabled) override;
 
  private:
+  // A streamed clip plays from a few short buffers queued on its source, refilled in update().
+  static constexpr std::size_t kStreamBlocks = 4;
+  static constexpr std::size_t kStreamBlockFrames = kSampleRate / 2;
+  struct Stream {
+    std::array<ALuint, kStreamBlocks> blocks{};
+    std::array<std::size_t, kStreamBlocks> frames{};  // per block, in queue order from `oldest`
+    std::size_t oldest = 0;      // ring index of the block playing now
+    std::size_t queued = 0;
+    std::size_t playedFrom = 0;  // frame (counted over every pass) where the oldest queued block starts
+    std::size_t nextFrame = 0;   // next frame to make
+    bool loop = false;
+  };
   struct Voice {
     ALuint source = 0;
     const AudioClip* clip = nullptr;
     bool startOnResume = false;  // started while paused: stays AL_INITIAL until resumed
+    std::unique_ptr<Stream> stream;
   };
   struct Buffer {
     ALuint name = 0;
@@ -62,6 +77,10 @@ class OpenALDevice final : public AudioDevice {
   ALuint takeSource();
   void releaseVoice(Table::Slot& slot);
   void reclaimFinished();
+  void startStream(Voice& voice, bool loop);
+  bool queueBlock(Voice& voice, ALuint block);
+  void refillStream(Voice& voice);
+  void dropStream(Voice& voice);
   ALint sourceState(ALuint source) const;
   bool isSounding(const Table::Slot& slot) const;
   void checkError(const char* what) const;
@@ -72,6 +91,8 @@ class OpenALDevice final : public AudioDevice {
   Table voices_;
   std::vector<ALuint> idleSources_;
   std::unordered_map<const AudioClip*, Buffer> buffers_;
+  std::vector<float> streamFloats_;  // one block being made
+  std::vector<std::int16_t> streamPcm_;
   mutable int errorsLogged_ = 0;
 };
 

@@ -106,7 +106,7 @@ const Tune& tune(std::size_t index) {
 
 AudioClip synthesizeMusic(std::size_t index) {
   const std::string name(kAll[kEffectCount + index % kMusicCount]);
-  return renderTune(tune(index), name.c_str());
+  return streamTune(tune(index), name.c_str());
 }
 
 }  // namespace mopo::sounds

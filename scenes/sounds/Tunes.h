@@ -8,6 +8,7 @@
 namespace mopo::sounds {
 
 const audio::Tune& tune(std::size_t index);  // 0 .. kMusicCount - 1
+// Streamed: the clip makes its samples as it plays and never holds the loop.
 audio::AudioClip synthesizeMusic(std::size_t index);
 
 }  // namespace mopo::sounds

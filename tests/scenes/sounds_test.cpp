@@ -48,7 +48,7 @@ struct Seam {
 };
 
 Seam loopSeam(const AudioClip& clip) {
-  const std::vector<float>& s = clip.samples;
+  const std::vector<float> s = allSamples(clip);
   const std::size_t n = s.size();
   auto strayAt = [&](std::size_t i) {  // i and its two predecessors, wrapping around the loop
     return std::fabs(s[i % n] - 2.0f * s[(i + n - 1) % n] + s[(i + n - 2) % n]);
@@ -83,7 +83,7 @@ TEST_P(ClipSynthTest, ClipIsWellFormed) {
   const float peak = peakLevel(clip);
   EXPECT_LE(peak, 1.0f) << "clips";
   EXPECT_GE(peak, 0.2f) << "nearly silent";
-  for (float s : clip.samples) ASSERT_TRUE(std::isfinite(s));
+  for (float s : allSamples(clip)) ASSERT_TRUE(std::isfinite(s));
 }
 
 TEST_P(ClipSynthTest, EndsMeetWithoutAClick) {
@@ -117,7 +117,7 @@ TEST(ClipSynth, CoinsAndTunesAreDifferentSounds) {
   for (const auto& group : groups) {
     for (std::size_t a = 0; a < group.size(); ++a) {
       for (std::size_t b = a + 1; b < group.size(); ++b) {
-        EXPECT_NE(library.clip(group[a]).samples, library.clip(group[b]).samples)
+        EXPECT_NE(allSamples(library.clip(group[a])), allSamples(library.clip(group[b])))
             << group[a] << " vs " << group[b];
       }
     }
