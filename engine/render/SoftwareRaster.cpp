@@ -335,12 +335,18 @@ inline __m128i sample4(const std::uint32_t* base, int stride, const QuadSetup& q
   alignas(16) std::int32_t cs[4], ct[4];
   _mm_store_si128(reinterpret_cast<__m128i*>(cs), _mm_srai_epi32(sv, 16));
   _mm_store_si128(reinterpret_cast<__m128i*>(ct), _mm_srai_epi32(tv, 16));
+  const std::uint32_t* p[4];
+  for (int i = 0; i < 4; ++i) p[i] = base + ct[i] * stride + cs[i];
+  // Clear parts of a picture (the corners of every rotated sprite) cost only the look.
+  std::uint32_t any = 0;
+  for (const std::uint32_t* tap : p) any |= tap[0] | tap[1] | tap[stride] | tap[stride + 1];
+  if (any == 0) return _mm_setzero_si128();
   const __m128i round = _mm_set1_epi32(1 << 13);
   __m128i sum[4];
-  sum[0] = weigh(base + ct[0] * stride + cs[0], stride, _mm_shuffle_epi32(top, 0x00), _mm_shuffle_epi32(bottom, 0x00));
-  sum[1] = weigh(base + ct[1] * stride + cs[1], stride, _mm_shuffle_epi32(top, 0x55), _mm_shuffle_epi32(bottom, 0x55));
-  sum[2] = weigh(base + ct[2] * stride + cs[2], stride, _mm_shuffle_epi32(top, 0xaa), _mm_shuffle_epi32(bottom, 0xaa));
-  sum[3] = weigh(base + ct[3] * stride + cs[3], stride, _mm_shuffle_epi32(top, 0xff), _mm_shuffle_epi32(bottom, 0xff));
+  sum[0] = weigh(p[0], stride, _mm_shuffle_epi32(top, 0x00), _mm_shuffle_epi32(bottom, 0x00));
+  sum[1] = weigh(p[1], stride, _mm_shuffle_epi32(top, 0x55), _mm_shuffle_epi32(bottom, 0x55));
+  sum[2] = weigh(p[2], stride, _mm_shuffle_epi32(top, 0xaa), _mm_shuffle_epi32(bottom, 0xaa));
+  sum[3] = weigh(p[3], stride, _mm_shuffle_epi32(top, 0xff), _mm_shuffle_epi32(bottom, 0xff));
   for (__m128i& v : sum) v = _mm_srli_epi32(_mm_add_epi32(v, round), 14);
   return _mm_packus_epi16(_mm_packs_epi32(sum[0], sum[1]), _mm_packs_epi32(sum[2], sum[3]));
 }
