@@ -208,7 +208,66 @@ void fillQuadRows(const Target& target, int rowBegin, int rowEnd, const QuadSetu
 
 namespace {
 
+bool gVectorPath = true;
+
+#if defined(__SSE2__)
+// Four premultiplied pixels over four opaque ones: the same sums as blendOver, pixel for pixel. A
+// clear source leaves the pixel as it was (its colour is zero too), an opaque one replaces it.
+inline __m128i over4(__m128i src, __m128i dst) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i sa = _mm_srli_epi32(src, 24);
+  __m128i k = _mm_sub_epi32(_mm_set1_epi32(256), _mm_add_epi32(sa, _mm_srli_epi32(sa, 7)));
+  k = _mm_or_si128(k, _mm_slli_epi32(k, 16));
+  __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dst, zero), _mm_unpacklo_epi32(k, k)), 8);
+  __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dst, zero), _mm_unpackhi_epi32(k, k)), 8);
+  return _mm_or_si128(_mm_add_epi32(src, _mm_packus_epi16(lo, hi)), _mm_set1_epi32(static_cast<int>(0xff000000u)));
+}
+
+// Four pixels times the tint, channel by channel as tinted() does.
+inline __m128i tint4(__m128i c, __m128i factors) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), factors), 8);
+  __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(c, zero), factors), 8);
+  return _mm_packus_epi16(lo, hi);
+}
+
+inline __m128i tintFactors(const Tint& t) {
+  auto f = [](std::uint32_t v) { return static_cast<short>(v); };
+  return _mm_setr_epi16(f(t.r), f(t.g), f(t.b), f(t.a), f(t.r), f(t.g), f(t.b), f(t.a));
+}
+
+// Blends four source pixels onto row[x..x+3], skipping the store when all four are clear.
+template <bool kTinted>
+inline void put4(std::uint32_t* dst, __m128i src, __m128i factors) {
+  const __m128i zero = _mm_setzero_si128();
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(src, zero)) == 0xffff) return;
+  if constexpr (kTinted) src = tint4(src, factors);
+  auto* d = reinterpret_cast<__m128i*>(dst);
+  _mm_storeu_si128(d, over4(src, _mm_loadu_si128(d)));
+}
+#endif
+
 void blitRows(const Target& target, int y0, int y1, const QuadSetup& q, const TextureData& tex, const Tint& tint) {
+#if defined(__SSE2__)
+  if (gVectorPath) {
+    const __m128i factors = tintFactors(tint);
+    for (int y = y0; y < y1; ++y) {
+      std::uint32_t* row = target.pixels + y * target.width;
+      const std::uint32_t* src = tex.at(0, y - q.blitDy) - q.blitDx;
+      int x = q.x0;
+      for (; x + 4 <= q.x1; x += 4) {
+        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        if (tint.identity)
+          put4<false>(row + x, c, factors);
+        else
+          put4<true>(row + x, c, factors);
+      }
+      for (; x < q.x1; ++x)
+        if (src[x]) blendOver(row[x], tint.identity ? src[x] : tinted(src[x], tint));
+    }
+    return;
+  }
+#endif
   for (int y = y0; y < y1; ++y) {
     std::uint32_t* row = target.pixels + y * target.width;
     const std::uint32_t* src = tex.at(0, y - q.blitDy) - q.blitDx;
@@ -243,6 +302,56 @@ inline std::uint32_t sampleBilinear(const std::uint32_t* p, int stride, std::uin
 #endif
 }
 
+#if defined(__SSE2__)
+inline __m128i clamp4(__m128i v, __m128i lo, __m128i hi) {
+  __m128i below = _mm_cmplt_epi32(v, lo);
+  v = _mm_or_si128(_mm_and_si128(below, lo), _mm_andnot_si128(below, v));
+  __m128i above = _mm_cmpgt_epi32(v, hi);
+  return _mm_or_si128(_mm_and_si128(above, hi), _mm_andnot_si128(above, v));
+}
+
+// The 2x2 taps at p weighed by the pair of weights for the top row and the pair for the bottom.
+inline __m128i weigh(const std::uint32_t* p, int stride, __m128i top, __m128i bottom) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+  __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + stride)), zero);
+  a = _mm_unpacklo_epi16(a, _mm_srli_si128(a, 8));
+  b = _mm_unpacklo_epi16(b, _mm_srli_si128(b, 8));
+  return _mm_add_epi32(_mm_madd_epi16(a, top), _mm_madd_epi16(b, bottom));
+}
+
+// Four filtered texels along a row from 16.16 (s, t), the same sums as sampleBilinear.
+inline __m128i sample4(const std::uint32_t* base, int stride, const QuadSetup& q, std::int32_t s, std::int32_t t,
+                       std::int32_t dsx, std::int32_t dtx) {
+  __m128i sv = _mm_add_epi32(_mm_set1_epi32(s), _mm_setr_epi32(0, dsx, 2 * dsx, 3 * dsx));
+  __m128i tv = _mm_add_epi32(_mm_set1_epi32(t), _mm_setr_epi32(0, dtx, 2 * dtx, 3 * dtx));
+  sv = clamp4(sv, _mm_set1_epi32(q.sMin), _mm_set1_epi32(q.sMax));
+  tv = clamp4(tv, _mm_set1_epi32(q.tMin), _mm_set1_epi32(q.tMax));
+  const __m128i mask = _mm_set1_epi32(0x7f), full = _mm_set1_epi32(128);
+  __m128i fx = _mm_and_si128(_mm_srli_epi32(sv, 9), mask), fy = _mm_and_si128(_mm_srli_epi32(tv, 9), mask);
+  __m128i gx = _mm_sub_epi32(full, fx), gy = _mm_sub_epi32(full, fy);
+  __m128i top = _mm_or_si128(_mm_mullo_epi16(gx, gy), _mm_slli_epi32(_mm_mullo_epi16(fx, gy), 16));
+  __m128i bottom = _mm_or_si128(_mm_mullo_epi16(gx, fy), _mm_slli_epi32(_mm_mullo_epi16(fx, fy), 16));
+  alignas(16) std::int32_t cs[4], ct[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(cs), _mm_srai_epi32(sv, 16));
+  _mm_store_si128(reinterpret_cast<__m128i*>(ct), _mm_srai_epi32(tv, 16));
+  const std::uint32_t* p[4];
+  for (int i = 0; i < 4; ++i) p[i] = base + ct[i] * stride + cs[i];
+  // Clear parts of a picture (the corners of every rotated sprite) cost only the look.
+  std::uint32_t any = 0;
+  for (const std::uint32_t* tap : p) any |= tap[0] | tap[1] | tap[stride] | tap[stride + 1];
+  if (any == 0) return _mm_setzero_si128();
+  const __m128i round = _mm_set1_epi32(1 << 13);
+  __m128i sum[4];
+  sum[0] = weigh(p[0], stride, _mm_shuffle_epi32(top, 0x00), _mm_shuffle_epi32(bottom, 0x00));
+  sum[1] = weigh(p[1], stride, _mm_shuffle_epi32(top, 0x55), _mm_shuffle_epi32(bottom, 0x55));
+  sum[2] = weigh(p[2], stride, _mm_shuffle_epi32(top, 0xaa), _mm_shuffle_epi32(bottom, 0xaa));
+  sum[3] = weigh(p[3], stride, _mm_shuffle_epi32(top, 0xff), _mm_shuffle_epi32(bottom, 0xff));
+  for (__m128i& v : sum) v = _mm_srli_epi32(_mm_add_epi32(v, round), 14);
+  return _mm_packus_epi16(_mm_packs_epi32(sum[0], sum[1]), _mm_packs_epi32(sum[2], sum[3]));
+}
+#endif
+
 template <bool kTinted>
 void bilinearRows(const Target& target, int y0, int y1, const QuadSetup& q, const TextureData& tex, const Tint& tint) {
   constexpr float kOne = 65536.f;
@@ -250,6 +359,9 @@ void bilinearRows(const Target& target, int y0, int y1, const QuadSetup& q, cons
   const std::int32_t dtx = static_cast<std::int32_t>(std::lround(q.tx * kOne));
   const int stride = tex.stride;
   const std::uint32_t* base = tex.at(0, 0);
+#if defined(__SSE2__)
+  const __m128i factors = tintFactors(tint);
+#endif
   for (int y = y0; y < y1; ++y) {
     int begin, end;
     if (!rowSpan(q, y, begin, end)) continue;
@@ -258,7 +370,15 @@ void bilinearRows(const Target& target, int y0, int y1, const QuadSetup& q, cons
     // Texel coordinates with texel centres at whole numbers, in 16.16 fixed point.
     auto s = static_cast<std::int32_t>(std::lround((q.s0 + q.sx * xc + q.sy * yc - 0.5f) * kOne));
     auto t = static_cast<std::int32_t>(std::lround((q.t0 + q.tx * xc + q.ty * yc - 0.5f) * kOne));
-    for (int x = begin; x < end; ++x, s += dsx, t += dtx) {
+    int x = begin;
+#if defined(__SSE2__)
+    if (gVectorPath) {
+      // Four pixels sampled, then tinted and blended together.
+      for (; x + 4 <= end; x += 4, s += 4 * dsx, t += 4 * dtx)
+        put4<kTinted>(row + x, sample4(base, stride, q, s, t, dsx, dtx), factors);
+    }
+#endif
+    for (; x < end; ++x, s += dsx, t += dtx) {
       std::int32_t cs = std::clamp(s, q.sMin, q.sMax), ct = std::clamp(t, q.tMin, q.tMax);
       const std::uint32_t* p = base + (ct >> 16) * stride + (cs >> 16);
       std::uint32_t c = p[0];
@@ -275,6 +395,8 @@ void bilinearRows(const Target& target, int y0, int y1, const QuadSetup& q, cons
 }
 
 }  // namespace
+
+void setVectorPath(bool enabled) { gVectorPath = enabled; }
 
 void textureQuadRows(const Target& target, int rowBegin, int rowEnd, const QuadSetup& q, const TextureData& texture,
                      const Tint& tint) {

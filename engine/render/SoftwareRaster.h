@@ -61,4 +61,8 @@ void fillQuadRows(const Target& target, int rowBegin, int rowEnd, const QuadSetu
 void textureQuadRows(const Target& target, int rowBegin, int rowEnd, const QuadSetup& q, const TextureData& texture,
                      const Tint& tint);
 
+// The four-pixel SIMD loops (on by default where the CPU has them) or the one-pixel loops, which
+// give the same pixels; tests switch between them to compare. Not to be switched mid-frame.
+void setVectorPath(bool enabled);
+
 }  // namespace mopo::raster
