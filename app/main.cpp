@@ -26,6 +26,7 @@
 #include "game/profile/ProfileStore.h"
 #include "scenes/GameRuntime.h"
 #include "scenes/tracks/TrackMap.h"
+#include "services/backend/EmbeddedBackend.h"
 
 namespace {
 
@@ -86,6 +87,21 @@ bool useTrackFile(GameRuntime& game, const std::string& path) {
   }
   mopo::registerTrackTemplatesFrom(game.engine(), path);
   return true;
+}
+
+// With no back-end address the game serves its own boards: the players of this computer, kept in a file
+// beside the profile (so a test's throw-away profile keeps its boards beside it too).
+std::unique_ptr<mopo::backend::EmbeddedBackend> startEmbeddedBackend(const std::string& profilePath,
+                                                                    const std::string& title) {
+  const std::filesystem::path file = std::filesystem::path(profilePath).parent_path() / "backend.db";
+  mopo::backend::ServiceConfig service;
+  service.titles = {title};
+  auto embedded = std::make_unique<mopo::backend::EmbeddedBackend>(file.string(), service, 4);
+  if (!embedded->running()) {
+    mopo::log::warning("the game's own back-end did not start (" + file.string() + "): no boards this run");
+    return nullptr;
+  }
+  return embedded;
 }
 
 // Fixed 1/60 s frames with no window: repeatable, and as fast as the machine goes.
@@ -154,6 +170,11 @@ int main(int argc, char** argv) {
   config.network = !config.headless;
   config.adUnit = o.adUnit;
   config.dateUrl = o.dateUrl;
+  config.title = o.title;
+  // Outlives the game, whose client may still be talking to it while closing.
+  std::unique_ptr<mopo::backend::EmbeddedBackend> embedded;
+  if (!o.backendUrl) embedded = startEmbeddedBackend(config.profilePath, o.title);
+  config.backendUrl = o.backendUrl ? o.backendUrl : embedded ? std::optional(embedded->url()) : std::nullopt;
   // Without a window the screen is the --size one from the start, so the layout, script presses and
   // screenshots all see the same screen. It outlives the game, which may ask for it while closing.
   mopo::Screen screen{o.width, o.height};
