@@ -29,6 +29,7 @@ inline constexpr const char* victoryimage = "victoryimage";
 inline constexpr const char* victorytext = "victorytext";
 inline constexpr const char* nextlevelbutton = "nextlevelbutton";
 inline constexpr const char* nextlevelbuttontext = "nextlevelbuttontext";
+inline constexpr const char* tulos = "tulos";  // the back-end client and its board label
 
 // Set-up, effects, sounds and scenery.
 inline constexpr const char* trackmanager = "trackmanager";
@@ -61,6 +62,7 @@ inline constexpr const char* all[] = {
     victorytext,
     nextlevelbutton,
     nextlevelbuttontext,
+    tulos,
     trackmanager,
     maa,
     alkupaikka,
@@ -127,10 +129,8 @@ inline constexpr const char* koskeenytrengas = "koskeenytrengas";
 inline constexpr const char* chatField = "InputField";
 inline constexpr const char* sendmymessagee = "sendmymessagee";
 
-// The back-end client that a run end hands its records to; it joins with the online subsystem, so no
-// riding scene has it yet and the run end's lookup of it warns. Its operations, by the board and
-// whether the run set a new record there.
-inline constexpr const char* tulos = "tulos";
+// The back-end client that a run end hands its records to, with the board label beside the result
+// panel. Its operations, by the board and whether the run set a new record there.
 inline constexpr const char* dailyNewRecord = "gotoleadernowsaveta2";
 inline constexpr const char* dailyNoRecord = "gotoleadernowsaveta2b";
 inline constexpr const char* chaseNewRecord = "gotoleadernowsaveta2c";   // the monthly board
