@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 #include "app/Options.h"
 #include "engine/core/Engine.h"
@@ -51,6 +52,22 @@ void addScreenshotCommand(mopo::ScriptRunner& runner, const Options& o) {
   });
 }
 
+// "wait-requests": waits, with game time standing still, until every back-end request in flight has
+// been answered and its handler has run (handlers may send more), so scripted chains repeat exactly.
+void addWaitRequestsCommand(mopo::ScriptRunner& runner, GameRuntime& game) {
+  runner.addCommand("wait-requests", [&game](mopo::ScriptRunner& r, const std::vector<std::string>& args) {
+    if (!args.empty()) return r.error("usage: wait-requests");
+    mopo::net::BackendClient* backend = game.backend();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (backend && backend->pending() > 0) {
+      if (std::chrono::steady_clock::now() > until) return r.error("back-end requests still in flight after 30 s");
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      backend->runCompleted();
+    }
+    r.print({{"wait-requests", "done"}});
+  });
+}
+
 // The script's stream, opened before anything starts (a folder opens as a file that reads nothing).
 std::unique_ptr<std::istream> openScript(const std::string& path, std::string& error) {
   if (path == "-") return std::make_unique<std::istream>(std::cin.rdbuf());
@@ -73,6 +90,7 @@ int runScript(GameRuntime& game, const Options& o, std::istream& script) {
   mopo::ui::addUiCommands(runner, game.uiInput());
   mopo::addInputCommands(runner, game.input());
   addScreenshotCommand(runner, o);
+  addWaitRequestsCommand(runner, game);
   runner.run(script);
   return 0;
 }

@@ -135,6 +135,22 @@ TEST_F(MopoBinary, OwnBackendStartsBesideTheProfileOnlyWithoutAnAddress) {
   }
 }
 
+// A script waits for the game's back-end without game time passing: the garage's chain to its own
+// back-end logs in, uploads and names the player before the next command.
+TEST_F(MopoBinary, WaitRequestsRunsTheBackEndChainToItsEnd) {
+  Outcome r = mopo("--script - --log " + (dir / "log.txt").string() + " " + profileFlag(),
+                   "set-profile myname text Gamer17\nframes 2\nsend Dropdownranking gotoleadernowsaveta\nwait-requests\n");
+  EXPECT_NE(r.out.find("{\"wait-requests\":\"done\"}"), std::string::npos) << r.out;
+  std::FILE* f = std::fopen((dir / "log.txt").c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  std::string log;
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, f)) log.append(buf, n);
+  std::fclose(f);
+  EXPECT_NE(log.find("User statistics updated"), std::string::npos) << log;
+  EXPECT_NE(log.find("enteemtn"), std::string::npos) << log;
+}
+
 TEST_F(MopoBinary, ScriptWritesLastInTheProfileFileAndErrorsDoNotStopIt) {
   Outcome first = mopo("--script - " + profileFlag(), "set-profile coins int 42\nbogus\nframes 2\nquit\n");
   EXPECT_EQ(first.status, 0);
