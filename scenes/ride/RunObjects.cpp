@@ -186,7 +186,8 @@ ResultPanel buildResultPanel(Scene& scene, GameObject& canvas) {
   textOf(text).outline = true;
 
   // The back-end client and its board, beside the panel: the special modes' run end fills it.
-  GameObject& board = ui::makeLabel(panel, ridenames::tulos, "", {400, 460}, 24.f, {560, 0, 0});
+  // It fills the room right of the 660-wide panel on a 1280-wide screen.
+  GameObject& board = ui::makeLabel(panel, ridenames::tulos, "", {296, 460}, 20.f, {488, 0, 0});
   textOf(board).align = HAlign::Left;
   textOf(board).valign = VAlign::Top;
   textOf(board).outline = true;
