@@ -13,6 +13,25 @@ bool parseNumber(std::string_view s, T& out) {
   return ec == std::errc() && ptr == s.data() + s.size();
 }
 
+bool isWebAddress(std::string_view v) { return v.starts_with("http://") || v.starts_with("https://"); }
+
+std::optional<std::string> environment(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v || !*v) return std::nullopt;
+  return std::string(v);
+}
+
+// The variables back the flags the command line left unset, and are checked as the flags are.
+bool applyEnvironment(Options& o, bool titleGiven, std::string& error) {
+  if (!o.backendUrl) {
+    o.backendUrl = environment("MOPO_BACKEND");
+    if (o.backendUrl && !isWebAddress(*o.backendUrl))
+      return error = "MOPO_BACKEND needs an http:// or https:// address", false;
+  }
+  if (!titleGiven) o.title = environment("MOPO_TITLE").value_or(o.title);
+  return true;
+}
+
 }  // namespace
 
 const char* usageText() {
@@ -32,12 +51,16 @@ const char* usageText() {
          "  --track-file PATH      ride this Tiled map (as every ordinary track) in the riding scene\n"
          "  --ad-unit ID           rewarded advert unit id (default: $MOPO_AD_UNIT or the house advert)\n"
          "  --date-url URL         where the daily bonus reads today's date (default: $MOPO_DATE_URL or the\n"
-         "                         local back-end)\n"
+         "                         back-end)\n"
+         "  --backend URL          the game's back-end, e.g. http://host:8780 (default: $MOPO_BACKEND, else one\n"
+         "                         started inside the game with its file beside the profile)\n"
+         "  --title ID             title identifier on the back-end (default: $MOPO_TITLE or mopo)\n"
          "  --dev                  developer tools: the shop's bag of 5,000,000 coins\n";
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
   Options o;
+  bool titleGiven = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
     auto value = [&](std::string& out) {
@@ -89,9 +112,16 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       o.adUnit = v;
     } else if (a == "--date-url") {
       if (!value(v)) return std::nullopt;
-      if (!v.starts_with("http://") && !v.starts_with("https://"))
-        return error = "--date-url needs an http:// or https:// address", std::nullopt;
+      if (!isWebAddress(v)) return error = "--date-url needs an http:// or https:// address", std::nullopt;
       o.dateUrl = v;
+    } else if (a == "--backend") {
+      if (!value(v)) return std::nullopt;
+      if (!isWebAddress(v)) return error = "--backend needs an http:// or https:// address", std::nullopt;
+      o.backendUrl = v;
+    } else if (a == "--title") {
+      if (!value(o.title)) return std::nullopt;
+      if (o.title.empty()) return error = "--title needs an identifier", std::nullopt;
+      titleGiven = true;
     } else if (a == "--size") {
       if (!value(v)) return std::nullopt;
       auto x = v.find('x');
@@ -108,6 +138,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       return std::nullopt;
     }
   }
+  if (!applyEnvironment(o, titleGiven, error)) return std::nullopt;
   return o;
 }
 

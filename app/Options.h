@@ -20,6 +20,8 @@ struct Options {
   std::optional<std::string> trackFile;  // a Tiled map to ride instead of the game's own tracks
   std::optional<std::string> adUnit;   // rewarded advert unit id
   std::optional<std::string> dateUrl;  // where the daily bonus reads today's date
+  std::optional<std::string> backendUrl;  // the game's back-end; none: one inside the game itself
+  std::string title = "mopo";             // the title the back-end keeps this game's accounts under
   int width = 1280;
   int height = 720;
 };
@@ -29,7 +31,8 @@ constexpr int kMinSide = 64;
 constexpr int kMaxSide = 8192;
 constexpr long long kMaxPixels = 7680LL * 4320;
 
-// Parses argv; on a bad flag returns nullopt and fills `error`.
+// Parses argv; on a bad flag returns nullopt and fills `error`. MOPO_BACKEND and MOPO_TITLE fill what
+// their flags leave unset.
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
 const char* usageText();
 

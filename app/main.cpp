@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 #include "app/Options.h"
 #include "engine/core/Engine.h"
@@ -26,6 +27,7 @@
 #include "game/profile/ProfileStore.h"
 #include "scenes/GameRuntime.h"
 #include "scenes/tracks/TrackMap.h"
+#include "services/backend/EmbeddedBackend.h"
 
 namespace {
 
@@ -47,6 +49,22 @@ void addScreenshotCommand(mopo::ScriptRunner& runner, const Options& o) {
     if (!mopo::renderScreenshot(r.engine(), args[0], o.width, o.height))
       return r.error("cannot write screenshot " + args[0]);
     r.print({{"screenshot", args[0]}});
+  });
+}
+
+// "wait-requests": waits, with game time standing still, until every back-end request in flight has
+// been answered and its handler has run (handlers may send more), so scripted chains repeat exactly.
+void addWaitRequestsCommand(mopo::ScriptRunner& runner, GameRuntime& game) {
+  runner.addCommand("wait-requests", [&game](mopo::ScriptRunner& r, const std::vector<std::string>& args) {
+    if (!args.empty()) return r.error("usage: wait-requests");
+    mopo::net::BackendClient* backend = game.backend();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (backend && backend->pending() > 0) {
+      if (std::chrono::steady_clock::now() > until) return r.error("back-end requests still in flight after 30 s");
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      backend->runCompleted();
+    }
+    r.print({{"wait-requests", "done"}});
   });
 }
 
@@ -72,6 +90,7 @@ int runScript(GameRuntime& game, const Options& o, std::istream& script) {
   mopo::ui::addUiCommands(runner, game.uiInput());
   mopo::addInputCommands(runner, game.input());
   addScreenshotCommand(runner, o);
+  addWaitRequestsCommand(runner, game);
   runner.run(script);
   return 0;
 }
@@ -86,6 +105,21 @@ bool useTrackFile(GameRuntime& game, const std::string& path) {
   }
   mopo::registerTrackTemplatesFrom(game.engine(), path);
   return true;
+}
+
+// With no back-end address the game serves its own boards: the players of this computer, kept in a file
+// beside the profile (so a test's throw-away profile keeps its boards beside it too).
+std::unique_ptr<mopo::backend::EmbeddedBackend> startEmbeddedBackend(const std::string& profilePath,
+                                                                    const std::string& title) {
+  const std::filesystem::path file = std::filesystem::path(profilePath).parent_path() / "backend.db";
+  mopo::backend::ServiceConfig service;
+  service.titles = {title};
+  auto embedded = std::make_unique<mopo::backend::EmbeddedBackend>(file.string(), service, 4);
+  if (!embedded->running()) {
+    mopo::log::warning("the game's own back-end did not start (" + file.string() + "): no boards this run");
+    return nullptr;
+  }
+  return embedded;
 }
 
 // Fixed 1/60 s frames with no window: repeatable, and as fast as the machine goes.
@@ -156,6 +190,11 @@ int main(int argc, char** argv) {
   config.adUnit = o.adUnit;
   config.dateUrl = o.dateUrl;
   config.developer.tools = o.dev;
+  config.title = o.title;
+  // Outlives the game, whose client may still be talking to it while closing.
+  std::unique_ptr<mopo::backend::EmbeddedBackend> embedded;
+  if (!o.backendUrl) embedded = startEmbeddedBackend(config.profilePath, o.title);
+  config.backendUrl = o.backendUrl ? o.backendUrl : embedded ? std::optional(embedded->url()) : std::nullopt;
   // Without a window the screen is the --size one from the start, so the layout, script presses and
   // screenshots all see the same screen. It outlives the game, which may ask for it while closing.
   mopo::Screen screen{o.width, o.height};

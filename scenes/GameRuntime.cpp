@@ -39,9 +39,16 @@ GameRuntime::GameRuntime(RuntimeConfig config)
   s.provide<ads::AdService>(ads_.get());
   dateSource_ = DateSourceConfig::fromEnvironment();
   if (config.dateUrl) dateSource_.url = *config.dateUrl;
+  // With a back-end and no date address of its own, the back-end's Date header gives the day.
+  else if (config.backendUrl && dateSource_.url == DateSourceConfig::defaultUrl) dateSource_.url = *config.backendUrl;
   s.provide(&dateSource_);
   developer_ = config.developer;
   s.provide(&developer_);
+  if (config.backendUrl) {
+    backend_ = std::make_unique<net::BackendClient>(engine_, *config.backendUrl);
+    backend_->setTitle(config.title);
+    s.provide(backend_.get());
+  }
   if (config.network) {
     http_ = std::make_unique<net::HttpGet>(engine_);
     s.provide(http_.get());

@@ -14,6 +14,7 @@
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/net/HttpGet.h"
+#include "engine/net/backend/BackendClient.h"
 #include "engine/platform/DeviceClock.h"
 #include "engine/render/ArtPictures.h"
 #include "engine/render/vector/PictureLibrary.h"
@@ -34,8 +35,11 @@ struct RuntimeConfig {
   bool network = false;
   bool showFrameTime = false;     // --fps: the frame-time read-out over every scene's UI
   std::optional<std::string> adUnit;   // --ad-unit, else $MOPO_AD_UNIT, else the house unit
-  std::optional<std::string> dateUrl;  // --date-url, else $MOPO_DATE_URL, else the built-in address
+  std::optional<std::string> dateUrl;  // --date-url, else $MOPO_DATE_URL, else the back-end's address
   DeveloperSettings developer;         // --dev
+  // The back-end the boards, records and cloud data go to; none: no back-end client at all.
+  std::optional<std::string> backendUrl;
+  std::string title = "mopo";
 };
 
 class GameRuntime {
@@ -55,6 +59,8 @@ class GameRuntime {
   vector::PictureLibrary& art() { return art_; }
   SystemClock& clock() { return clock_; }
   ads::HouseAdProvider& adverts() { return *ads_; }
+  // Null when the runtime was built without a back-end address.
+  net::BackendClient* backend() { return backend_.get(); }
 
   // Loads a scene by index or name at once; false (and an error line) when there is none.
   bool loadScene(const std::string& indexOrName);
@@ -76,6 +82,7 @@ class GameRuntime {
   DeveloperSettings developer_;
   std::unique_ptr<ads::HouseAdProvider> ads_;
   std::unique_ptr<net::HttpGet> http_;
+  std::unique_ptr<net::BackendClient> backend_;
 };
 
 }  // namespace mopo

@@ -31,6 +31,7 @@ inline constexpr const char* nextlevelbutton = "nextlevelbutton";
 inline constexpr const char* nextlevelbuttontext = "nextlevelbuttontext";
 inline constexpr const char* resulttitle = "resulttitle";  // the panel's title, one for each ending
 inline constexpr const char* resultpaid = "resultpaid";    // what the run paid
+inline constexpr const char* tulos = "tulos";  // the back-end client and its board label
 
 // Set-up, effects, sounds and scenery.
 inline constexpr const char* trackmanager = "trackmanager";
@@ -65,6 +66,7 @@ inline constexpr const char* all[] = {
     nextlevelbuttontext,
     resulttitle,
     resultpaid,
+    tulos,
     trackmanager,
     maa,
     alkupaikka,
@@ -131,10 +133,8 @@ inline constexpr const char* koskeenytrengas = "koskeenytrengas";
 inline constexpr const char* chatField = "InputField";
 inline constexpr const char* sendmymessagee = "sendmymessagee";
 
-// The back-end client that a run end hands its records to; it joins with the online subsystem, so no
-// riding scene has it yet and the run end's lookup of it warns. Its operations, by the board and
-// whether the run set a new record there.
-inline constexpr const char* tulos = "tulos";
+// The back-end client that a run end hands its records to, with the board label beside the result
+// panel. Its operations, by the board and whether the run set a new record there.
 inline constexpr const char* dailyNewRecord = "gotoleadernowsaveta2";
 inline constexpr const char* dailyNoRecord = "gotoleadernowsaveta2b";
 inline constexpr const char* chaseNewRecord = "gotoleadernowsaveta2c";   // the monthly board

@@ -25,6 +25,7 @@
 #include "game/Numbering.h"
 #include "game/ads/mainosalku.h"
 #include "game/ads/mainosnayta.h"
+#include "game/online/tulosoma.h"
 #include "game/garage/Clock.h"
 #include "game/garage/FPSDisplay.h"
 #include "game/garage/GarageNames.h"
@@ -577,8 +578,11 @@ void buildLeaderboards(GameObject& canvas, GameObject& menu) {
   GameObject& view = ui::makeScrollView(c, "Scroll Viewranking", {760, 380}, 380, {0, -70, 0});
   box(view, {760, 380}, Color::rgb(0x000000, 0.25f), 16, true);
   GameObject* content = view.getComponent<ui::ScrollView>()->contentObject();
-  label(*content, "Text", "Pick a board to see the best riders.", {720, 60}, 28, {0, 140, 0},
-        Color::rgb(0xC8D2DE), false);
+  // The back-end client sits on the chooser and writes the board into the scroll view's text.
+  auto& client = list.addComponent<tulosoma>();
+  client.leadertext = &label(*content, "Text", "Pick a board to see the best riders.", {720, 60}, 28, {0, 140, 0},
+                            Color::rgb(0xC8D2DE), false);
+  client.scrollview = view.getComponent<ui::ScrollView>();
 }
 
 // ---- daily bonus -----------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "engine/ui/Widgets.h"
 #include "game/garage/Panels.h"
 #include "game/garage/pausemenu.h"
+#include "game/online/tulosoma.h"
 #include "game/ride/RideNames.h"
 #include "game/tracks/CameraMove.h"
 #include "game/tracks/trackmanager.h"
@@ -195,6 +196,14 @@ ResultPanel buildResultPanel(Scene& scene, GameObject& canvas) {
   GameObject& text = ui::makeLabel(panel, ridenames::victorytext, "", {600, 130}, 34.f, {0, -70, 0});
   textOf(text).bold = true;
   textOf(text).outline = true;
+
+  // The back-end client and its board, beside the panel: the special modes' run end fills it.
+  // It fills the room right of the 660-wide panel on a 1280-wide screen.
+  GameObject& board = ui::makeLabel(panel, ridenames::tulos, "", {296, 460}, 20.f, {488, 0, 0});
+  textOf(board).align = HAlign::Left;
+  textOf(board).valign = VAlign::Top;
+  textOf(board).outline = true;
+  board.addComponent<tulosoma>().leadertext = &textOf(board);
 
   GameObject& next = ui::makeButton(panel, ridenames::nextlevelbutton, "Next", {250, 84}, {140, -272, 0});
   if (GameObject* label = next.findChild(Name("Text"))) label->setName(ridenames::nextlevelbuttontext);

@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,8 @@ TEST_F(MopoBinary, BadFlagValuesAreUsageErrorsBeforeAnythingStarts) {
       {"--script " + (dir / "no-such-script").string(), "cannot read script", false},
       {"--headless --frames 2 --profile \"\"", "--profile needs a file path", false},
       {"--headless --frames 2 --scene nowhere", "--scene nowhere: no such scene", true},
+      {"--headless --frames 2 --backend 127.0.0.1:8780", "--backend needs an http:// or https:// address", false},
+      {"--headless --frames 2 --title \"\"", "--title needs an identifier", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -91,6 +95,60 @@ TEST_F(MopoBinary, BadFlagValuesAreUsageErrorsBeforeAnythingStarts) {
 
 TEST_F(MopoBinary, HeadlessRunStopsAfterItsFrames) {
   EXPECT_EQ(mopo("--headless --frames 3 " + profileFlag()).status, 0);
+}
+
+// Sets an environment variable for the game runs in one scope.
+struct ScopedEnv {
+  ScopedEnv(const char* name, const char* value) : name(name) { ::setenv(name, value, 1); }
+  ~ScopedEnv() { ::unsetenv(name); }
+  const char* name;
+};
+
+// Without a back-end address the game serves its own boards from a file beside the profile; with one,
+// from the variable or the flag, it starts none. A variable the game cannot use is a usage error.
+TEST_F(MopoBinary, OwnBackendStartsBesideTheProfileOnlyWithoutAnAddress) {
+  struct Case {
+    std::string args;
+    const char* environment;  // MOPO_BACKEND, or null
+    int status;
+    bool ownBackend;
+  };
+  const std::vector<Case> cases = {
+      {"--headless --frames 2", nullptr, 0, true},
+      {"--headless --frames 2 --title other", nullptr, 0, true},
+      {"--headless --frames 2 --backend http://127.0.0.1:9", nullptr, 0, false},
+      {"--headless --frames 2", "http://127.0.0.1:9", 0, false},
+      {"--headless --frames 2", "127.0.0.1:9", 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args + " MOPO_BACKEND=" + (c.environment ? c.environment : "(unset)"));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::optional<ScopedEnv> env;
+    if (c.environment) env.emplace("MOPO_BACKEND", c.environment);
+    Outcome r = mopo(c.args + " " + profileFlag(), "", true);
+    EXPECT_EQ(r.status, c.status) << r.out;
+    EXPECT_EQ(fs::exists(dir / "backend.db"), c.ownBackend) << r.out;
+    if (c.status == 2) {
+      EXPECT_NE(r.out.find("MOPO_BACKEND needs an http:// or https:// address"), std::string::npos);
+    }
+  }
+}
+
+// A script waits for the game's back-end without game time passing: the garage's chain to its own
+// back-end logs in, uploads and names the player before the next command.
+TEST_F(MopoBinary, WaitRequestsRunsTheBackEndChainToItsEnd) {
+  Outcome r = mopo("--script - --log " + (dir / "log.txt").string() + " " + profileFlag(),
+                   "set-profile myname text Gamer17\nframes 2\nsend Dropdownranking gotoleadernowsaveta\nwait-requests\n");
+  EXPECT_NE(r.out.find("{\"wait-requests\":\"done\"}"), std::string::npos) << r.out;
+  std::FILE* f = std::fopen((dir / "log.txt").c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  std::string log;
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, f)) log.append(buf, n);
+  std::fclose(f);
+  EXPECT_NE(log.find("User statistics updated"), std::string::npos) << log;
+  EXPECT_NE(log.find("enteemtn"), std::string::npos) << log;
 }
 
 TEST_F(MopoBinary, ScriptWritesLastInTheProfileFileAndErrorsDoNotStopIt) {

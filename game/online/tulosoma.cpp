@@ -1,0 +1,267 @@
+#include "game/online/tulosoma.h"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/net/backend/BackendClient.h"
+#include "engine/net/backend/InstallKey.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Text.h"
+#include "game/profile/ProfileKeys.h"
+#include "game/profile/ProfileStore.h"
+
+namespace mopo {
+
+// One of the run end's three boards: its statistic, the record uploaded to it, its header, what the label
+// says while it loads, and the routine that loads it 5 s after an upload.
+struct tulosoma::ModeBoardDef {
+  const char* statistic;
+  std::string_view record;
+  const char* header;
+  const char* loading;
+  Name waitRoutine;
+};
+
+namespace {
+
+constexpr int kBikeBoards = 14;
+constexpr int kTopCount = 10;
+constexpr int kGeneralCount = 100;
+constexpr float kBoardDelaySeconds = 5.f;
+constexpr int kGarageScene = 0;  // only there does the component take the board chooser
+
+// The service's error as one line for the log: its code, message and details.
+std::string errorReport(const backend::Error& e) {
+  std::string report = e.code + ": " + e.message;
+  if (!e.details.empty()) report += " (" + e.details + ")";
+  return report;
+}
+
+const tulosoma::ModeBoardDef& daily() {
+  static const tulosoma::ModeBoardDef b{"dailywheelie", keys::dailyrecord, "Daily Top 10",
+                                        "Daily Top 10\n\nLoading..", Name("lataaleaderiakohta")};
+  return b;
+}
+const tulosoma::ModeBoardDef& monthly() {
+  static const tulosoma::ModeBoardDef b{"chase", keys::mychaserecord, "Monthly Top 10",
+                                        "Monthly Top 10\n\nLoading..", Name("lataaleaderiakohtac")};
+  return b;
+}
+const tulosoma::ModeBoardDef& weekly() {
+  static const tulosoma::ModeBoardDef b{"packet", keys::mypacketrecord, "Weekly Top 10",
+                                        "Weekly Top 10\n\nLoading..", Name("lataaleaderiakohtacc")};
+  return b;
+}
+
+}  // namespace
+
+std::int32_t statisticValue(float record) {
+  // nearbyint rounds half to even in the default rounding mode; a value past 32 bits is held at the edge.
+  const double v = std::nearbyint(static_cast<double>(record));
+  if (std::isnan(v)) return 0;
+  if (v >= std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+  if (v <= std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(v);
+}
+
+std::string installKeyOf(ProfileStore& profile) {
+  std::string key = profile.getString(keys::installkey);
+  if (key.empty()) {
+    key = net::newInstallKey();
+    profile.setString(keys::installkey, key);
+  }
+  return key;
+}
+
+const TypeInfo& tulosoma::staticType() {
+  static const TypeInfo t = TypeBuilder<tulosoma>("tulosoma")
+                                .op("gotoleadernowsaveta", &tulosoma::gotoleadernowsaveta)
+                                .op("gotoleadernowsaveta2", &tulosoma::gotoleadernowsaveta2)
+                                .op("gotoleadernowsaveta2b", &tulosoma::gotoleadernowsaveta2b)
+                                .op("gotoleadernowsaveta2c", &tulosoma::gotoleadernowsaveta2c)
+                                .op("gotoleadernowsaveta2bc", &tulosoma::gotoleadernowsaveta2bc)
+                                .op("gotoleadernowsaveta2cc", &tulosoma::gotoleadernowsaveta2cc)
+                                .op("gotoleadernowsaveta2bcc", &tulosoma::gotoleadernowsaveta2bcc)
+                                .op("gotoleadernowlataa", &tulosoma::gotoleadernowlataa)
+                                .op("DropdownValueChanged", &tulosoma::DropdownValueChanged)
+                                .op("lataaleaderboard", &tulosoma::lataaleaderboard)
+                                .op("lataaleaderboard2", &tulosoma::lataaleaderboard2)
+                                .op("lataaleaderboard2c", &tulosoma::lataaleaderboard2c)
+                                .op("lataaleaderboard2cc", &tulosoma::lataaleaderboard2cc)
+                                .routine("lataaleaderiakohta", &tulosoma::lataaleaderiakohta)
+                                .routine("lataaleaderiakohtac", &tulosoma::lataaleaderiakohtac)
+                                .routine("lataaleaderiakohtacc", &tulosoma::lataaleaderiakohtacc)
+                                .op("scrolltooup", &tulosoma::scrolltooup)
+                                .field("email", &tulosoma::email)
+                                .field("statisticnamee", &tulosoma::statisticnamee)
+                                .field("howmanys", &tulosoma::howmanys)
+                                .build();
+  return t;
+}
+
+void tulosoma::start() {
+  profile_ = engine().services().get<ProfileStore>();
+  if (scene().index() != kGarageScene) return;
+  m_Dropdown = gameObject().getComponent<ui::Dropdown>();
+  if (!m_Dropdown) return;
+  m_Dropdown->onValueChanged.listen([this](const Arg& value) {
+    if (const int* index = std::get_if<int>(&value)) DropdownValueChanged(*index);
+  });
+  log::info(std::to_string(m_Dropdown->value()));
+}
+
+net::BackendClient* tulosoma::client() {
+  auto* c = engine().services().get<net::BackendClient>();
+  if (!c || !profile_) log::warning("no back-end client: the boards stay as they are");
+  return profile_ ? c : nullptr;
+}
+
+void tulosoma::setLabel(const std::string& text) {
+  if (leadertext) leadertext->setText(text);
+}
+
+// ---- the chains ------------------------------------------------------------------------------------
+
+void tulosoma::gotoleadernowsaveta() {
+  // The garage's chain: every bike record up, the name after them, and no board.
+  login("Congratulations, y", [this] {
+    std::vector<backend::StatisticUpdate> all;
+    all.push_back({"0", statisticValue(profile_->getFloat(keys::bestRecord))});
+    for (int n = 1; n <= kBikeBoards; ++n)
+      all.push_back({std::to_string(n), statisticValue(profile_->getFloat(keys::record(n - 1)))});
+    upload(all, [this] { updateName([] { log::info("enteemtn"); }); });
+  });
+}
+
+void tulosoma::gotoleadernowsaveta2() { saveMode(daily()); }
+void tulosoma::gotoleadernowsaveta2b() { showMode(daily()); }
+void tulosoma::gotoleadernowsaveta2c() { saveMode(monthly()); }
+void tulosoma::gotoleadernowsaveta2bc() { showMode(monthly()); }
+void tulosoma::gotoleadernowsaveta2cc() { saveMode(weekly()); }
+void tulosoma::gotoleadernowsaveta2bcc() { showMode(weekly()); }
+
+void tulosoma::gotoleadernowlataa() {
+  login("Congratulations, x", [this] { lataaleaderboard(); });
+}
+
+// A new mode record: up, the name after it, and the board 5 s later.
+void tulosoma::saveMode(const ModeBoardDef& board) {
+  setLabel(board.loading);
+  login("Congratulations, y", [this, &board] {
+    upload({{board.statistic, statisticValue(profile_->getFloat(board.record))}}, [this, &board] {
+      updateName([this, &board] {
+        log::info("lataankohta");
+        startRoutine(board.waitRoutine);
+      });
+    });
+  });
+}
+
+// No new record: the board at once.
+void tulosoma::showMode(const ModeBoardDef& board) {
+  setLabel(board.loading);
+  login("Congratulations, y2", [this, &board] {
+    loadBoard(board.statistic, kTopCount, board.header);
+  });
+}
+
+void tulosoma::login(std::string_view successLine, Step next) {
+  net::BackendClient* backend = client();
+  if (!backend) return;
+  email = profile_->getString(keys::myname);
+  // The identity is a keyed hash of the name: changing the name changes the account, knowing it does not
+  // open one.
+  const std::string id = net::customIdFor(installKeyOf(*profile_), email);
+  backend->login(
+      id, true,
+      [line = std::string(successLine), next = std::move(next)](const backend::LoginReply&) {
+        log::info(line);
+        next();
+      },
+      [](const backend::Error& e) {
+        log::warning("Something went wrong with your first API call.  :(");
+        log::error("Here's some debug information:");
+        log::error(errorReport(e));
+      },
+      this);
+}
+
+void tulosoma::upload(const std::vector<backend::StatisticUpdate>& statistics, Step nameStep) {
+  client()->updateStatistics(
+      statistics,
+      [nameStep = std::move(nameStep)](const backend::Json&) {
+        log::info("User statistics updated");
+        nameStep();
+      },
+      [](const backend::Error& e) { log::error(errorReport(e)); }, this);
+}
+
+void tulosoma::updateName(Step closing) {
+  client()->updateDisplayName(
+      profile_->getString(keys::myname), [closing = std::move(closing)](const backend::Json&) { closing(); },
+      [](const backend::Error& e) {
+        log::error("Got error setting user data Ancestor to Tovrek");
+        log::error(e.details);
+      },
+      this);
+}
+
+// ---- the boards ------------------------------------------------------------------------------------
+
+void tulosoma::DropdownValueChanged(int index) {
+  log::info(std::to_string(index));
+  statisticnamee = std::to_string(index);
+  gotoleadernowlataa();
+}
+
+void tulosoma::lataaleaderboard() { loadBoard(statisticnamee, kGeneralCount, ""); }
+void tulosoma::lataaleaderboard2() { loadBoard(daily().statistic, kTopCount, daily().header); }
+void tulosoma::lataaleaderboard2c() { loadBoard(monthly().statistic, kTopCount, monthly().header); }
+void tulosoma::lataaleaderboard2cc() { loadBoard(weekly().statistic, kTopCount, weekly().header); }
+
+Routine tulosoma::lataaleaderiakohta() {
+  co_await wait(kBoardDelaySeconds);
+  lataaleaderboard2();
+}
+Routine tulosoma::lataaleaderiakohtac() {
+  co_await wait(kBoardDelaySeconds);
+  lataaleaderboard2c();
+}
+Routine tulosoma::lataaleaderiakohtacc() {
+  co_await wait(kBoardDelaySeconds);
+  lataaleaderboard2cc();
+}
+
+void tulosoma::loadBoard(const std::string& statistic, int count, const std::string& firstText) {
+  net::BackendClient* backend = client();
+  if (!backend) return;
+  howmanys = 0;
+  setLabel(firstText);
+  // A later load of this label replaces one still in flight, so two answers never mix their rows.
+  backend->leaderboard(
+      statistic, 0, count,
+      [this](const backend::LeaderboardReply& reply) {
+        log::info("Leaderboard version: " + std::to_string(reply.version));
+        std::string text = leadertext ? leadertext->text : std::string();
+        for (const backend::BoardEntry& entry : reply.entries) {
+          const std::string value = std::to_string(entry.value);
+          log::info(std::to_string(howmanys) + ". " + entry.name.value_or("") + " " + value + "M.");
+          text += "\n" + std::to_string(howmanys + 1) + ".   " + entry.name.value_or("Noname") + ":    " + value +
+                  " M.";
+          setLabel(text);
+          ++howmanys;
+        }
+      },
+      [](const backend::Error& e) { log::error(errorReport(e)); }, this, "board");
+}
+
+void tulosoma::scrolltooup() {
+  if (scrollview) scrollview->scrollToTop();
+}
+
+}  // namespace mopo

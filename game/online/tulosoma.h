@@ -1,0 +1,88 @@
+#pragma once
+// The game's client of its back-end: logs the player in, uploads the wheelie records as statistics,
+// keeps the display name in step with the local name and fills a board label from the boards. One sits
+// on the garage's board chooser "Dropdownranking", one on the riding scene's "tulos".
+//
+// Every operation is a chain of requests; each step runs in the previous request's success handler, on
+// the main thread. The login identity is a keyed hash of the name with the install key (made once and
+// kept in the profile), so nobody logs in as a player just by typing their name.
+//
+// Needs from the engine's services: the ProfileStore and a net::BackendClient (without one, every chain
+// logs one warning and does nothing).
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+#include "engine/net/backend/Protocol.h"
+
+namespace mopo {
+
+namespace net {
+class BackendClient;
+}
+namespace ui {
+class Dropdown;
+class ScrollView;
+class Text;
+}  // namespace ui
+class ProfileStore;
+
+// A record as the back-end takes it: rounded to the nearest whole number, ties to even, held in 32 bits.
+std::int32_t statisticValue(float record);
+// The install key from the profile, made and stored the first time it is asked for.
+std::string installKeyOf(ProfileStore& profile);
+
+class tulosoma : public Component {
+  MOPO_COMPONENT(tulosoma)
+ public:
+  std::string email;                    // the name of the last login
+  Ref<ui::Text> leadertext;             // scene value: the board label
+  std::string statisticnamee = "wheelie";
+  int howmanys = 0;
+  Ref<ui::Dropdown> m_Dropdown;
+  Ref<ui::ScrollView> scrollview;       // scene value: "Scroll Viewranking", where there is one
+
+  void start() override;
+
+  void gotoleadernowsaveta();
+  void gotoleadernowsaveta2();
+  void gotoleadernowsaveta2b();
+  void gotoleadernowsaveta2c();
+  void gotoleadernowsaveta2bc();
+  void gotoleadernowsaveta2cc();
+  void gotoleadernowsaveta2bcc();
+  void gotoleadernowlataa();
+
+  void DropdownValueChanged(int index);
+  void lataaleaderboard();
+  void lataaleaderboard2();
+  void lataaleaderboard2c();
+  void lataaleaderboard2cc();
+  Routine lataaleaderiakohta();
+  Routine lataaleaderiakohtac();
+  Routine lataaleaderiakohtacc();
+  void scrolltooup();
+
+  // One of the run end's three boards (defined with the chains).
+  struct ModeBoardDef;
+
+ private:
+  using Step = std::function<void()>;
+  void setLabel(const std::string& text);
+  void login(std::string_view successLine, Step next);
+  void upload(const std::vector<backend::StatisticUpdate>& statistics, Step nameStep);
+  void updateName(Step closing);
+  void saveMode(const ModeBoardDef& board);
+  void showMode(const ModeBoardDef& board);
+  void loadBoard(const std::string& statistic, int count, const std::string& firstText);
+  net::BackendClient* client();
+
+  ProfileStore* profile_ = nullptr;
+};
+
+}  // namespace mopo

@@ -1,0 +1,210 @@
+// The back-end client's chains against the real back-end in this process: what each chain sends, the log
+// lines of its steps and failures, the board label's text, and the 5 s wait on game time.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/net/backend/BackendClient.h"
+#include "engine/net/backend/InstallKey.h"
+#include "engine/ui/Text.h"
+#include "game/online/tulosoma.h"
+#include "game/profile/ProfileKeys.h"
+#include "game/profile/ProfileStore.h"
+#include "scenes/GameRuntime.h"
+#include "services/backend/EmbeddedBackend.h"
+
+namespace mopo {
+namespace {
+
+constexpr int kScene = 44;  // an index no real scene uses
+
+std::string freshFolder() {
+  char pattern[] = "/tmp/mopo-tulosoma-XXXXXX";
+  return mkdtemp(pattern);
+}
+
+backend::ServiceConfig unlimited() {
+  backend::ServiceConfig c;
+  c.ticketRate = c.addressRate = 0;
+  return c;
+}
+
+class Tulosoma : public ::testing::Test {
+ protected:
+  Tulosoma()
+      : folder(freshFolder()),
+        server(folder + "/backend.db", unlimited(), 2),
+        runtime(RuntimeConfig{.backendUrl = server.url()}) {
+    log::setSink([this](log::Level, std::string_view line) { lines.emplace_back(line); });
+    engine().registerScene(kScene, "tulosoma-test", [](Scene& s) {
+      GameObject& o = s.createObject("tulos");
+      o.addComponent<tulosoma>().leadertext = &o.addComponent<ui::Text>("");
+    });
+    runtime.profile().setString(keys::myname, "Gamer17");
+    engine().loadSceneNow(kScene);
+    runtime.frames(1);
+  }
+  ~Tulosoma() override {
+    log::setSink(nullptr);
+    std::filesystem::remove_all(folder);
+  }
+
+  Engine& engine() { return runtime.engine(); }
+  tulosoma& client() { return *engine().scene()->find(Name("tulos"))->getComponent<tulosoma>(); }
+  std::string label() { return engine().scene()->find(Name("tulos"))->getComponent<ui::Text>()->text; }
+  // Runs the handlers of every request in flight, and of the requests they send, without game time.
+  void settle() {
+    net::BackendClient& backend = *runtime.backend();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (backend.pending() > 0 && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      backend.runCompleted();
+    }
+  }
+  bool logged(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+  // Another player on the boards, with no display name.
+  void otherPlayer(const std::string& statistic, int value) {
+    net::BackendClient other(engine(), server.url());
+    other.login(
+        "another-players-id", true,
+        [&](const backend::LoginReply&) {
+          other.updateStatistics({{statistic, value}}, [](const backend::Json&) {}, [](const backend::Error&) {});
+        },
+        [](const backend::Error&) {});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (other.pending() > 0 && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      other.runCompleted();
+    }
+  }
+
+  std::string folder;
+  backend::EmbeddedBackend server;
+  GameRuntime runtime;
+  std::vector<std::string> lines;
+};
+
+TEST(TulosomaValues, RecordsRoundHalfToEvenAndStayIn32Bits) {
+  struct Case {
+    float record;
+    std::int32_t sent;
+  };
+  for (const Case& c : std::vector<Case>{{12.5f, 12}, {13.5f, 14}, {-2.5f, -2}, {0.f, 0}, {312.4f, 312},
+                                         {1e12f, 2147483647}, {-1e12f, -2147483647 - 1}}) {
+    EXPECT_EQ(statisticValue(c.record), c.sent) << c.record;
+  }
+}
+
+// A new daily record goes up, the name after it, and the board comes 5 s of game time later.
+TEST_F(Tulosoma, NewDailyRecordLoadsTheBoardFiveSecondsAfterTheName) {
+  otherPlayer("dailywheelie", 95);
+  runtime.profile().setFloat(keys::dailyrecord, 312.5f);
+  client().gotoleadernowsaveta2();
+  EXPECT_EQ(label(), "Daily Top 10\n\nLoading..");
+  settle();
+  for (const char* line : {"Congratulations, y", "User statistics updated", "lataankohta"}) EXPECT_TRUE(logged(line)) << line;
+  runtime.frames(290);  // 4.83 s
+  settle();
+  EXPECT_EQ(label(), "Daily Top 10\n\nLoading..");
+  runtime.frames(20);
+  settle();
+  EXPECT_EQ(label(), "Daily Top 10\n1.   Gamer17:    312 M.\n2.   Noname:    95 M.");
+  EXPECT_TRUE(logged("0. Gamer17 312M."));
+  EXPECT_TRUE(logged("1.  95M."));
+  EXPECT_EQ(client().howmanys, 2);
+}
+
+// The "b" variants show their board at once and send nothing: the record stays off the board.
+TEST_F(Tulosoma, NoRecordVariantsLoadTheirBoardWithoutUploading) {
+  struct Case {
+    void (tulosoma::*entry)();
+    const char* statistic;
+    const char* header;
+  };
+  const std::vector<Case> cases = {{&tulosoma::gotoleadernowsaveta2b, "dailywheelie", "Daily Top 10"},
+                                   {&tulosoma::gotoleadernowsaveta2bc, "chase", "Monthly Top 10"},
+                                   {&tulosoma::gotoleadernowsaveta2bcc, "packet", "Weekly Top 10"}};
+  runtime.profile().setFloat(keys::dailyrecord, 50.f);
+  runtime.profile().setFloat(keys::mychaserecord, 50.f);
+  runtime.profile().setFloat(keys::mypacketrecord, 50.f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    otherPlayer(c.statistic, 7);
+    lines.clear();
+    (client().*c.entry)();
+    EXPECT_EQ(label(), std::string(c.header) + "\n\nLoading..");
+    settle();
+    EXPECT_EQ(label(), std::string(c.header) + "\n1.   Noname:    7 M.");
+    EXPECT_TRUE(logged("Congratulations, y2"));
+    EXPECT_FALSE(logged("User statistics updated"));
+  }
+}
+
+// The garage's chain sends all fifteen records, zeros too, and shows no board; the chooser's boards
+// then show them.
+TEST_F(Tulosoma, GarageChainSendsEveryBikeRecordAndTheChooserShowsThem) {
+  runtime.profile().setFloat(keys::bestRecord, 12.5f);
+  runtime.profile().setFloat(keys::record(2), 13.5f);  // bike 2 is statistic "3"
+  client().gotoleadernowsaveta();
+  settle();
+  EXPECT_TRUE(logged("enteemtn"));
+  EXPECT_EQ(label(), "");
+  struct Case {
+    int index;
+    const char* text;
+  };
+  for (const Case& c : std::vector<Case>{{0, "\n1.   Gamer17:    12 M."}, {3, "\n1.   Gamer17:    14 M."},
+                                         {14, "\n1.   Gamer17:    0 M."}, {15, ""}}) {
+    client().DropdownValueChanged(c.index);
+    settle();
+    EXPECT_EQ(client().statisticnamee, std::to_string(c.index));
+    EXPECT_EQ(label(), c.text) << c.index;
+  }
+  EXPECT_TRUE(logged("Congratulations, x"));
+}
+
+// Failures end the chain with their log lines and leave the label as it was.
+TEST_F(Tulosoma, FailuresEndTheChainAndKeepTheLoadingText) {
+  runtime.backend()->setTitle("no-such-title");
+  client().gotoleadernowsaveta2();
+  settle();
+  EXPECT_TRUE(logged("Something went wrong with your first API call.  :("));
+  EXPECT_TRUE(logged("Here's some debug information:"));
+  EXPECT_FALSE(logged("User statistics updated"));
+  EXPECT_EQ(label(), "Daily Top 10\n\nLoading..");
+
+  // A name the back-end refuses: the record is stored, but no board follows.
+  runtime.backend()->setTitle("mopo");
+  runtime.profile().setString(keys::myname, "bad\nname");
+  runtime.profile().setFloat(keys::mychaserecord, 40.f);
+  lines.clear();
+  client().gotoleadernowsaveta2c();
+  settle();
+  EXPECT_TRUE(logged("User statistics updated"));
+  EXPECT_TRUE(logged("Got error setting user data Ancestor to Tovrek"));
+  runtime.frames(360);
+  settle();
+  EXPECT_EQ(label(), "Monthly Top 10\n\nLoading..");
+}
+
+// The login identity is a keyed hash of the name with a key made once, never the bare name.
+TEST_F(Tulosoma, LoginIdentityIsTheNameKeyedWithTheInstallKey) {
+  const std::string key = installKeyOf(runtime.profile());
+  EXPECT_EQ(key.size(), 32u);
+  EXPECT_EQ(installKeyOf(runtime.profile()), key);
+  EXPECT_EQ(runtime.profile().getString(keys::installkey), key);
+  EXPECT_NE(net::customIdFor(key, "Gamer17"), "Gamer17");
+}
+
+}  // namespace
+}  // namespace mopo
