@@ -246,8 +246,8 @@ void ResultPanel::showModeRecord(const RunResult& r) const {
 }
 
 std::string resultTitle(const RunResult& r) {
-  // A beaten record has its own label, which stands where the title is.
-  if (r.newRecord || r.newBikeRecord) return "";
+  // A beaten record's label pops out of the title's place, over the same words.
+  if (r.newRecord || r.newBikeRecord) return "NEW RECORD!";
   if (r.ending == RunEnding::Finish) {
     if (!r.passed) return "NOT QUITE!";
     static const char* const medals[] = {"BRONZE MEDAL!", "SILVER MEDAL!", "GOLD MEDAL!"};

@@ -130,7 +130,7 @@ class LeaderboardHandOff {
 // The text of the mode-record label, "" for ModeBoard::None.
 std::string modeRecordText(const RunResult& r);
 // The result panel's title: each ending has its own (a medal, a failed finish, a crash, a mode's end);
-// empty when a record was beaten, since the new-record label then stands in the title's place.
+// "NEW RECORD!" when a record was beaten, where the new-record label pops out over the same words.
 std::string resultTitle(const RunResult& r);
 // What the run paid, as the panel shows it ("+1536 COINS", "+1536 COINS   +1 GEM").
 std::string resultPaidText(const RunResult& r);

@@ -204,6 +204,8 @@ ResultPanel buildResultPanel(Scene& scene, GameObject& canvas) {
   textOf(board).valign = VAlign::Top;
   textOf(board).outline = true;
   board.addComponent<tulosoma>().leadertext = &textOf(board);
+  // Held upright there is no room beside the panel: the board's rows start under it instead.
+  ui::placeWhenTall(board, {0, -0.5f}, {0, 75});
 
   GameObject& next = ui::makeButton(panel, ridenames::nextlevelbutton, "Next", {250, 84}, {140, -272, 0});
   if (GameObject* label = next.findChild(Name("Text"))) label->setName(ridenames::nextlevelbuttontext);

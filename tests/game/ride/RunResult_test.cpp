@@ -89,7 +89,7 @@ TEST(ResultPanelText, EachEndingHasItsTitleAndThePanelSaysWhatTheRunPaid) {
       {RunEnding::Crash, 999, false, 0, false, "CHASE OVER"},
       {RunEnding::Crash, 997, false, 0, false, "DELIVERY OVER"},
       {RunEnding::DailyWheelie, 998, false, 0, false, "DAILY RUN"},
-      {RunEnding::Crash, 3, false, 0, true, ""},  // the new-record label stands in the title's place
+      {RunEnding::Crash, 3, false, 0, true, "NEW RECORD!"},  // the new-record label pops out of it
   };
   for (const Case& c : cases) {
     RunResult r;
