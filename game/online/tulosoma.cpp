@@ -1,7 +1,9 @@
 #include "game/online/tulosoma.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -34,6 +36,7 @@ constexpr int kTopCount = 10;
 constexpr int kGeneralCount = 100;
 constexpr float kBoardDelaySeconds = 5.f;
 constexpr int kGarageScene = 0;  // only there does the component take the board chooser
+constexpr int kUnlockMarkers = 17;  // the run end's markers, one more than the tracks of a page
 
 // The service's error as one line for the log: its code, message and details.
 std::string errorReport(const backend::Error& e) {
@@ -56,6 +59,15 @@ const tulosoma::ModeBoardDef& weekly() {
   static const tulosoma::ModeBoardDef b{"packet", keys::mypacketrecord, "Weekly Top 10",
                                         "Weekly Top 10\n\nLoading..", Name("lataaleaderiakohtacc")};
   return b;
+}
+
+// A whole decimal number and nothing else; anything else is no number.
+std::optional<std::int32_t> decimalValue(std::string_view text) {
+  std::int32_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [at, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || at != end || text.empty()) return std::nullopt;
+  return value;
 }
 
 }  // namespace
@@ -97,6 +109,10 @@ const TypeInfo& tulosoma::staticType() {
                                 .routine("lataaleaderiakohtac", &tulosoma::lataaleaderiakohtac)
                                 .routine("lataaleaderiakohtacc", &tulosoma::lataaleaderiakohtacc)
                                 .op("scrolltooup", &tulosoma::scrolltooup)
+                                .op("tallennarahat", &tulosoma::tallennarahat)
+                                .op("tallennaomattiedot", &tulosoma::tallennaomattiedot)
+                                .op("lataarahat", &tulosoma::lataarahat)
+                                .field("coins", &tulosoma::coins)
                                 .field("email", &tulosoma::email)
                                 .field("statisticnamee", &tulosoma::statisticnamee)
                                 .field("howmanys", &tulosoma::howmanys)
@@ -262,6 +278,62 @@ void tulosoma::loadBoard(const std::string& statistic, int count, const std::str
 
 void tulosoma::scrolltooup() {
   if (scrollview) scrollview->scrollToTop();
+}
+
+// ---- the cloud record ------------------------------------------------------------------------------
+
+void tulosoma::tallennarahat() { saveUserData(keys::coins, "Successfully updated user data"); }
+void tulosoma::tallennaomattiedot() { saveUserData(keys::mopo, "Successfully updated user data5353533"); }
+
+void tulosoma::saveUserData(std::string_view key, const char* successLine) {
+  net::BackendClient* backend = client();
+  if (!backend) return;
+  const std::string value = std::to_string(profile_->getInt(key));
+  backend->updateUserData(
+      {{std::string(key), value}}, [successLine](const backend::Json&) { log::info(successLine); },
+      [](const backend::Error& e) {
+        log::error("Got error setting user data Ancestor to Tovrek");
+        log::error(e.details);
+      },
+      this);
+}
+
+void tulosoma::lataarahat() {
+  net::BackendClient* backend = client();
+  if (!backend) return;
+  backend->userData([this](const backend::UserDataReply& reply) { restoreCoins(reply); },
+                    [](const backend::Error& e) {
+                      log::error("Got error retrieving user data:");
+                      log::error(e.message);
+                    },
+                    this);
+}
+
+// The saved balance replaces the local one, the unlock markers start again, and the garage reloads to show it.
+void tulosoma::restoreCoins(const backend::UserDataReply& reply) {
+  log::info("Got user data:");
+  if (reply.data.empty()) {
+    log::info("No user data available");
+    return;
+  }
+  bool saved = false;
+  for (const auto& [key, value] : reply.data) {
+    log::info("    " + key + " == " + value);
+    if (key == keys::coins) {
+      coins = value;
+      saved = true;
+    }
+  }
+  // A record without a balance keeps the local one: it is the player's progress.
+  if (!saved) return;
+  const std::optional<std::int32_t> balance = decimalValue(coins);
+  if (!balance) {
+    log::error("the saved coins are no number: " + coins);
+    return;
+  }
+  profile_->setInt(keys::coins, *balance);
+  for (int n = 1; n <= kUnlockMarkers; ++n) profile_->setInt(keys::unlocked(n), 0);
+  engine().loadScene(kGarageScene);
 }
 
 }  // namespace mopo

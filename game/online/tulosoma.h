@@ -46,6 +46,7 @@ class tulosoma : public Component {
   int howmanys = 0;
   Ref<ui::Dropdown> m_Dropdown;
   Ref<ui::ScrollView> scrollview;       // scene value: "Scroll Viewranking", where there is one
+  std::string coins = "0";              // the last "coins" restored from the cloud record
 
   void start() override;
 
@@ -68,6 +69,12 @@ class tulosoma : public Component {
   Routine lataaleaderiakohtacc();
   void scrolltooup();
 
+  // The cloud record: a copy of the balance and the chosen bike. These send on the latest login of this
+  // run; none logs in itself.
+  void tallennarahat();
+  void tallennaomattiedot();
+  void lataarahat();
+
   // One of the run end's three boards (defined with the chains).
   struct ModeBoardDef;
 
@@ -79,6 +86,8 @@ class tulosoma : public Component {
   void updateName(Step closing);
   void saveMode(const ModeBoardDef& board);
   void showMode(const ModeBoardDef& board);
+  void saveUserData(std::string_view key, const char* successLine);
+  void restoreCoins(const backend::UserDataReply& reply);
   void loadBoard(const std::string& statistic, int count, const std::string& firstText);
   net::BackendClient* client();
 

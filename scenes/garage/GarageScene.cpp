@@ -555,14 +555,28 @@ void buildShop(GameObject& canvas, GameObject& menu) {
                 &garagemenu::deleteall);
 }
 
+// The balance and the bike to the player's cloud record and back, under the name card.
+void buildCloudButtons(GameObject& card) {
+  GameObject& cloud = object(card.scene(), "cloud", {0, -170, 0}, &card);
+  cloud.addComponent<tulosoma>();
+  GameObject& save = faceButton(cloud, garagenames::cloudsave, {300, 64}, {-160, 0, 0}, kBlue, kBlueLip);
+  label(save, "Text", "SAVE TO CLOUD", {290, 40}, 26, {0, 2, 0});
+  ui::bind(save.getComponent<ui::Button>()->onClick, cloud, &tulosoma::tallennarahat);
+  ui::bind(save.getComponent<ui::Button>()->onClick, cloud, &tulosoma::tallennaomattiedot);
+  GameObject& load = faceButton(cloud, garagenames::cloudload, {300, 64}, {160, 0, 0}, kBlue, kBlueLip);
+  label(load, "Text", "LOAD FROM CLOUD", {290, 40}, 26, {0, 2, 0});
+  ui::bind(load.getComponent<ui::Button>()->onClick, cloud, &tulosoma::lataarahat);
+}
+
 void buildNameMenu(GameObject& canvas, GameObject& menu) {
   GameObject& panel = panelRoot(canvas, garagenames::namemenu, true);
-  GameObject& c = card(panel, "namecard", {660, 380}, {0, 40, 0}, "YOUR RIDER NAME");
-  ui::makeInputField(c, garagenames::InputField, "Type a name", {480, 80}, {0, 40, 0});
-  label(c, garagenames::enternameohje, "3 to 15 letters", {600, 40}, 26, {0, -30, 0}, Color::rgb(0xFFBD70),
+  GameObject& c = card(panel, "namecard", {700, 500}, {0, 0, 0}, "YOUR RIDER NAME");
+  ui::makeInputField(c, garagenames::InputField, "Type a name", {480, 80}, {0, 96, 0});
+  label(c, garagenames::enternameohje, "3 to 15 letters", {600, 40}, 26, {0, 26, 0}, Color::rgb(0xFFBD70),
         false);
-  actionButton(c, "nameok", "OK", {200, 76}, {0, -112, 0}, kGreen, kGreenLip, menu, &garagemenu::namemenupois,
+  actionButton(c, "nameok", "OK", {200, 76}, {0, -56, 0}, kGreen, kGreenLip, menu, &garagemenu::namemenupois,
                40);
+  buildCloudButtons(c);
 }
 
 void buildLeaderboards(GameObject& canvas, GameObject& menu) {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -204,6 +205,71 @@ TEST_F(Tulosoma, LoginIdentityIsTheNameKeyedWithTheInstallKey) {
   EXPECT_EQ(installKeyOf(runtime.profile()), key);
   EXPECT_EQ(runtime.profile().getString(keys::installkey), key);
   EXPECT_NE(net::customIdFor(key, "Gamer17"), "Gamer17");
+}
+
+// The balance and the bike go up as decimal text; the restore brings the balance back, starts the unlock
+// markers again and reloads the garage.
+TEST_F(Tulosoma, CloudRecordSavesAndRestoresTheBalance) {
+  client().gotoleadernowlataa();  // the login the cloud operations send on
+  settle();
+  runtime.profile().setInt(keys::coins, 12500);
+  runtime.profile().setInt(keys::mopo, 3);
+  client().tallennarahat();
+  client().tallennaomattiedot();
+  settle();
+  EXPECT_TRUE(logged("Successfully updated user data"));
+  EXPECT_TRUE(logged("Successfully updated user data5353533"));
+
+  runtime.profile().setInt(keys::coins, 7);
+  for (int n = 1; n <= 17; ++n) runtime.profile().setInt(keys::unlocked(n), 1);
+  client().lataarahat();
+  settle();
+  for (const char* line : {"Got user data:", "    coins == 12500", "    mopo == 3"}) EXPECT_TRUE(logged(line)) << line;
+  EXPECT_EQ(runtime.profile().getInt(keys::coins), 12500);
+  for (int n = 1; n <= 17; ++n) EXPECT_EQ(runtime.profile().getInt(keys::unlocked(n)), 0) << n;
+  runtime.frames(1);
+  EXPECT_EQ(engine().scene()->index(), 0);
+}
+
+// Records the restore must not take: each leaves the balance, the markers and the scene as they were.
+TEST_F(Tulosoma, CloudRestoreKeepsTheBalanceWithoutAUsableSavedOne) {
+  struct Case {
+    std::map<std::string, std::string> record;
+    const char* line;
+  };
+  const std::vector<Case> cases = {{{}, "No user data available"},
+                                   {{{"mopo", "4"}}, "    mopo == 4"},
+                                   {{{"coins", "12x"}}, "    coins == 12x"},
+                                   {{{"coins", ""}}, "    coins == "},
+                                   {{{"coins", "99999999999"}}, "    coins == 99999999999"}};
+  client().gotoleadernowlataa();
+  settle();
+  for (const Case& c : cases) {
+    runtime.backend()->updateUserData(c.record, [](const backend::Json&) {}, [](const backend::Error&) {});
+    settle();
+    runtime.profile().setInt(keys::coins, 321);
+    runtime.profile().setInt(keys::unlocked(5), 1);
+    lines.clear();
+    client().lataarahat();
+    settle();
+    runtime.frames(1);
+    EXPECT_TRUE(logged(c.line)) << c.line;
+    EXPECT_EQ(runtime.profile().getInt(keys::coins), 321) << c.line;
+    EXPECT_EQ(runtime.profile().getInt(keys::unlocked(5)), 1) << c.line;
+    EXPECT_EQ(engine().scene()->index(), kScene) << c.line;
+  }
+}
+
+// Without a login in this run the back-end refuses, and only the log says so.
+TEST_F(Tulosoma, CloudOperationsWithoutALoginOnlyLogTheFailure) {
+  runtime.profile().setInt(keys::coins, 50);
+  client().tallennarahat();
+  client().lataarahat();
+  settle();
+  EXPECT_TRUE(logged("Got error setting user data Ancestor to Tovrek"));
+  EXPECT_TRUE(logged("Got error retrieving user data:"));
+  EXPECT_FALSE(logged("Successfully updated user data"));
+  EXPECT_EQ(runtime.profile().getInt(keys::coins), 50);
 }
 
 }  // namespace
