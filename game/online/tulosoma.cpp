@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <ctime>
 #include <limits>
 #include <optional>
 
@@ -70,7 +71,42 @@ std::optional<std::int32_t> decimalValue(std::string_view text) {
   return value;
 }
 
+// 56789 as "56,789".
+std::string withThousands(std::int64_t n) {
+  std::string digits = std::to_string(n < 0 ? -n : n);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+  return n < 0 ? "-" + digits : digits;
+}
+
+const char* ordinalSuffix(std::int64_t n) {
+  if (n % 100 >= 11 && n % 100 <= 13) return "th";
+  switch (n % 10) {
+    case 1: return "st";
+    case 2: return "nd";
+    case 3: return "rd";
+    default: return "th";
+  }
+}
+
+// "28 Dec 2026, 00:00 UTC": the same moment for every player wherever they are.
+std::string utcMoment(std::int64_t seconds) {
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  char text[40];
+  std::strftime(text, sizeof text, "%d %b %Y, %H:%M UTC", &utc);
+  return text;
+}
+
 }  // namespace
+
+std::string placeLine(const backend::LeaderboardReply& reply) {
+  std::string line = reply.own ? "You: " + withThousands(reply.own->rank) + ordinalSuffix(reply.own->rank) + " of " +
+                                     withThousands(reply.total)
+                               : std::string("You: not on this board yet");
+  if (reply.nextReset) line += "\nStarts afresh " + utcMoment(*reply.nextReset);
+  return line;
+}
 
 std::int32_t statisticValue(float record) {
   // nearbyint rounds half to even in the default rounding mode; a value past 32 bits is held at the edge.
@@ -258,11 +294,13 @@ void tulosoma::loadBoard(const std::string& statistic, int count, const std::str
   if (!backend) return;
   howmanys = 0;
   setLabel(firstText);
+  if (placetext) placetext->setText("");
   // A later load of this label replaces one still in flight, so two answers never mix their rows.
   backend->leaderboard(
       statistic, 0, count,
       [this](const backend::LeaderboardReply& reply) {
         log::info("Leaderboard version: " + std::to_string(reply.version));
+        if (placetext) placetext->setText(placeLine(reply));
         std::string text = leadertext ? leadertext->text : std::string();
         for (const backend::BoardEntry& entry : reply.entries) {
           const std::string value = std::to_string(entry.value);

@@ -36,12 +36,16 @@ class ProfileStore;
 std::int32_t statisticValue(float record);
 // The install key from the profile, made and stored the first time it is asked for.
 std::string installKeyOf(ProfileStore& profile);
+// The asking player's place on a board, "You: 1,234th of 56,789", and when the board starts afresh,
+// when it does.
+std::string placeLine(const backend::LeaderboardReply& reply);
 
 class tulosoma : public Component {
   MOPO_COMPONENT(tulosoma)
  public:
   std::string email;                    // the name of the last login
   Ref<ui::Text> leadertext;             // scene value: the board label
+  Ref<ui::Text> placetext;              // scene value: the player's own place, where there is one
   std::string statisticnamee = "wheelie";
   int howmanys = 0;
   Ref<ui::Dropdown> m_Dropdown;

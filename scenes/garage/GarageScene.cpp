@@ -589,14 +589,15 @@ void buildLeaderboards(GameObject& canvas, GameObject& menu) {
   GameObject& list =
       ui::makeDropdown(c, garagenames::Dropdownranking, std::move(boards), {460, 64}, {0, 170, 0});
   list.getComponent<ui::Dropdown>()->itemHeight = 30;  // all fifteen boards fit below the box at 16:9
-  GameObject& view = ui::makeScrollView(c, "Scroll Viewranking", {760, 380}, 380, {0, -70, 0});
-  box(view, {760, 380}, Color::rgb(0x000000, 0.25f), 16, true);
+  GameObject& view = ui::makeScrollView(c, "Scroll Viewranking", {760, 340}, 340, {0, -50, 0});
+  box(view, {760, 340}, Color::rgb(0x000000, 0.25f), 16, true);
   GameObject* content = view.getComponent<ui::ScrollView>()->contentObject();
   // The back-end client sits on the chooser and writes the board into the scroll view's text.
   auto& client = list.addComponent<tulosoma>();
   client.leadertext = &label(*content, "Text", "Pick a board to see the best riders.", {720, 60}, 28, {0, 140, 0},
                             Color::rgb(0xC8D2DE), false);
   client.scrollview = view.getComponent<ui::ScrollView>();
+  client.placetext = &label(c, garagenames::rankplace, "", {760, 56}, 24, {0, -254, 0}, kGold, false);
 }
 
 // ---- daily bonus -----------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -49,7 +50,9 @@ class Tulosoma : public ::testing::Test {
     log::setSink([this](log::Level, std::string_view line) { lines.emplace_back(line); });
     engine().registerScene(kScene, "tulosoma-test", [](Scene& s) {
       GameObject& o = s.createObject("tulos");
-      o.addComponent<tulosoma>().leadertext = &o.addComponent<ui::Text>("");
+      auto& client = o.addComponent<tulosoma>();
+      client.leadertext = &o.addComponent<ui::Text>("");
+      client.placetext = &s.createObject("place", &o).addComponent<ui::Text>("");
     });
     runtime.profile().setString(keys::myname, "Gamer17");
     engine().loadSceneNow(kScene);
@@ -270,6 +273,62 @@ TEST_F(Tulosoma, CloudOperationsWithoutALoginOnlyLogTheFailure) {
   EXPECT_TRUE(logged("Got error retrieving user data:"));
   EXPECT_FALSE(logged("Successfully updated user data"));
   EXPECT_EQ(runtime.profile().getInt(keys::coins), 50);
+}
+
+TEST(TulosomaPlace, OwnPlaceReadsAsAnOrdinalOfTheTotal) {
+  struct Case {
+    std::int64_t rank, total;
+    std::optional<std::int64_t> reset;
+    const char* line;
+  };
+  const std::vector<Case> cases = {
+      {1, 1, {}, "You: 1st of 1"},
+      {2, 3, {}, "You: 2nd of 3"},
+      {3, 40, {}, "You: 3rd of 40"},
+      {11, 12, {}, "You: 11th of 12"},
+      {13, 200, {}, "You: 13th of 200"},
+      {21, 1000, {}, "You: 21st of 1,000"},
+      {112, 999, {}, "You: 112th of 999"},
+      {1234, 56789, {}, "You: 1,234th of 56,789"},
+      {1001, 1234567, 1798416000, "You: 1,001st of 1,234,567\nStarts afresh 28 Dec 2026, 00:00 UTC"},
+  };
+  for (const Case& c : cases) {
+    backend::LeaderboardReply reply;
+    reply.own = backend::BoardEntry{c.rank, "me", 5};
+    reply.total = c.total;
+    reply.nextReset = c.reset;
+    EXPECT_EQ(placeLine(reply), c.line);
+  }
+  backend::LeaderboardReply absent;
+  absent.total = 4;
+  EXPECT_EQ(placeLine(absent), "You: not on this board yet");
+}
+
+// The place comes from the board's answer: its own entry, its total and, for a board that restarts, when.
+TEST_F(Tulosoma, BoardShowsThePlayersOwnPlaceAndWhenItStartsAfresh) {
+  auto place = [&] { return engine().scene()->find(Name("place"))->getComponent<ui::Text>()->text; };
+  otherPlayer("0", 500);
+  otherPlayer("dailywheelie", 95);
+  runtime.profile().setFloat(keys::bestRecord, 312.f);
+  client().gotoleadernowsaveta();
+  settle();
+  client().DropdownValueChanged(0);
+  settle();
+  EXPECT_EQ(place(), "You: 2nd of 2");
+
+  client().DropdownValueChanged(20);  // a board nobody is on
+  settle();
+  EXPECT_EQ(place(), "You: not on this board yet");
+
+  runtime.profile().setFloat(keys::dailyrecord, 312.f);
+  client().gotoleadernowsaveta2();
+  settle();
+  EXPECT_EQ(place(), "You: not on this board yet");  // the old board's line stays until the new board loads
+  runtime.frames(310);
+  settle();
+  const std::string daily = place();
+  EXPECT_EQ(daily.rfind("You: 1st of 2\nStarts afresh ", 0), 0u) << daily;
+  EXPECT_TRUE(daily.ends_with(", 00:00 UTC")) << daily;
 }
 
 }  // namespace
