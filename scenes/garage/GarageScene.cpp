@@ -25,6 +25,7 @@
 #include "game/Numbering.h"
 #include "game/ads/mainosalku.h"
 #include "game/ads/mainosnayta.h"
+#include "game/online/recoverycode.h"
 #include "game/online/tulosoma.h"
 #include "game/garage/Clock.h"
 #include "game/garage/FPSDisplay.h"
@@ -557,7 +558,7 @@ void buildShop(GameObject& canvas, GameObject& menu) {
 
 // The balance and the bike to the player's cloud record and back, under the name card.
 void buildCloudButtons(GameObject& card) {
-  GameObject& cloud = object(card.scene(), "cloud", {0, -170, 0}, &card);
+  GameObject& cloud = object(card.scene(), "cloud", {0, -6, 0}, &card);
   cloud.addComponent<tulosoma>();
   GameObject& save = faceButton(cloud, garagenames::cloudsave, {300, 64}, {-160, 0, 0}, kBlue, kBlueLip);
   label(save, "Text", "SAVE TO CLOUD", {290, 40}, 26, {0, 2, 0});
@@ -568,15 +569,31 @@ void buildCloudButtons(GameObject& card) {
   ui::bind(load.getComponent<ui::Button>()->onClick, cloud, &tulosoma::lataarahat);
 }
 
+// The code that carries the player's accounts to another device, and the place to type one in.
+void buildRecoveryCode(GameObject& card) {
+  GameObject& row = object(card.scene(), "recovery", {0, -186, 0}, &card);
+  auto& recovery = row.addComponent<recoverycode>();
+  label(row, "recoveryhint", "Recovery code (keeps your records on a new device):", {640, 30}, 20, {0, 56, 0},
+        Color::rgb(0xC8D2DE), false);
+  recovery.codetext = &label(row, garagenames::recoverycodetext, "", {640, 36}, 26, {0, 24, 0}, kGold, false);
+  GameObject& field = ui::makeInputField(row, garagenames::recoveryfield, "Type a code", {470, 60}, {-85, -30, 0});
+  recovery.codefield = field.getComponent<ui::InputField>();
+  GameObject& use = faceButton(row, garagenames::recoveryuse, {160, 60}, {245, -30, 0}, kGreen, kGreenLip);
+  label(use, "Text", "USE", {150, 40}, 28, {0, 2, 0});
+  ui::bind(use.getComponent<ui::Button>()->onClick, row, &recoverycode::usecode);
+  recovery.message = &label(row, "recoverymessage", "", {640, 30}, 20, {0, -80, 0}, Color::rgb(0xFFBD70), false);
+}
+
 void buildNameMenu(GameObject& canvas, GameObject& menu) {
   GameObject& panel = panelRoot(canvas, garagenames::namemenu, true);
-  GameObject& c = card(panel, "namecard", {700, 500}, {0, 0, 0}, "YOUR RIDER NAME");
-  ui::makeInputField(c, garagenames::InputField, "Type a name", {480, 80}, {0, 96, 0});
-  label(c, garagenames::enternameohje, "3 to 15 letters", {600, 40}, 26, {0, 26, 0}, Color::rgb(0xFFBD70),
+  GameObject& c = card(panel, "namecard", {700, 660}, {0, 0, 0}, "YOUR RIDER NAME");
+  ui::makeInputField(c, garagenames::InputField, "Type a name", {480, 76}, {0, 194, 0});
+  label(c, garagenames::enternameohje, "3 to 15 letters", {600, 36}, 24, {0, 134, 0}, Color::rgb(0xFFBD70),
         false);
-  actionButton(c, "nameok", "OK", {200, 76}, {0, -56, 0}, kGreen, kGreenLip, menu, &garagemenu::namemenupois,
-               40);
+  actionButton(c, "nameok", "OK", {200, 70}, {0, 78, 0}, kGreen, kGreenLip, menu, &garagemenu::namemenupois,
+               38);
   buildCloudButtons(c);
+  buildRecoveryCode(c);
 }
 
 void buildLeaderboards(GameObject& canvas, GameObject& menu) {

@@ -18,7 +18,9 @@
 #include "engine/core/Scene.h"
 #include "engine/net/backend/BackendClient.h"
 #include "engine/net/backend/InstallKey.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
+#include "game/online/recoverycode.h"
 #include "game/online/tulosoma.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
@@ -329,6 +331,40 @@ TEST_F(Tulosoma, BoardShowsThePlayersOwnPlaceAndWhenItStartsAfresh) {
   const std::string daily = place();
   EXPECT_EQ(daily.rfind("You: 1st of 2\nStarts afresh ", 0), 0u) << daily;
   EXPECT_TRUE(daily.ends_with(", 00:00 UTC")) << daily;
+}
+
+// The recovery code shows the install key; a typed code moves the accounts here, a bad one changes nothing.
+TEST_F(Tulosoma, RecoveryCodeShowsTheKeyAndTakesOneTypedIn) {
+  GameObject& o = engine().scene()->createObject("recovery");
+  auto& recovery = o.addComponent<recoverycode>();
+  recovery.codetext = &o.addComponent<ui::Text>("");
+  recovery.codefield = &engine().scene()->createObject("field", &o).addComponent<ui::InputField>();
+  recovery.message = &engine().scene()->createObject("message", &o).addComponent<ui::Text>("");
+  runtime.frames(1);
+  const std::string key = installKeyOf(runtime.profile());
+  EXPECT_EQ(recovery.codetext->text, net::recoveryCode(key));
+
+  struct Case {
+    std::string typed;
+    const char* message;
+    std::string keyAfter;
+  };
+  const std::string other = "00112233445566778899aabbccddeeff";
+  const std::vector<Case> cases = {{"", recoverycode::kRejected, key},
+                                   {"not-a-code", recoverycode::kRejected, key},
+                                   {net::recoveryCode(other).substr(1), recoverycode::kRejected, key},
+                                   {net::recoveryCode(other) + "A", recoverycode::kRejected, key},
+                                   {" " + net::recoveryCode(other) + " ", recoverycode::kAccepted, other}};
+  for (const Case& c : cases) {
+    recovery.codefield->setTextWithoutNotify(c.typed);
+    recovery.usecode();
+    EXPECT_EQ(recovery.message->text, c.message) << c.typed;
+    EXPECT_EQ(runtime.profile().getString(keys::installkey), c.keyAfter) << c.typed;
+    EXPECT_EQ(recovery.codetext->text, net::recoveryCode(c.keyAfter)) << c.typed;
+  }
+  // The next login is the account the other device made for this name.
+  EXPECT_EQ(net::customIdFor(installKeyOf(runtime.profile()), "Gamer17"), net::customIdFor(other, "Gamer17"));
+  for (const std::string& line : lines) EXPECT_EQ(line.find(other), std::string::npos) << line;
 }
 
 }  // namespace
