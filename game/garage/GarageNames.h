@@ -26,6 +26,12 @@ inline constexpr const char* rahanappi = "rahanappi";
 inline constexpr const char* toplay = "toplay";
 inline constexpr const char* coins = "coins";
 inline constexpr const char* coins2 = "coins2";
+inline constexpr const char* cloudsave = "cloudsave";  // the balance and the bike to the cloud record
+inline constexpr const char* cloudload = "cloudload";  // and the balance back
+inline constexpr const char* recoverycodetext = "recoverycodetext";  // the player's own recovery code
+inline constexpr const char* recoveryfield = "recoveryfield";  // a code typed from another device
+inline constexpr const char* recoveryuse = "recoveryuse";
+inline constexpr const char* rankplace = "rankplace";  // the player's own place on the board shown
 inline constexpr const char* daybuttons[8] = {"daybutton1", "daybutton2", "daybutton3", "daybutton4",
                                               "daybutton5", "daybutton6", "daybutton7", "daybutton8"};
 
@@ -52,7 +58,9 @@ inline constexpr const char* all[] = {
     renderplace,     bikename,        odo,
     bikewheelie,     partsparents[0], partsparents[1],
     partsparents[2], partsparents[3], partsparents[4],
-    sound1,          musat,
+    sound1,          musat,           cloudsave,
+    cloudload,       rankplace,       recoverycodetext,
+    recoveryfield,   recoveryuse,
 };
 
 }  // namespace mopo::garagenames

@@ -1,7 +1,10 @@
 #include "game/online/tulosoma.h"
 
+#include <charconv>
 #include <cmath>
+#include <ctime>
 #include <limits>
+#include <optional>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -34,6 +37,7 @@ constexpr int kTopCount = 10;
 constexpr int kGeneralCount = 100;
 constexpr float kBoardDelaySeconds = 5.f;
 constexpr int kGarageScene = 0;  // only there does the component take the board chooser
+constexpr int kUnlockMarkers = 17;  // the run end's markers, one more than the tracks of a page
 
 // The service's error as one line for the log: its code, message and details.
 std::string errorReport(const backend::Error& e) {
@@ -58,7 +62,51 @@ const tulosoma::ModeBoardDef& weekly() {
   return b;
 }
 
+// A whole decimal number and nothing else; anything else is no number.
+std::optional<std::int32_t> decimalValue(std::string_view text) {
+  std::int32_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [at, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || at != end || text.empty()) return std::nullopt;
+  return value;
+}
+
+// 56789 as "56,789".
+std::string withThousands(std::int64_t n) {
+  std::string digits = std::to_string(n < 0 ? -n : n);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+  return n < 0 ? "-" + digits : digits;
+}
+
+const char* ordinalSuffix(std::int64_t n) {
+  if (n % 100 >= 11 && n % 100 <= 13) return "th";
+  switch (n % 10) {
+    case 1: return "st";
+    case 2: return "nd";
+    case 3: return "rd";
+    default: return "th";
+  }
+}
+
+// "28 Dec 2026, 00:00 UTC": the same moment for every player wherever they are.
+std::string utcMoment(std::int64_t seconds) {
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  char text[40];
+  std::strftime(text, sizeof text, "%d %b %Y, %H:%M UTC", &utc);
+  return text;
+}
+
 }  // namespace
+
+std::string placeLine(const backend::LeaderboardReply& reply) {
+  std::string line = reply.own ? "You: " + withThousands(reply.own->rank) + ordinalSuffix(reply.own->rank) + " of " +
+                                     withThousands(reply.total)
+                               : std::string("You: not on this board yet");
+  if (reply.nextReset) line += "\nStarts afresh " + utcMoment(*reply.nextReset);
+  return line;
+}
 
 std::int32_t statisticValue(float record) {
   // nearbyint rounds half to even in the default rounding mode; a value past 32 bits is held at the edge.
@@ -97,6 +145,10 @@ const TypeInfo& tulosoma::staticType() {
                                 .routine("lataaleaderiakohtac", &tulosoma::lataaleaderiakohtac)
                                 .routine("lataaleaderiakohtacc", &tulosoma::lataaleaderiakohtacc)
                                 .op("scrolltooup", &tulosoma::scrolltooup)
+                                .op("tallennarahat", &tulosoma::tallennarahat)
+                                .op("tallennaomattiedot", &tulosoma::tallennaomattiedot)
+                                .op("lataarahat", &tulosoma::lataarahat)
+                                .field("coins", &tulosoma::coins)
                                 .field("email", &tulosoma::email)
                                 .field("statisticnamee", &tulosoma::statisticnamee)
                                 .field("howmanys", &tulosoma::howmanys)
@@ -242,11 +294,13 @@ void tulosoma::loadBoard(const std::string& statistic, int count, const std::str
   if (!backend) return;
   howmanys = 0;
   setLabel(firstText);
+  if (placetext) placetext->setText("");
   // A later load of this label replaces one still in flight, so two answers never mix their rows.
   backend->leaderboard(
       statistic, 0, count,
       [this](const backend::LeaderboardReply& reply) {
         log::info("Leaderboard version: " + std::to_string(reply.version));
+        if (placetext) placetext->setText(placeLine(reply));
         std::string text = leadertext ? leadertext->text : std::string();
         for (const backend::BoardEntry& entry : reply.entries) {
           const std::string value = std::to_string(entry.value);
@@ -262,6 +316,62 @@ void tulosoma::loadBoard(const std::string& statistic, int count, const std::str
 
 void tulosoma::scrolltooup() {
   if (scrollview) scrollview->scrollToTop();
+}
+
+// ---- the cloud record ------------------------------------------------------------------------------
+
+void tulosoma::tallennarahat() { saveUserData(keys::coins, "Successfully updated user data"); }
+void tulosoma::tallennaomattiedot() { saveUserData(keys::mopo, "Successfully updated user data5353533"); }
+
+void tulosoma::saveUserData(std::string_view key, const char* successLine) {
+  net::BackendClient* backend = client();
+  if (!backend) return;
+  const std::string value = std::to_string(profile_->getInt(key));
+  backend->updateUserData(
+      {{std::string(key), value}}, [successLine](const backend::Json&) { log::info(successLine); },
+      [](const backend::Error& e) {
+        log::error("Got error setting user data Ancestor to Tovrek");
+        log::error(e.details);
+      },
+      this);
+}
+
+void tulosoma::lataarahat() {
+  net::BackendClient* backend = client();
+  if (!backend) return;
+  backend->userData([this](const backend::UserDataReply& reply) { restoreCoins(reply); },
+                    [](const backend::Error& e) {
+                      log::error("Got error retrieving user data:");
+                      log::error(e.message);
+                    },
+                    this);
+}
+
+// The saved balance replaces the local one, the unlock markers start again, and the garage reloads to show it.
+void tulosoma::restoreCoins(const backend::UserDataReply& reply) {
+  log::info("Got user data:");
+  if (reply.data.empty()) {
+    log::info("No user data available");
+    return;
+  }
+  bool saved = false;
+  for (const auto& [key, value] : reply.data) {
+    log::info("    " + key + " == " + value);
+    if (key == keys::coins) {
+      coins = value;
+      saved = true;
+    }
+  }
+  // A record without a balance keeps the local one: it is the player's progress.
+  if (!saved) return;
+  const std::optional<std::int32_t> balance = decimalValue(coins);
+  if (!balance) {
+    log::error("the saved coins are no number: " + coins);
+    return;
+  }
+  profile_->setInt(keys::coins, *balance);
+  for (int n = 1; n <= kUnlockMarkers; ++n) profile_->setInt(keys::unlocked(n), 0);
+  engine().loadScene(kGarageScene);
 }
 
 }  // namespace mopo

@@ -36,16 +36,21 @@ class ProfileStore;
 std::int32_t statisticValue(float record);
 // The install key from the profile, made and stored the first time it is asked for.
 std::string installKeyOf(ProfileStore& profile);
+// The asking player's place on a board, "You: 1,234th of 56,789", and when the board starts afresh,
+// when it does.
+std::string placeLine(const backend::LeaderboardReply& reply);
 
 class tulosoma : public Component {
   MOPO_COMPONENT(tulosoma)
  public:
   std::string email;                    // the name of the last login
   Ref<ui::Text> leadertext;             // scene value: the board label
+  Ref<ui::Text> placetext;              // scene value: the player's own place, where there is one
   std::string statisticnamee = "wheelie";
   int howmanys = 0;
   Ref<ui::Dropdown> m_Dropdown;
   Ref<ui::ScrollView> scrollview;       // scene value: "Scroll Viewranking", where there is one
+  std::string coins = "0";              // the last "coins" restored from the cloud record
 
   void start() override;
 
@@ -68,6 +73,12 @@ class tulosoma : public Component {
   Routine lataaleaderiakohtacc();
   void scrolltooup();
 
+  // The cloud record: a copy of the balance and the chosen bike. These send on the latest login of this
+  // run; none logs in itself.
+  void tallennarahat();
+  void tallennaomattiedot();
+  void lataarahat();
+
   // One of the run end's three boards (defined with the chains).
   struct ModeBoardDef;
 
@@ -79,6 +90,8 @@ class tulosoma : public Component {
   void updateName(Step closing);
   void saveMode(const ModeBoardDef& board);
   void showMode(const ModeBoardDef& board);
+  void saveUserData(std::string_view key, const char* successLine);
+  void restoreCoins(const backend::UserDataReply& reply);
   void loadBoard(const std::string& statistic, int count, const std::string& firstText);
   net::BackendClient* client();
 

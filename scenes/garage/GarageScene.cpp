@@ -25,6 +25,7 @@
 #include "game/Numbering.h"
 #include "game/ads/mainosalku.h"
 #include "game/ads/mainosnayta.h"
+#include "game/online/recoverycode.h"
 #include "game/online/tulosoma.h"
 #include "game/garage/Clock.h"
 #include "game/garage/FPSDisplay.h"
@@ -555,14 +556,44 @@ void buildShop(GameObject& canvas, GameObject& menu) {
                 &garagemenu::deleteall);
 }
 
+// The balance and the bike to the player's cloud record and back, under the name card.
+void buildCloudButtons(GameObject& card) {
+  GameObject& cloud = object(card.scene(), "cloud", {0, -6, 0}, &card);
+  cloud.addComponent<tulosoma>();
+  GameObject& save = faceButton(cloud, garagenames::cloudsave, {300, 64}, {-160, 0, 0}, kBlue, kBlueLip);
+  label(save, "Text", "SAVE TO CLOUD", {290, 40}, 26, {0, 2, 0});
+  ui::bind(save.getComponent<ui::Button>()->onClick, cloud, &tulosoma::tallennarahat);
+  ui::bind(save.getComponent<ui::Button>()->onClick, cloud, &tulosoma::tallennaomattiedot);
+  GameObject& load = faceButton(cloud, garagenames::cloudload, {300, 64}, {160, 0, 0}, kBlue, kBlueLip);
+  label(load, "Text", "LOAD FROM CLOUD", {290, 40}, 26, {0, 2, 0});
+  ui::bind(load.getComponent<ui::Button>()->onClick, cloud, &tulosoma::lataarahat);
+}
+
+// The code that carries the player's accounts to another device, and the place to type one in.
+void buildRecoveryCode(GameObject& card) {
+  GameObject& row = object(card.scene(), "recovery", {0, -186, 0}, &card);
+  auto& recovery = row.addComponent<recoverycode>();
+  label(row, "recoveryhint", "Recovery code (keeps your records on a new device):", {640, 30}, 20, {0, 56, 0},
+        Color::rgb(0xC8D2DE), false);
+  recovery.codetext = &label(row, garagenames::recoverycodetext, "", {640, 36}, 26, {0, 24, 0}, kGold, false);
+  GameObject& field = ui::makeInputField(row, garagenames::recoveryfield, "Type a code", {470, 60}, {-85, -30, 0});
+  recovery.codefield = field.getComponent<ui::InputField>();
+  GameObject& use = faceButton(row, garagenames::recoveryuse, {160, 60}, {245, -30, 0}, kGreen, kGreenLip);
+  label(use, "Text", "USE", {150, 40}, 28, {0, 2, 0});
+  ui::bind(use.getComponent<ui::Button>()->onClick, row, &recoverycode::usecode);
+  recovery.message = &label(row, "recoverymessage", "", {640, 30}, 20, {0, -80, 0}, Color::rgb(0xFFBD70), false);
+}
+
 void buildNameMenu(GameObject& canvas, GameObject& menu) {
   GameObject& panel = panelRoot(canvas, garagenames::namemenu, true);
-  GameObject& c = card(panel, "namecard", {660, 380}, {0, 40, 0}, "YOUR RIDER NAME");
-  ui::makeInputField(c, garagenames::InputField, "Type a name", {480, 80}, {0, 40, 0});
-  label(c, garagenames::enternameohje, "3 to 15 letters", {600, 40}, 26, {0, -30, 0}, Color::rgb(0xFFBD70),
+  GameObject& c = card(panel, "namecard", {700, 660}, {0, 0, 0}, "YOUR RIDER NAME");
+  ui::makeInputField(c, garagenames::InputField, "Type a name", {480, 76}, {0, 194, 0});
+  label(c, garagenames::enternameohje, "3 to 15 letters", {600, 36}, 24, {0, 134, 0}, Color::rgb(0xFFBD70),
         false);
-  actionButton(c, "nameok", "OK", {200, 76}, {0, -112, 0}, kGreen, kGreenLip, menu, &garagemenu::namemenupois,
-               40);
+  actionButton(c, "nameok", "OK", {200, 70}, {0, 78, 0}, kGreen, kGreenLip, menu, &garagemenu::namemenupois,
+               38);
+  buildCloudButtons(c);
+  buildRecoveryCode(c);
 }
 
 void buildLeaderboards(GameObject& canvas, GameObject& menu) {
@@ -575,14 +606,15 @@ void buildLeaderboards(GameObject& canvas, GameObject& menu) {
   GameObject& list =
       ui::makeDropdown(c, garagenames::Dropdownranking, std::move(boards), {460, 64}, {0, 170, 0});
   list.getComponent<ui::Dropdown>()->itemHeight = 30;  // all fifteen boards fit below the box at 16:9
-  GameObject& view = ui::makeScrollView(c, "Scroll Viewranking", {760, 380}, 380, {0, -70, 0});
-  box(view, {760, 380}, Color::rgb(0x000000, 0.25f), 16, true);
+  GameObject& view = ui::makeScrollView(c, "Scroll Viewranking", {760, 340}, 340, {0, -50, 0});
+  box(view, {760, 340}, Color::rgb(0x000000, 0.25f), 16, true);
   GameObject* content = view.getComponent<ui::ScrollView>()->contentObject();
   // The back-end client sits on the chooser and writes the board into the scroll view's text.
   auto& client = list.addComponent<tulosoma>();
   client.leadertext = &label(*content, "Text", "Pick a board to see the best riders.", {720, 60}, 28, {0, 140, 0},
                             Color::rgb(0xC8D2DE), false);
   client.scrollview = view.getComponent<ui::ScrollView>();
+  client.placetext = &label(c, garagenames::rankplace, "", {760, 56}, 24, {0, -254, 0}, kGold, false);
 }
 
 // ---- daily bonus -----------------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -16,7 +18,9 @@
 #include "engine/core/Scene.h"
 #include "engine/net/backend/BackendClient.h"
 #include "engine/net/backend/InstallKey.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
+#include "game/online/recoverycode.h"
 #include "game/online/tulosoma.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
@@ -48,7 +52,9 @@ class Tulosoma : public ::testing::Test {
     log::setSink([this](log::Level, std::string_view line) { lines.emplace_back(line); });
     engine().registerScene(kScene, "tulosoma-test", [](Scene& s) {
       GameObject& o = s.createObject("tulos");
-      o.addComponent<tulosoma>().leadertext = &o.addComponent<ui::Text>("");
+      auto& client = o.addComponent<tulosoma>();
+      client.leadertext = &o.addComponent<ui::Text>("");
+      client.placetext = &s.createObject("place", &o).addComponent<ui::Text>("");
     });
     runtime.profile().setString(keys::myname, "Gamer17");
     engine().loadSceneNow(kScene);
@@ -204,6 +210,161 @@ TEST_F(Tulosoma, LoginIdentityIsTheNameKeyedWithTheInstallKey) {
   EXPECT_EQ(installKeyOf(runtime.profile()), key);
   EXPECT_EQ(runtime.profile().getString(keys::installkey), key);
   EXPECT_NE(net::customIdFor(key, "Gamer17"), "Gamer17");
+}
+
+// The balance and the bike go up as decimal text; the restore brings the balance back, starts the unlock
+// markers again and reloads the garage.
+TEST_F(Tulosoma, CloudRecordSavesAndRestoresTheBalance) {
+  client().gotoleadernowlataa();  // the login the cloud operations send on
+  settle();
+  runtime.profile().setInt(keys::coins, 12500);
+  runtime.profile().setInt(keys::mopo, 3);
+  client().tallennarahat();
+  client().tallennaomattiedot();
+  settle();
+  EXPECT_TRUE(logged("Successfully updated user data"));
+  EXPECT_TRUE(logged("Successfully updated user data5353533"));
+
+  runtime.profile().setInt(keys::coins, 7);
+  for (int n = 1; n <= 17; ++n) runtime.profile().setInt(keys::unlocked(n), 1);
+  client().lataarahat();
+  settle();
+  for (const char* line : {"Got user data:", "    coins == 12500", "    mopo == 3"}) EXPECT_TRUE(logged(line)) << line;
+  EXPECT_EQ(runtime.profile().getInt(keys::coins), 12500);
+  for (int n = 1; n <= 17; ++n) EXPECT_EQ(runtime.profile().getInt(keys::unlocked(n)), 0) << n;
+  runtime.frames(1);
+  EXPECT_EQ(engine().scene()->index(), 0);
+}
+
+// Records the restore must not take: each leaves the balance, the markers and the scene as they were.
+TEST_F(Tulosoma, CloudRestoreKeepsTheBalanceWithoutAUsableSavedOne) {
+  struct Case {
+    std::map<std::string, std::string> record;
+    const char* line;
+  };
+  const std::vector<Case> cases = {{{}, "No user data available"},
+                                   {{{"mopo", "4"}}, "    mopo == 4"},
+                                   {{{"coins", "12x"}}, "    coins == 12x"},
+                                   {{{"coins", ""}}, "    coins == "},
+                                   {{{"coins", "99999999999"}}, "    coins == 99999999999"}};
+  client().gotoleadernowlataa();
+  settle();
+  for (const Case& c : cases) {
+    runtime.backend()->updateUserData(c.record, [](const backend::Json&) {}, [](const backend::Error&) {});
+    settle();
+    runtime.profile().setInt(keys::coins, 321);
+    runtime.profile().setInt(keys::unlocked(5), 1);
+    lines.clear();
+    client().lataarahat();
+    settle();
+    runtime.frames(1);
+    EXPECT_TRUE(logged(c.line)) << c.line;
+    EXPECT_EQ(runtime.profile().getInt(keys::coins), 321) << c.line;
+    EXPECT_EQ(runtime.profile().getInt(keys::unlocked(5)), 1) << c.line;
+    EXPECT_EQ(engine().scene()->index(), kScene) << c.line;
+  }
+}
+
+// Without a login in this run the back-end refuses, and only the log says so.
+TEST_F(Tulosoma, CloudOperationsWithoutALoginOnlyLogTheFailure) {
+  runtime.profile().setInt(keys::coins, 50);
+  client().tallennarahat();
+  client().lataarahat();
+  settle();
+  EXPECT_TRUE(logged("Got error setting user data Ancestor to Tovrek"));
+  EXPECT_TRUE(logged("Got error retrieving user data:"));
+  EXPECT_FALSE(logged("Successfully updated user data"));
+  EXPECT_EQ(runtime.profile().getInt(keys::coins), 50);
+}
+
+TEST(TulosomaPlace, OwnPlaceReadsAsAnOrdinalOfTheTotal) {
+  struct Case {
+    std::int64_t rank, total;
+    std::optional<std::int64_t> reset;
+    const char* line;
+  };
+  const std::vector<Case> cases = {
+      {1, 1, {}, "You: 1st of 1"},
+      {2, 3, {}, "You: 2nd of 3"},
+      {3, 40, {}, "You: 3rd of 40"},
+      {11, 12, {}, "You: 11th of 12"},
+      {13, 200, {}, "You: 13th of 200"},
+      {21, 1000, {}, "You: 21st of 1,000"},
+      {112, 999, {}, "You: 112th of 999"},
+      {1234, 56789, {}, "You: 1,234th of 56,789"},
+      {1001, 1234567, 1798416000, "You: 1,001st of 1,234,567\nStarts afresh 28 Dec 2026, 00:00 UTC"},
+  };
+  for (const Case& c : cases) {
+    backend::LeaderboardReply reply;
+    reply.own = backend::BoardEntry{c.rank, "me", 5};
+    reply.total = c.total;
+    reply.nextReset = c.reset;
+    EXPECT_EQ(placeLine(reply), c.line);
+  }
+  backend::LeaderboardReply absent;
+  absent.total = 4;
+  EXPECT_EQ(placeLine(absent), "You: not on this board yet");
+}
+
+// The place comes from the board's answer: its own entry, its total and, for a board that restarts, when.
+TEST_F(Tulosoma, BoardShowsThePlayersOwnPlaceAndWhenItStartsAfresh) {
+  auto place = [&] { return engine().scene()->find(Name("place"))->getComponent<ui::Text>()->text; };
+  otherPlayer("0", 500);
+  otherPlayer("dailywheelie", 95);
+  runtime.profile().setFloat(keys::bestRecord, 312.f);
+  client().gotoleadernowsaveta();
+  settle();
+  client().DropdownValueChanged(0);
+  settle();
+  EXPECT_EQ(place(), "You: 2nd of 2");
+
+  client().DropdownValueChanged(20);  // a board nobody is on
+  settle();
+  EXPECT_EQ(place(), "You: not on this board yet");
+
+  runtime.profile().setFloat(keys::dailyrecord, 312.f);
+  client().gotoleadernowsaveta2();
+  settle();
+  EXPECT_EQ(place(), "You: not on this board yet");  // the old board's line stays until the new board loads
+  runtime.frames(310);
+  settle();
+  const std::string daily = place();
+  EXPECT_EQ(daily.rfind("You: 1st of 2\nStarts afresh ", 0), 0u) << daily;
+  EXPECT_TRUE(daily.ends_with(", 00:00 UTC")) << daily;
+}
+
+// The recovery code shows the install key; a typed code moves the accounts here, a bad one changes nothing.
+TEST_F(Tulosoma, RecoveryCodeShowsTheKeyAndTakesOneTypedIn) {
+  GameObject& o = engine().scene()->createObject("recovery");
+  auto& recovery = o.addComponent<recoverycode>();
+  recovery.codetext = &o.addComponent<ui::Text>("");
+  recovery.codefield = &engine().scene()->createObject("field", &o).addComponent<ui::InputField>();
+  recovery.message = &engine().scene()->createObject("message", &o).addComponent<ui::Text>("");
+  runtime.frames(1);
+  const std::string key = installKeyOf(runtime.profile());
+  EXPECT_EQ(recovery.codetext->text, net::recoveryCode(key));
+
+  struct Case {
+    std::string typed;
+    const char* message;
+    std::string keyAfter;
+  };
+  const std::string other = "00112233445566778899aabbccddeeff";
+  const std::vector<Case> cases = {{"", recoverycode::kRejected, key},
+                                   {"not-a-code", recoverycode::kRejected, key},
+                                   {net::recoveryCode(other).substr(1), recoverycode::kRejected, key},
+                                   {net::recoveryCode(other) + "A", recoverycode::kRejected, key},
+                                   {" " + net::recoveryCode(other) + " ", recoverycode::kAccepted, other}};
+  for (const Case& c : cases) {
+    recovery.codefield->setTextWithoutNotify(c.typed);
+    recovery.usecode();
+    EXPECT_EQ(recovery.message->text, c.message) << c.typed;
+    EXPECT_EQ(runtime.profile().getString(keys::installkey), c.keyAfter) << c.typed;
+    EXPECT_EQ(recovery.codetext->text, net::recoveryCode(c.keyAfter)) << c.typed;
+  }
+  // The next login is the account the other device made for this name.
+  EXPECT_EQ(net::customIdFor(installKeyOf(runtime.profile()), "Gamer17"), net::customIdFor(other, "Gamer17"));
+  for (const std::string& line : lines) EXPECT_EQ(line.find(other), std::string::npos) << line;
 }
 
 }  // namespace
