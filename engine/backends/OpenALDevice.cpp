@@ -50,11 +50,16 @@ void quietSoundLibraries() {
   }
 }
 
+// OpenAL Soft reads its log level on its first call, whichever device that opens.
+void quietSoundLibrariesOnce() {
+  static const bool quiet = (quietSoundLibraries(), true);
+  (void)quiet;
+}
+
 }  // namespace
 
 std::unique_ptr<OpenALDevice> OpenALDevice::openDefault() {
-  static const bool quiet = (quietSoundLibraries(), true);
-  (void)quiet;
+  quietSoundLibrariesOnce();
   ALCdevice* device = alcOpenDevice(nullptr);
   if (!device) return nullptr;
   ALCcontext* context = alcCreateContext(device, nullptr);
@@ -66,6 +71,7 @@ std::unique_ptr<OpenALDevice> OpenALDevice::openDefault() {
 }
 
 std::unique_ptr<OpenALDevice> OpenALDevice::openLoopback() {
+  quietSoundLibrariesOnce();
   if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return nullptr;
   auto openFn =
       reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
