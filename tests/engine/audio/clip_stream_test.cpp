@@ -13,6 +13,7 @@
 #include "engine/audio/WavFile.h"
 #include "engine/backends/OpenALDevice.h"
 #include "engine/core/Log.h"
+#include "tests/engine/audio/LoopbackDeviceTest.h"
 
 namespace mopo::audio {
 namespace {
@@ -43,18 +44,8 @@ struct Clips {
   AudioClip streamed, held;
 };
 
-class StreamedOnOpenAL : public ::testing::Test {
+class StreamedOnOpenAL : public LoopbackDeviceTest {
  protected:
-  void SetUp() override {
-    device = OpenALDevice::openLoopback();
-    if (!device) GTEST_SKIP() << "OpenAL has no loopback device here";
-    warningsBefore = log::warningCount();
-  }
-  void TearDown() override {
-    if (device) {
-      EXPECT_EQ(log::warningCount(), warningsBefore) << "OpenAL reported errors";
-    }
-  }
   // Mixes `seconds` in steps of a frame of 50 ms, updating the device between them as the game does.
   std::vector<float> play(double seconds) {
     std::vector<float> out;
@@ -81,8 +72,6 @@ class StreamedOnOpenAL : public ::testing::Test {
     return worst;
   }
 
-  std::unique_ptr<OpenALDevice> device;
-  int warningsBefore = 0;
 };
 
 // Looping across the end several times, once or not at all: the same output as the held clip.

@@ -15,6 +15,7 @@
 #include "engine/audio/NullAudioDevice.h"
 #include "engine/backends/OpenALDevice.h"
 #include "engine/core/Log.h"
+#include "tests/engine/audio/LoopbackDeviceTest.h"
 
 namespace mopo::audio {
 namespace {
@@ -31,18 +32,8 @@ AudioClip toneClip(double seconds, double freq = 440.0) {
   return clip;
 }
 
-class OpenALLoopbackTest : public ::testing::Test {
+class OpenALLoopbackTest : public LoopbackDeviceTest {
  protected:
-  void SetUp() override {
-    device = OpenALDevice::openLoopback();
-    if (!device) GTEST_SKIP() << "OpenAL has no loopback device here";
-    warningsBefore = log::warningCount();
-  }
-  void TearDown() override {
-    if (device) {
-      EXPECT_EQ(log::warningCount(), warningsBefore) << "OpenAL reported errors";
-    }
-  }
 
   // Mixes `seconds` of output and returns its loudest sample.
   float render(double seconds) {
@@ -54,8 +45,6 @@ class OpenALLoopbackTest : public ::testing::Test {
     return peak;
   }
 
-  std::unique_ptr<OpenALDevice> device;
-  int warningsBefore = 0;
   AudioClip shortTone = toneClip(0.2);
 };
 
