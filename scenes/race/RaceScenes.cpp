@@ -282,12 +282,12 @@ void buildMenu(Scene& s) {
   menu._src = &menuObject.addComponent<AudioSourceComponent>();
   menu._buttonSound = clipOf(s, sounds::kButtonClick);
   ui::bind(button(canvas, "Race", "Race!", {320, 90}, {0, -20, 0}).onClick, menuObject, &MainMenu::Race);
-  GameObject& garage = button(canvas, "Garage", "Back to garage", {320, 80}, {-360, -300, 0}).gameObject();
+  GameObject& garage = button(canvas, "Garage", "Back to garage", {380, 80}, {-360, -300, 0}).gameObject();
   garage.addComponent<SceneLink>(0);
   ui::bind(garage.getComponent<ui::Button>()->onClick, garage, &SceneLink::Open);
   ui::Button& reset = button(canvas, "ResetSave", "Start over", {260, 70}, {380, -300, 0});
   ui::Button& quit = button(canvas, "Quit", "Quit", {200, 70}, {0, -130, 0});
-  pinChild(canvas, "Garage", {-0.5f, -0.5f}, {180, 60});
+  pinChild(canvas, "Garage", {-0.5f, -0.5f}, {210, 60});
   pinChild(canvas, "ResetSave", {0.5f, -0.5f}, {-150, 60});
   // Both undo something a tap cannot bring back, so each asks first; the questions lie over the rest.
   confirmBefore(reset, canvas, "resetconfirm", "Start the buggy race again\nfrom level 1?", "Start over", menuObject,
