@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <climits>
+#include <iterator>
 #include <mutex>
 
 namespace mopo::backend {
@@ -53,7 +54,9 @@ std::int64_t Board::size() const {
   return static_cast<std::int64_t>(tree_.size());
 }
 
-std::shared_ptr<Board> Boards::get(const std::string& title, const std::string& statistic, std::int64_t version) {
+std::shared_ptr<Board> Boards::get(const std::string& title, const std::string& statistic, std::int64_t version,
+                                   std::optional<std::int64_t> current) {
+  const std::int64_t now = current.value_or(version);
   Id id{title, statistic, version};
   {
     std::shared_lock lock(mutex_);
@@ -72,11 +75,11 @@ std::shared_ptr<Board> Boards::get(const std::string& title, const std::string& 
   // Without a board in memory, scores are only stored, and the next load reads them.
   if (board->size() == 0) return board;
   std::unique_lock lock(mutex_);
-  // Older versions of this statistic are no longer served; a reader still holding one keeps it alive.
+  // Past versions other than this one leave memory; a reader still holding one keeps it alive.
   for (auto it = boards_.lower_bound(Id{title, statistic, INT64_MIN});
        it != boards_.end() && std::get<0>(it->first) == title && std::get<1>(it->first) == statistic &&
-       std::get<2>(it->first) < version;) {
-    it = boards_.erase(it);
+       std::get<2>(it->first) < now;) {
+    it = std::get<2>(it->first) == version ? std::next(it) : boards_.erase(it);
   }
   boards_.emplace(std::move(id), board);
   return board;

@@ -51,12 +51,15 @@ class Board {
 };
 
 // Every board version in memory that has scores, loaded from storage the first time it is asked for.
-// Loading a newer version of a statistic's board drops the older ones from memory (they stay stored).
+// Memory holds at most the current version of a statistic's board and the one past version asked for
+// last; loading a version drops the other past ones from memory (they stay stored).
 class Boards {
  public:
   explicit Boards(Storage& storage) : storage_(storage) {}
 
-  std::shared_ptr<Board> get(const std::string& title, const std::string& statistic, std::int64_t version);
+  // `current` is the version in force now; by default the version asked for.
+  std::shared_ptr<Board> get(const std::string& title, const std::string& statistic, std::int64_t version,
+                             std::optional<std::int64_t> current = std::nullopt);
   // Applies a committed change to the board in memory, if that board is loaded.
   void apply(const ScoreChange& change);
 

@@ -256,9 +256,14 @@ ServiceReply Service::leaderboard(const Session& s, const Json& body) {
   LeaderboardRequest r;
   if (auto e = parse(body, r)) return fail(*e);
   const Period period = periodOf(r.statistic);
-  const std::int64_t version = versionAt(period, clock_.nowSeconds());
+  const std::int64_t current = versionAt(period, clock_.nowSeconds());
+  // A past version is answered like the current one; its "nextReset" is when it gave way to the next.
+  const std::int64_t version = r.version.value_or(current);
+  if (version > current)
+    return fail({404, code::kUnknownVersion, "this board has no such version yet",
+                 "version " + std::to_string(version) + ", newest " + std::to_string(current)});
   const auto nextReset = versionEnd(period, version);
-  auto board = boards_.get(s.title, r.statistic, version);
+  auto board = boards_.get(s.title, r.statistic, version, current);
   // Written out by hand: the reply is the hot path, and the rows often come from the cache.
   std::string out = "{\"statistic\":" + Json(r.statistic).dump() + ",\"version\":" + std::to_string(version) +
                     ",\"nextReset\":" + (nextReset ? std::to_string(*nextReset) : "null") +

@@ -287,8 +287,14 @@ void BackendClient::updateStatistics(const std::vector<bk::StatisticUpdate>& sta
 
 void BackendClient::leaderboard(const std::string& statistic, int start, int count, Success<bk::LeaderboardReply> ok,
                                 Failure failed, const Tracked* owner, const std::string& supersede) {
-  send(bk::path::kLeaderboard, bk::toJson(bk::LeaderboardRequest{statistic, start, count}),
-       typed<bk::LeaderboardReply>(std::move(ok), std::move(failed)), owner, supersede);
+  leaderboard(bk::LeaderboardRequest{statistic, start, count, std::nullopt}, std::move(ok), std::move(failed), owner,
+              supersede);
+}
+
+void BackendClient::leaderboard(const bk::LeaderboardRequest& request, Success<bk::LeaderboardReply> ok,
+                                Failure failed, const Tracked* owner, const std::string& supersede) {
+  send(bk::path::kLeaderboard, bk::toJson(request), typed<bk::LeaderboardReply>(std::move(ok), std::move(failed)),
+       owner, supersede);
 }
 
 void BackendClient::updateDisplayName(const std::string& name, Success<bk::Json> ok, Failure failed,

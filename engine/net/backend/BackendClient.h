@@ -59,6 +59,9 @@ class BackendClient {
                         Failure failed, const Tracked* owner = nullptr);
   void leaderboard(const std::string& statistic, int start, int count, Success<backend::LeaderboardReply> ok,
                    Failure failed, const Tracked* owner = nullptr, const std::string& supersede = "");
+  // The same with every field of the request, a past version of a restarting board among them.
+  void leaderboard(const backend::LeaderboardRequest& request, Success<backend::LeaderboardReply> ok, Failure failed,
+                   const Tracked* owner = nullptr, const std::string& supersede = "");
   void updateDisplayName(const std::string& name, Success<backend::Json> ok, Failure failed,
                          const Tracked* owner = nullptr);
   void updateUserData(const std::map<std::string, std::string>& data, Success<backend::Json> ok, Failure failed,

@@ -60,6 +60,7 @@ inline constexpr const char* kNotFound = "not_found";
 inline constexpr const char* kUnknownTitle = "unknown_title";
 inline constexpr const char* kAccountNotFound = "account_not_found";
 inline constexpr const char* kTooManyKeys = "too_many_keys";
+inline constexpr const char* kUnknownVersion = "unknown_version";
 inline constexpr const char* kInternal = "internal";
 // Set by the client, never sent by the server: no answer within the client's time-out.
 inline constexpr const char* kTimeout = "timeout";
@@ -119,6 +120,8 @@ struct LeaderboardRequest {
   std::string statistic;
   int start = 0;
   int count = 10;
+  // A past version of a restarting board (yesterday's daily board, ...); none means the current one.
+  std::optional<std::int64_t> version;
 };
 
 struct DisplayNameRequest {
@@ -138,7 +141,9 @@ inline Json toJson(const StatisticsRequest& r) {
   return {{"statistics", std::move(list)}};
 }
 inline Json toJson(const LeaderboardRequest& r) {
-  return {{"statistic", r.statistic}, {"start", r.start}, {"count", r.count}};
+  Json j{{"statistic", r.statistic}, {"start", r.start}, {"count", r.count}};
+  if (r.version) j["version"] = *r.version;
+  return j;
 }
 inline Json toJson(const DisplayNameRequest& r) { return {{"name", r.name}}; }
 inline Json toJson(const UserDataUpdateRequest& r) { return {{"data", r.data}}; }
@@ -237,6 +242,12 @@ inline std::optional<Error> parse(const Json& body, LeaderboardRequest& out) {
   if (auto e = detail::readInt(*c, "count", kMinBoardCount, kMaxBoardCount, count)) return e;
   out.start = static_cast<int>(start);
   out.count = static_cast<int>(count);
+  out.version.reset();
+  if (const Json* v = detail::member(body, "version"); v && !v->is_null()) {
+    std::int64_t version = 0;
+    if (auto e = detail::readInt(*v, "version", 0, std::numeric_limits<std::int64_t>::max(), version)) return e;
+    out.version = version;
+  }
   return std::nullopt;
 }
 

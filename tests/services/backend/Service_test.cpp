@@ -233,6 +233,61 @@ TYPED_TEST(ServiceTest, PeriodicBoardsStartAfreshAtTheirEdge) {
   EXPECT_EQ(later.body["version"], 0);
 }
 
+TYPED_TEST(ServiceTest, PastVersionsAnswerTheirRowsAndUnknownVersionsAreRefused) {
+  struct Case {
+    const char* statistic;
+    std::int64_t lastSecond;  // the last second of the version asked for later
+  } cases[] = {
+      {"dailywheelie", utc(2026, 12, 26, 23, 59, 59)},
+      {"packet", utc(2026, 12, 27, 23, 59, 59)},
+      {"chase", utc(2026, 12, 31, 23, 59, 59)},
+  };
+  auto versioned = [this](const std::string& t, const std::string& stat, const Json& version) {
+    return this->call(path::kLeaderboard, {{"statistic", stat}, {"start", 0}, {"count", 10}, {"version", version}}, t);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statistic);
+    this->clock_.setSeconds(c.lastSecond);
+    const std::string ann = this->player("player-ann", "Ann");
+    const std::string bob = this->player("player-bob", "Bob");
+    this->send(ann, c.statistic, 50);
+    this->send(bob, c.statistic, 80);
+    const std::int64_t old = this->board(ann, c.statistic).body["version"];
+    this->clock_.setSeconds(c.lastSecond + 1);
+    this->send(ann, c.statistic, 5);
+
+    // The past board in the shape of the current one, warm and after a restart that reads it from storage;
+    // asking for it does not disturb the current board.
+    for (int pass = 0; pass < 2; ++pass) {
+      Answer past = versioned(ann, c.statistic, old);
+      ASSERT_EQ(past.status, 200) << past.body.dump();
+      EXPECT_EQ(this->rows(past), (std::vector<std::string>{"Bob:80", "Ann:50"}));
+      EXPECT_EQ(past.body["version"], old);
+      EXPECT_EQ(past.body["nextReset"], c.lastSecond + 1);
+      EXPECT_EQ(past.body["total"], 2);
+      EXPECT_EQ(past.body["own"]["rank"], 2);
+      EXPECT_EQ(this->rows(this->board(ann, c.statistic)), std::vector<std::string>{"Ann:5"});
+      EXPECT_EQ(this->rows(versioned(ann, c.statistic, old + 1)), std::vector<std::string>{"Ann:5"});
+      this->reopen();
+    }
+    const std::string t = this->login("player-ann");
+    Answer future = versioned(t, c.statistic, old + 2);
+    EXPECT_EQ(future.status, 404);
+    EXPECT_EQ(future.code(), code::kUnknownVersion);
+    EXPECT_TRUE(versioned(t, c.statistic, old - 400).body["entries"].empty());  // before anyone rode it
+  }
+  // A board that never restarts has version 0 only; a version must be a whole number from 0.
+  const std::string t = this->login("player-ann");
+  this->send(t, "3", 12);
+  EXPECT_EQ(this->rows(versioned(t, "3", 0)), std::vector<std::string>{"Ann:12"});
+  EXPECT_EQ(versioned(t, "3", 1).code(), code::kUnknownVersion);
+  for (const Json& bad : {Json(-1), Json("yesterday"), Json(1.5)}) {
+    Answer a = versioned(t, "dailywheelie", bad);
+    EXPECT_EQ(a.status, 400) << bad.dump();
+    EXPECT_EQ(a.code(), code::kInvalidArgument) << bad.dump();
+  }
+}
+
 TYPED_TEST(ServiceTest, UserDataMergesAndRefusesARecordOverTheKeyLimit) {
   const std::string t = this->login("player-one");
   auto update = [&](const Json& data) { return this->call(path::kUserDataUpdate, {{"data", data}}, t); };
