@@ -32,6 +32,13 @@ inline constexpr const char* recoverycodetext = "recoverycodetext";  // the play
 inline constexpr const char* recoveryfield = "recoveryfield";  // a code typed from another device
 inline constexpr const char* recoveryuse = "recoveryuse";
 inline constexpr const char* rankplace = "rankplace";  // the player's own place on the board shown
+// The restarting boards, the place of the button for the previous version of the one shown, and back to
+// the board's top.
+inline constexpr const char* rankdaily = "rankdaily";
+inline constexpr const char* rankweekly = "rankweekly";
+inline constexpr const char* rankmonthly = "rankmonthly";
+inline constexpr const char* rankprevious = "rankprevious";
+inline constexpr const char* ranktop = "ranktop";
 inline constexpr const char* daybuttons[8] = {"daybutton1", "daybutton2", "daybutton3", "daybutton4",
                                               "daybutton5", "daybutton6", "daybutton7", "daybutton8"};
 
@@ -60,7 +67,9 @@ inline constexpr const char* all[] = {
     partsparents[2], partsparents[3], partsparents[4],
     sound1,          musat,           cloudsave,
     cloudload,       rankplace,       recoverycodetext,
-    recoveryfield,   recoveryuse,
+    recoveryfield,   recoveryuse,     rankdaily,
+    rankweekly,      rankmonthly,     rankprevious,
+    ranktop,
 };
 
 }  // namespace mopo::garagenames

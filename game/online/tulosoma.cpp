@@ -1,5 +1,6 @@
 #include "game/online/tulosoma.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ctime>
@@ -28,6 +29,9 @@ struct tulosoma::ModeBoardDef {
   const char* header;
   const char* loading;
   Name waitRoutine;
+  const char* pastHeader;  // the header of its previous version
+  const char* previous;    // the caption that offers the previous version
+  const char* current;     // the caption that goes back to the current one
 };
 
 namespace {
@@ -38,6 +42,8 @@ constexpr int kGeneralCount = 100;
 constexpr float kBoardDelaySeconds = 5.f;
 constexpr int kGarageScene = 0;  // only there does the component take the board chooser
 constexpr int kUnlockMarkers = 17;  // the run end's markers, one more than the tracks of a page
+constexpr float kLineAdvance = 1.25f;  // a line of the board label, in font sizes (a little over the font's own)
+constexpr float kBoardMargin = 12.f;   // space above the first row and under the last in a scroll view
 
 // The service's error as one line for the log: its code, message and details.
 std::string errorReport(const backend::Error& e) {
@@ -47,19 +53,32 @@ std::string errorReport(const backend::Error& e) {
 }
 
 const tulosoma::ModeBoardDef& daily() {
-  static const tulosoma::ModeBoardDef b{"dailywheelie", keys::dailyrecord, "Daily Top 10",
-                                        "Daily Top 10\n\nLoading..", Name("lataaleaderiakohta")};
+  static const tulosoma::ModeBoardDef b{"dailywheelie",       keys::dailyrecord,
+                                        "Daily Top 10",       "Daily Top 10\n\nLoading..",
+                                        Name("lataaleaderiakohta"), "Yesterday's Top 10",
+                                        "Yesterday",          "Today"};
   return b;
 }
 const tulosoma::ModeBoardDef& monthly() {
-  static const tulosoma::ModeBoardDef b{"chase", keys::mychaserecord, "Monthly Top 10",
-                                        "Monthly Top 10\n\nLoading..", Name("lataaleaderiakohtac")};
+  static const tulosoma::ModeBoardDef b{"chase",                       keys::mychaserecord,
+                                        "Monthly Top 10",              "Monthly Top 10\n\nLoading..",
+                                        Name("lataaleaderiakohtac"),   "Last Month's Top 10",
+                                        "Last month",                  "This month"};
   return b;
 }
 const tulosoma::ModeBoardDef& weekly() {
-  static const tulosoma::ModeBoardDef b{"packet", keys::mypacketrecord, "Weekly Top 10",
-                                        "Weekly Top 10\n\nLoading..", Name("lataaleaderiakohtacc")};
+  static const tulosoma::ModeBoardDef b{"packet",                      keys::mypacketrecord,
+                                        "Weekly Top 10",               "Weekly Top 10\n\nLoading..",
+                                        Name("lataaleaderiakohtacc"),  "Last Week's Top 10",
+                                        "Last week",                   "This week"};
   return b;
+}
+
+// The restarting board of a statistic, if it is one.
+const tulosoma::ModeBoardDef* modeOf(std::string_view statistic) {
+  for (const tulosoma::ModeBoardDef* b : {&daily(), &weekly(), &monthly()})
+    if (statistic == b->statistic) return b;
+  return nullptr;
 }
 
 // A whole decimal number and nothing else; anything else is no number.
@@ -100,11 +119,11 @@ std::string utcMoment(std::int64_t seconds) {
 
 }  // namespace
 
-std::string placeLine(const backend::LeaderboardReply& reply) {
+std::string placeLine(const backend::LeaderboardReply& reply, bool past) {
   std::string line = reply.own ? "You: " + withThousands(reply.own->rank) + ordinalSuffix(reply.own->rank) + " of " +
                                      withThousands(reply.total)
                                : std::string("You: not on this board yet");
-  if (reply.nextReset) line += "\nStarts afresh " + utcMoment(*reply.nextReset);
+  if (reply.nextReset) line += (past ? "\nEnded " : "\nStarts afresh ") + utcMoment(*reply.nextReset);
   return line;
 }
 
@@ -145,6 +164,7 @@ const TypeInfo& tulosoma::staticType() {
                                 .routine("lataaleaderiakohtac", &tulosoma::lataaleaderiakohtac)
                                 .routine("lataaleaderiakohtacc", &tulosoma::lataaleaderiakohtacc)
                                 .op("scrolltooup", &tulosoma::scrolltooup)
+                                .op("showpreviousboard", &tulosoma::showpreviousboard)
                                 .op("tallennarahat", &tulosoma::tallennarahat)
                                 .op("tallennaomattiedot", &tulosoma::tallennaomattiedot)
                                 .op("lataarahat", &tulosoma::lataarahat)
@@ -174,7 +194,24 @@ net::BackendClient* tulosoma::client() {
 }
 
 void tulosoma::setLabel(const std::string& text) {
-  if (leadertext) leadertext->setText(text);
+  if (!leadertext) return;
+  leadertext->setText(text);
+  fitBoard();
+}
+
+// In a scroll view the board's lines decide how far it scrolls: its content grows with the label, and
+// what the player was looking at stays in view.
+void tulosoma::fitBoard() {
+  GameObject* content = scrollview ? scrollview->contentObject() : nullptr;
+  auto* area = content ? content->getComponent<ui::UiElement>() : nullptr;
+  if (!area) return;
+  const float position = scrollview->scrollPosition();
+  const auto lines = static_cast<float>(1 + std::count(leadertext->text.begin(), leadertext->text.end(), '\n'));
+  const float height = std::max(scrollview->size.y, lines * leadertext->fontSize * kLineAdvance + 2 * kBoardMargin);
+  area->size.y = height;
+  leadertext->size.y = height - 2 * kBoardMargin;
+  leadertext->gameObject().setLocalPosition({leadertext->gameObject().localPosition().x, 0, 0});
+  scrollview->setScrollPosition(position);
 }
 
 // ---- the chains ------------------------------------------------------------------------------------
@@ -289,18 +326,24 @@ Routine tulosoma::lataaleaderiakohtacc() {
   lataaleaderboard2cc();
 }
 
-void tulosoma::loadBoard(const std::string& statistic, int count, const std::string& firstText) {
+void tulosoma::loadBoard(const std::string& statistic, int count, const std::string& firstText,
+                         std::optional<std::int64_t> version) {
   net::BackendClient* backend = client();
   if (!backend) return;
   howmanys = 0;
   setLabel(firstText);
+  if (scrollview) scrollview->scrollToTop();  // a new board is read from its first row
   if (placetext) placetext->setText("");
   // A later load of this label replaces one still in flight, so two answers never mix their rows.
   backend->leaderboard(
-      statistic, 0, count,
-      [this](const backend::LeaderboardReply& reply) {
+      {statistic, 0, count, version},
+      [this, past = version.has_value()](const backend::LeaderboardReply& reply) {
         log::info("Leaderboard version: " + std::to_string(reply.version));
-        if (placetext) placetext->setText(placeLine(reply));
+        shownMode_ = reply.nextReset ? modeOf(reply.statistic) : nullptr;
+        shownVersion_ = reply.version;
+        shownPast_ = past;
+        showBoardChoice();
+        if (placetext) placetext->setText(placeLine(reply, past));
         std::string text = leadertext ? leadertext->text : std::string();
         for (const backend::BoardEntry& entry : reply.entries) {
           const std::string value = std::to_string(entry.value);
@@ -316,6 +359,24 @@ void tulosoma::loadBoard(const std::string& statistic, int count, const std::str
 
 void tulosoma::scrolltooup() {
   if (scrollview) scrollview->scrollToTop();
+}
+
+void tulosoma::showpreviousboard() {
+  if (!shownMode_) {
+    log::info("only the daily, weekly and monthly boards have earlier versions");
+    return;
+  }
+  const ModeBoardDef& board = *shownMode_;
+  if (shownPast_) loadBoard(board.statistic, kTopCount, board.header);
+  else if (shownVersion_ > 0) loadBoard(board.statistic, kTopCount, board.pastHeader, shownVersion_ - 1);
+}
+
+// The control for the previous board is there only while a restarting board is shown, captioned for the
+// way it goes.
+void tulosoma::showBoardChoice() {
+  if (!previoustext) return;
+  previoustext->setText(shownMode_ ? (shownPast_ ? shownMode_->current : shownMode_->previous) : "");
+  if (GameObject* control = previoustext->gameObject().parent()) control->setActive(shownMode_ != nullptr);
 }
 
 // ---- the cloud record ------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 // logs one warning and does nothing).
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,8 +38,8 @@ std::int32_t statisticValue(float record);
 // The install key from the profile, made and stored the first time it is asked for.
 std::string installKeyOf(ProfileStore& profile);
 // The asking player's place on a board, "You: 1,234th of 56,789", and when the board starts afresh,
-// when it does.
-std::string placeLine(const backend::LeaderboardReply& reply);
+// when it does (for a past version: when it ended).
+std::string placeLine(const backend::LeaderboardReply& reply, bool past = false);
 
 class tulosoma : public Component {
   MOPO_COMPONENT(tulosoma)
@@ -50,6 +51,7 @@ class tulosoma : public Component {
   int howmanys = 0;
   Ref<ui::Dropdown> m_Dropdown;
   Ref<ui::ScrollView> scrollview;       // scene value: "Scroll Viewranking", where there is one
+  Ref<ui::Text> previoustext;           // scene value: the caption of the control for the previous board
   std::string coins = "0";              // the last "coins" restored from the cloud record
 
   void start() override;
@@ -72,6 +74,8 @@ class tulosoma : public Component {
   Routine lataaleaderiakohtac();
   Routine lataaleaderiakohtacc();
   void scrolltooup();
+  // On a daily, weekly or monthly board: the version before it (yesterday's, ...), and back again.
+  void showpreviousboard();
 
   // The cloud record: a copy of the balance and the chosen bike. These send on the latest login of this
   // run; none logs in itself.
@@ -92,10 +96,17 @@ class tulosoma : public Component {
   void showMode(const ModeBoardDef& board);
   void saveUserData(std::string_view key, const char* successLine);
   void restoreCoins(const backend::UserDataReply& reply);
-  void loadBoard(const std::string& statistic, int count, const std::string& firstText);
+  void loadBoard(const std::string& statistic, int count, const std::string& firstText,
+                 std::optional<std::int64_t> version = std::nullopt);
+  void showBoardChoice();
+  void fitBoard();
   net::BackendClient* client();
 
   ProfileStore* profile_ = nullptr;
+  // The restarting board the label shows, if any: which, its version, and whether that is a past one.
+  const ModeBoardDef* shownMode_ = nullptr;
+  std::int64_t shownVersion_ = 0;
+  bool shownPast_ = false;
 };
 
 }  // namespace mopo

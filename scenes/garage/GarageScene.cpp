@@ -596,6 +596,15 @@ void buildNameMenu(GameObject& canvas, GameObject& menu) {
   buildRecoveryCode(c);
 }
 
+// A button on the board card that runs one of the board client's operations.
+GameObject& boardButton(GameObject& parent, const char* name, const char* caption, Vec2 size, Vec3 at,
+                        tulosoma& client, void (tulosoma::*operation)()) {
+  GameObject& o = faceButton(parent, name, size, at, kBlue, kBlueLip, 14);
+  label(o, "Text", caption, size, 24, {0, 2, 0});
+  ui::bind(o.getComponent<ui::Button>()->onClick, client.gameObject(), operation);
+  return o;
+}
+
 void buildLeaderboards(GameObject& canvas, GameObject& menu) {
   GameObject& panel = panelRoot(canvas, garagenames::leaderboardmenu, true);
   GameObject& c = card(panel, "rankcard", {860, 600}, {0, -10, 0}, "LEADERBOARDS");
@@ -604,17 +613,36 @@ void buildLeaderboards(GameObject& canvas, GameObject& menu) {
   std::vector<std::string> boards{"Overall record"};
   for (int b = 0; b < kBikeCount; ++b) boards.push_back(std::string(bikeDef(b).name));
   GameObject& list =
-      ui::makeDropdown(c, garagenames::Dropdownranking, std::move(boards), {460, 64}, {0, 170, 0});
+      ui::makeDropdown(c, garagenames::Dropdownranking, std::move(boards), {330, 64}, {-235, 170, 0});
   list.getComponent<ui::Dropdown>()->itemHeight = 30;  // all fifteen boards fit below the box at 16:9
   GameObject& view = ui::makeScrollView(c, "Scroll Viewranking", {760, 340}, 340, {0, -50, 0});
   box(view, {760, 340}, Color::rgb(0x000000, 0.25f), 16, true);
   GameObject* content = view.getComponent<ui::ScrollView>()->contentObject();
   // The back-end client sits on the chooser and writes the board into the scroll view's text.
   auto& client = list.addComponent<tulosoma>();
-  client.leadertext = &label(*content, "Text", "Pick a board to see the best riders.", {720, 60}, 28, {0, 140, 0},
+  // The rows read down from the view's top left; the client grows the content to fit them.
+  client.leadertext = &label(*content, "Text", "Pick a board to see the best riders.", {700, 316}, 28, {0, 0, 0},
                             Color::rgb(0xC8D2DE), false);
+  client.leadertext->align = HAlign::Left;
+  client.leadertext->valign = VAlign::Top;
   client.scrollview = view.getComponent<ui::ScrollView>();
-  client.placetext = &label(c, garagenames::rankplace, "", {760, 56}, 24, {0, -254, 0}, kGold, false);
+  client.placetext = &label(c, garagenames::rankplace, "", {560, 56}, 24, {-90, -254, 0}, kGold, false);
+
+  // The boards that start afresh, beside the chooser of the lasting ones.
+  boardButton(c, garagenames::rankdaily, "DAILY", {140, 64}, {15, 170, 0}, client, &tulosoma::gotoleadernowsaveta2b);
+  boardButton(c, garagenames::rankweekly, "WEEKLY", {140, 64}, {165, 170, 0}, client,
+              &tulosoma::gotoleadernowsaveta2bcc);
+  boardButton(c, garagenames::rankmonthly, "MONTHLY", {140, 64}, {315, 170, 0}, client,
+              &tulosoma::gotoleadernowsaveta2bc);
+  // Yesterday's (last week's, last month's) board and back; the button is there only while such a board
+  // is shown, in a place that always is.
+  GameObject& place = object(c.scene(), garagenames::rankprevious, {320, -254, 0}, &c);
+  GameObject& previous =
+      boardButton(place, "previousbutton", "", {190, 56}, {0, 0, 0}, client, &tulosoma::showpreviousboard);
+  client.previoustext = previous.findChild(Name("Text"))->getComponent<ui::Text>();
+  previous.setActive(false);
+  // Back to the first rows of a long board, at the view's top corner where the rows end short.
+  boardButton(view, garagenames::ranktop, "TOP", {84, 48}, {326, 134, 0}, client, &tulosoma::scrolltooup);
 }
 
 // ---- daily bonus -----------------------------------------------------------------------------------

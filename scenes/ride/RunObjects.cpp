@@ -153,6 +153,33 @@ struct ResultPanel {
   ui::Button& garage;
 };
 
+// The back-end client and its board on a dark card of their own, so the rows read over any scenery: right
+// of the panel in landscape (in the room a 1280-wide screen leaves, above the pedals and under the HUD
+// buttons), above the panel held upright, where the sky is clear. The special modes' run end fills it.
+void buildResultBoard(Scene& scene, GameObject& panel) {
+  constexpr Vec2 kCard{300, 290};
+  GameObject& card = object(scene, "tuloscard", {486, 75, 0}, &panel);
+  auto& back = card.addComponent<ui::Image>();
+  back.size = kCard;
+  back.color = Color::rgb(0x101830, 0.72f);
+  back.cornerRadius = 14;
+  back.raycastTarget = false;
+  // Held upright: centred between the HUD's top row and the panel's top edge.
+  ui::placeWhenTall(card, {0, 0.5f}, {0, -255});
+
+  GameObject& board = ui::makeLabel(card, ridenames::tulos, "", {kCard.x - 20, 230}, 17.f, {0, 20, 0});
+  textOf(board).align = HAlign::Left;
+  textOf(board).valign = VAlign::Top;
+  textOf(board).outline = true;
+  auto& client = board.addComponent<tulosoma>();
+  client.leadertext = &textOf(board);
+  // The player's own place, and when the board starts afresh.
+  GameObject& place = ui::makeLabel(card, "tulosplace", "", {kCard.x - 20, 40}, 15.f, {0, -118, 0});
+  textOf(place).color = Color::rgb(0xFFE27A);
+  textOf(place).outline = true;
+  client.placetext = &textOf(place);
+}
+
 ResultPanel buildResultPanel(Scene& scene, GameObject& canvas) {
   GameObject& panel = object(scene, ridenames::voittopanel, kPanelHidden, &canvas);
 
@@ -197,15 +224,7 @@ ResultPanel buildResultPanel(Scene& scene, GameObject& canvas) {
   textOf(text).bold = true;
   textOf(text).outline = true;
 
-  // The back-end client and its board, beside the panel: the special modes' run end fills it.
-  // It fills the room right of the 660-wide panel on a 1280-wide screen.
-  GameObject& board = ui::makeLabel(panel, ridenames::tulos, "", {296, 460}, 20.f, {488, 0, 0});
-  textOf(board).align = HAlign::Left;
-  textOf(board).valign = VAlign::Top;
-  textOf(board).outline = true;
-  board.addComponent<tulosoma>().leadertext = &textOf(board);
-  // Held upright there is no room beside the panel: the board's rows start under it instead.
-  ui::placeWhenTall(board, {0, -0.5f}, {0, 75});
+  buildResultBoard(scene, panel);
 
   GameObject& next = ui::makeButton(panel, ridenames::nextlevelbutton, "Next", {250, 84}, {140, -272, 0});
   if (GameObject* label = next.findChild(Name("Text"))) label->setName(ridenames::nextlevelbuttontext);

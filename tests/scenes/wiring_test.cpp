@@ -127,6 +127,17 @@ void unresolvedBindings(const GameObject& o, std::vector<std::string>& out) {
   for (const auto& child : o.children()) unresolvedBindings(*child, out);
 }
 
+// Every binding in the object tree as "object -> operation".
+void boundOperations(const GameObject& o, std::vector<std::string>& out) {
+  for (const auto& c : o.components()) {
+    if (auto* element = dynamic_cast<const ui::UiElement*>(c.get()))
+      element->forEachEvent([&](const char*, const ui::UiEvent& e) {
+        for (const ui::Binding& b : e.bindings()) out.push_back(o.name() + " -> " + b.operation.str());
+      });
+  }
+  for (const auto& child : o.children()) boundOperations(*child, out);
+}
+
 // Loads a scene in a fresh game, as a returning player (so the garage stays the garage) with `track`
 // stored for the riding scene's mode, and runs it past its start. Developer tools are on, so the
 // garage's money button is wired and checked too.
@@ -183,6 +194,19 @@ TEST_F(SceneWiring, EveryRegisteredSceneResolvesItsBindingsAndNames) {
     expectWired(run(index), it == namesByScene().end() ? std::vector<std::string>{} : it->second,
                 tagsOf(index));
   }
+}
+
+// The board operations that belong on controls are on the garage's: the restarting boards, the previous
+// version of the one shown, back to the board's top, and the cloud record.
+TEST_F(SceneWiring, GarageControlsCarryTheBoardAndCloudOperations) {
+  Scene& s = run(kGarageScene);
+  std::vector<std::string> bound;
+  for (const auto& root : s.roots()) boundOperations(*root, bound);
+  for (const char* binding :
+       {"rankdaily -> gotoleadernowsaveta2b", "rankweekly -> gotoleadernowsaveta2bcc",
+        "rankmonthly -> gotoleadernowsaveta2bc", "previousbutton -> showpreviousboard", "ranktop -> scrolltooup",
+        "cloudsave -> tallennarahat", "cloudsave -> tallennaomattiedot", "cloudload -> lataarahat"})
+    EXPECT_NE(std::find(bound.begin(), bound.end(), binding), bound.end()) << binding;
 }
 
 TEST_F(SceneWiring, EveryRidingModeHasTheNamesItsRulesFind) {

@@ -19,8 +19,10 @@
 #include "engine/net/backend/BackendClient.h"
 #include "engine/net/backend/InstallKey.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "game/online/recoverycode.h"
+#include "game/garage/GarageNames.h"
 #include "game/online/tulosoma.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
@@ -77,12 +79,22 @@ class Tulosoma : public ::testing::Test {
       backend.runCompleted();
     }
   }
+  // The real garage, as a returning player, with its RANKS panel open.
+  Scene& openRanks() {
+    runtime.profile().setInt(keys::tutotehty, 1);
+    EXPECT_TRUE(engine().loadSceneNow(0));
+    runtime.frames(40);
+    Scene& garage = *engine().scene();
+    EXPECT_TRUE(runtime.uiInput().clickElement(*garage.find(Name("rankingbutton"))));
+    settle();
+    return garage;
+  }
   bool logged(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
   // Another player on the boards, with no display name.
-  void otherPlayer(const std::string& statistic, int value) {
+  void otherPlayer(const std::string& statistic, int value, const std::string& id = "another-players-id") {
     net::BackendClient other(engine(), server.url());
     other.login(
-        "another-players-id", true,
+        id, true,
         [&](const backend::LoginReply&) {
           other.updateStatistics({{statistic, value}}, [](const backend::Json&) {}, [](const backend::Error&) {});
         },
@@ -331,6 +343,88 @@ TEST_F(Tulosoma, BoardShowsThePlayersOwnPlaceAndWhenItStartsAfresh) {
   const std::string daily = place();
   EXPECT_EQ(daily.rfind("You: 1st of 2\nStarts afresh ", 0), 0u) << daily;
   EXPECT_TRUE(daily.ends_with(", 00:00 UTC")) << daily;
+}
+
+// The RANKS panel of the real garage offers the boards that start afresh: each shows its top ten, the
+// player's place and when it starts afresh, and a control for its previous version and back.
+TEST_F(Tulosoma, RanksPanelShowsTheRestartingBoardsAndTheirPreviousVersions) {
+  Scene& garage = openRanks();
+  auto text = [&](const char* name) { return garage.find(Name(name))->getComponentInChildren<ui::Text>(true)->text; };
+  auto click = [&](const char* name) {
+    GameObject* o = garage.find(Name(name));
+    if (o->name() == garagenames::rankprevious) o = o->child(0);
+    EXPECT_TRUE(runtime.uiInput().clickElement(*o)) << name;
+    settle();
+  };
+  GameObject& previous = *garage.find(Name(garagenames::rankprevious))->child(0);
+  GameObject& boardLabel = *garage.find(Name("Scroll Viewranking"))->getComponent<ui::ScrollView>()->contentObject()->child(0);
+  auto board = [&] { return boardLabel.getComponent<ui::Text>()->text; };
+  EXPECT_FALSE(previous.activeSelf());
+
+  struct Case {
+    const char* button;
+    const char* statistic;
+    const char* header;
+    const char* previousCaption;
+    const char* pastHeader;
+    const char* backCaption;
+  };
+  const std::vector<Case> cases = {
+      {garagenames::rankdaily, "dailywheelie", "Daily Top 10", "Yesterday", "Yesterday's Top 10", "Today"},
+      {garagenames::rankweekly, "packet", "Weekly Top 10", "Last week", "Last Week's Top 10", "This week"},
+      {garagenames::rankmonthly, "chase", "Monthly Top 10", "Last month", "Last Month's Top 10", "This month"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    otherPlayer(c.statistic, 7);
+    click(c.button);
+    EXPECT_EQ(board(), std::string(c.header) + "\n1.   Noname:    7 M.");
+    EXPECT_EQ(text(garagenames::rankplace).rfind("You: not on this board yet\nStarts afresh ", 0), 0u)
+        << text(garagenames::rankplace);
+    ASSERT_TRUE(previous.activeSelf());
+    EXPECT_EQ(text(garagenames::rankprevious), c.previousCaption);
+
+    click(garagenames::rankprevious);  // nobody rode the version before this test
+    EXPECT_EQ(board(), c.pastHeader);
+    EXPECT_NE(text(garagenames::rankplace).find("\nEnded "), std::string::npos) << text(garagenames::rankplace);
+    EXPECT_EQ(text(garagenames::rankprevious), c.backCaption);
+    click(garagenames::rankprevious);
+    EXPECT_EQ(board(), std::string(c.header) + "\n1.   Noname:    7 M.");
+  }
+  // A board that never restarts has no previous version to offer.
+  garage.find(Name(garagenames::Dropdownranking))->getComponent<tulosoma>()->DropdownValueChanged(0);
+  settle();
+  EXPECT_FALSE(previous.activeSelf());
+}
+
+// The riding scene's result board has the place line too, so a daily run's end says when its board
+// starts afresh.
+TEST_F(Tulosoma, ResultBoardOfTheRidingSceneSaysWhenItStartsAfresh) {
+  otherPlayer("dailywheelie", 95);
+  runtime.profile().setInt(keys::tutotehty, 1);
+  runtime.profile().setInt(keys::maa, 998);
+  ASSERT_TRUE(engine().loadSceneNow(1));
+  runtime.frames(30);
+  client().gotoleadernowsaveta2b();
+  settle();
+  EXPECT_EQ(label(), "Daily Top 10\n1.   Noname:    95 M.");
+  const std::string place = engine().scene()->find(Name("tulosplace"))->getComponent<ui::Text>()->text;
+  EXPECT_EQ(place.rfind("You: not on this board yet\nStarts afresh ", 0), 0u) << place;
+}
+
+// A long board scrolls: its view grows to every row, a new load starts at the first, and the TOP button
+// brings a scrolled board back there.
+TEST_F(Tulosoma, RanksPanelScrollsALongBoardAndBackToItsTop) {
+  for (int n = 0; n < 30; ++n) otherPlayer("0", 100 + n, "scrolling-player-" + std::to_string(n));
+  Scene& garage = openRanks();
+  auto& view = *garage.find(Name("Scroll Viewranking"))->getComponent<ui::ScrollView>();
+  garage.find(Name(garagenames::Dropdownranking))->getComponent<tulosoma>()->DropdownValueChanged(0);
+  settle();
+  EXPECT_GT(view.contentHeight(), 31 * 28.f);  // a blank first line and thirty rows of 28-point text
+  EXPECT_FLOAT_EQ(view.scrollPosition(), 1.f);
+  view.setScrollPosition(0.f);
+  ASSERT_LT(view.scrollPosition(), 0.5f);
+  EXPECT_TRUE(runtime.uiInput().clickElement(*garage.find(Name(garagenames::ranktop))));
+  EXPECT_FLOAT_EQ(view.scrollPosition(), 1.f);
 }
 
 // The recovery code shows the install key; a typed code moves the accounts here, a bad one changes nothing.
