@@ -159,6 +159,25 @@ TEST_P(ScreenShapes, RideKeepsTheBikeInViewClearOfThePedals) {
   EXPECT_LE(ahead.x + ahead.w, all.x + all.w) << shape(screen);
 }
 
+// The result panel's board stands on the screen, clear of the panel, the pedals and the HUD buttons,
+// beside the panel or above it.
+TEST_P(ScreenShapes, ResultBoardStandsClearOfThePanelPedalsAndButtons) {
+  game.profile().setInt(keys::tutotehty, 1);
+  game.profile().setInt(keys::maa, 998);
+  ASSERT_TRUE(game.loadScene("1"));
+  game.frames(60);
+  at("voittopanel").setLocalPosition({0, 0, 0});
+  game.frames(2);
+  const Rect board = canvasRect("tuloscard");
+  const Rect all = visible();
+  EXPECT_GE(board.x, all.x) << shape(screen);
+  EXPECT_LE(board.x + board.w, all.x + all.w) << shape(screen);
+  EXPECT_GE(board.y, all.y) << shape(screen);
+  EXPECT_LE(board.y + board.h, all.y + all.h) << shape(screen);
+  for (const char* name : {"voittobackimage", "Accelerator", "FlipLeft", "pausebutton", "zoombutton"})
+    EXPECT_FALSE(overlap(board, canvasRect(name))) << name << " on " << shape(screen);
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenShapes, ::testing::ValuesIn(kScreens),
                          [](const ::testing::TestParamInfo<Screen>& info) { return shape(info.param); });
 
