@@ -61,7 +61,7 @@ void LobbyMainPanel::start() {
   // Every member follows the master into the race scene.
   online::followMasterScenes(engine());
   online::listenToRooms(engine(), this);
-  listening_ = true;
+  listeningTo_ = &engine();
   cachedRoomList.clear();
   roomListEntries.clear();
   playerListEntries.clear();
@@ -72,9 +72,13 @@ void LobbyMainPanel::start() {
   OnLoginButtonClicked();
 }
 
-void LobbyMainPanel::onDestroy() {
-  if (listening_) online::stopListeningToRooms(engine(), this);
-  listening_ = false;
+LobbyMainPanel::~LobbyMainPanel() { stopListening(); }
+
+void LobbyMainPanel::onDestroy() { stopListening(); }
+
+void LobbyMainPanel::stopListening() {
+  if (listeningTo_) online::stopListeningToRooms(*listeningTo_, this);
+  listeningTo_ = nullptr;
 }
 
 // ---- operations ------------------------------------------------------------------------------------

@@ -48,6 +48,7 @@ class LobbyMainPanel : public Component, public net::rooms::RoomListener {
   std::map<std::string, Ref<GameObject>> roomListEntries;
   std::map<std::uint32_t, Ref<GameObject>> playerListEntries;
 
+  ~LobbyMainPanel() override;
   void start() override;
   void onDestroy() override;
 
@@ -93,8 +94,12 @@ class LobbyMainPanel : public Component, public net::rooms::RoomListener {
   void refreshStartButton();
   const std::string* rowPicture(int index) const;
 
+  void stopListening();
+
   ProfileStore* profile_ = nullptr;
-  bool listening_ = false;
+  // Kept from start: a scene that is discarded whole removes its components without onDestroy, and the
+  // session must never call a panel that has gone.
+  Engine* listeningTo_ = nullptr;
 };
 
 }  // namespace mopo
