@@ -27,6 +27,7 @@
 #include "game/profile/ProfileKeys.h"
 #include "game/tracks/trackmanager.h"
 #include "scenes/GameRuntime.h"
+#include "engine/net/rooms/RoomNetwork.h"
 #include "services/rooms/RoomService.h"
 
 namespace mopo {
@@ -36,16 +37,21 @@ namespace n = lobbynames;
 using net::rooms::RoomClient;
 
 // One player's game: a runtime with its own connection to the service, in the lobby.
+RuntimeConfig onService(std::uint16_t port) {
+  RuntimeConfig config;
+  config.rooms = {"127.0.0.1", port, "1", 3000};
+  return config;
+}
+
 struct Device {
   GameRuntime game;
-  std::unique_ptr<RoomClient> rooms;
+  RoomClient* rooms;
 
-  Device(std::uint16_t port, const std::string& name) {
-    rooms = std::make_unique<RoomClient>(game.engine(), net::rooms::RoomClientSettings{"127.0.0.1", port, "1", 3000});
-    game.engine().services().provide(rooms.get());
+  Device(std::uint16_t port, const std::string& name) : game(onService(port)), rooms(&game.rooms().client()) {
     game.profile().setString(keys::myname, name);
+    // The race scene is another part's content; where it is not built, an empty one stands in.
+    if (!game.engine().sceneIndex(n::onlineScene)) game.engine().registerScene(3, n::onlineScene, [](Scene&) {});
   }
-  ~Device() { game.engine().unloadScene(); }
 
   void openLobby() { ASSERT_TRUE(game.engine().loadSceneNow(kLobbyScene)); }
   Scene& scene() { return *game.engine().scene(); }
@@ -296,6 +302,34 @@ TEST_F(LobbyRooms, TheStartButtonIsTheMastersAndWaitsForEveryone) {
   c.tap(*c.ownRow()->PlayerReadyButton);
   ASSERT_TRUE(settle([&] { return b.startShown(); }));
   EXPECT_FALSE(c.startShown());
+}
+
+TEST_F(LobbyRooms, TheMastersStartLoadsTheRaceForEveryMemberAndTheRoomStaysOpen) {
+  Device& a = device("Anna");
+  Device& b = device("Ben");
+  ASSERT_TRUE(connected(a) && connected(b));
+  a.game.profile().setInt(keys::multitrackis, 2);
+  ASSERT_TRUE(create(a, "Fast"));
+  ASSERT_TRUE(joinFromList(b, "x2t-Fast"));
+  ASSERT_TRUE(settle([&] { return a.ownRow() && b.ownRow() && a.ownRow()->started() && b.ownRow()->started(); }));
+  a.tap(*a.ownRow()->PlayerReadyButton);
+  b.tap(*b.ownRow()->PlayerReadyButton);
+  ASSERT_TRUE(settle([&] { return a.startShown(); }));
+  a.tap(*a.lobby().StartGameButton);
+  ASSERT_TRUE(settle([&] { return a.scene().name() == n::onlineScene && b.scene().name() == n::onlineScene; }));
+  EXPECT_EQ(a.rooms->room()->scene, n::onlineScene);
+  EXPECT_TRUE(a.rooms->room()->open);
+  EXPECT_TRUE(a.rooms->room()->visible);
+
+  // A player who comes later still finds the room and goes straight into the race.
+  Device& c = device("Cleo");
+  ASSERT_TRUE(connected(c));
+  ASSERT_TRUE(c.showing(n::SelectionPanel));
+  c.tap(n::RoomListButton);
+  ASSERT_TRUE(settle([&] { return c.lobby().roomListEntries.count("x2t-Fast") > 0; }));
+  c.tap(*c.lobby().roomListEntries.at("x2t-Fast")->findChild(Name(n::JoinRoomButton)));
+  ASSERT_TRUE(settle([&] { return c.scene().name() == n::onlineScene; }));
+  EXPECT_EQ(c.game.profile().getInt(keys::multitrackis), 2);
 }
 
 TEST_F(LobbyRooms, JoinRandomFindsAnOpenRoomOrOpensAFreshOne) {
