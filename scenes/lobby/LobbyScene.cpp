@@ -84,6 +84,10 @@ GameObject& buildPlayerRow(Scene& scene, GameObject* parent) {
   GameObject& row = scene.createObject(n::PlayerListEntryTemplate, parent);
   box(row, kPlayerRow, kRow, 16);
   auto& entry = row.addComponent<PlayerListEntry>();
+  // An empty ring until the player is ready; the green mark covers it then.
+  GameObject& waiting = object(row, "waiting", {-262, 0, 0});
+  box(waiting, {44, 44}, Color::rgb(0x14183F), 22);
+  label(waiting, "dots", "...", {44, 40}, 20, {0, 4, 0}, kSoft, false);
   GameObject& mark = object(row, n::PlayerReadyImage, {-262, 0, 0});
   box(mark, {44, 44}, kGreen, 22).lip = kGreenLip;
   label(mark, "tick", "OK", {44, 40}, 20, {0, 1, 0});
@@ -225,6 +229,9 @@ void buildInsideRoom(GameObject& lobby, LobbyMainPanel& rules) {
   rules.PlayerListContent = &content;
   lobbyButton(c, n::LeaveGameButton, "LEAVE", {200, 80}, {-190, -228, 0}, kRed, kRedLip, lobby,
               &LobbyMainPanel::OnLeaveGameButtonClicked, 34);
+  // The start button covers this once it shows on the master's device.
+  label(c, "starthint", "When everyone is ready,\nthe host starts the race.", {330, 80}, 22, {105, -226, 0}, kSoft,
+        false);
   GameObject& start = lobbyButton(c, n::StartGameButton, "START RACE", {330, 88}, {105, -226, 0}, kGreen,
                                   kGreenLip, lobby, &LobbyMainPanel::OnStartGameButtonClicked, 38);
   start.addComponent<Animation>().addClip(AnimationClip::scalePulse("Breathe", 1.4f, 1.06f).looping());
