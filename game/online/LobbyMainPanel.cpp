@@ -1,5 +1,6 @@
 #include "game/online/LobbyMainPanel.h"
 
+#include <cctype>
 #include <variant>
 #include <vector>
 
@@ -187,7 +188,11 @@ void LobbyMainPanel::onConnected() {
 
 void LobbyMainPanel::onDisconnected(net::rooms::Reason, const std::string& text) {
   // Nothing to show but the login panel, whose button tries again.
-  if (LoginStatus) LoginStatus->text = text.empty() ? "Cannot reach the room service" : text;
+  if (LoginStatus) {
+    std::string said = text.empty() ? "cannot reach the room service" : text;
+    said[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(said[0])));
+    LoginStatus->text = said;
+  }
   OnLeftLobby();
   ClearPlayerRows();
   SetActivePanel(lobbynames::LoginPanel);

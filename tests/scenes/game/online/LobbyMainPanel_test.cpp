@@ -388,6 +388,21 @@ TEST_F(LobbyRooms, BackLeavesTheListingAndAFailedJoinReturnsToTheChoice) {
   EXPECT_EQ(b.rooms->room(), nullptr);
 }
 
+TEST_F(LobbyRooms, TheGarageButtonLeavesTheServiceForGood) {
+  Device& a = device("Anna");
+  Device& b = device("Ben");
+  ASSERT_TRUE(connected(a) && connected(b));
+  ASSERT_TRUE(create(a, "Fast"));
+  ASSERT_TRUE(joinFromList(b, a.rooms->room()->name));
+  ASSERT_TRUE(settle([&] { return a.row(b.rooms->actor()) != nullptr; }));
+  const std::uint32_t actorB = b.rooms->actor();
+  b.tap(n::GarageButton);
+  // Gone from the room at once, not kept for a rejoin.
+  ASSERT_TRUE(settle([&] { return b.scene().index() == kGarageScene && !a.row(actorB); }));
+  EXPECT_FALSE(b.rooms->connected());
+  EXPECT_EQ(a.rooms->room()->players.size(), 1u);
+}
+
 TEST_F(LobbyRooms, TheRidingSetUpTakesTheTrackFromTheRoomItIsIn) {
   Device& a = device("Anna");
   ASSERT_TRUE(connected(a));
