@@ -18,8 +18,10 @@ void RowStack::lateUpdate() {
   std::vector<GameObject*> rows;
   for (const auto& c : gameObject().children())
     if (!c->removed()) rows.push_back(c.get());
-  if (static_cast<int>(rows.size()) == laidOut_) return;
-  laidOut_ = static_cast<int>(rows.size());
+  const auto same = [](GameObject* row, const Ref<GameObject>& was) { return was.get() == row; };
+  if (!first_ && std::equal(rows.begin(), rows.end(), laidOut_.begin(), laidOut_.end(), same)) return;
+  first_ = false;
+  laidOut_.assign(rows.begin(), rows.end());
   const float height = std::max(minHeight, step * static_cast<float>(rows.size()));
   auto* area = gameObject().getComponent<ui::UiElement>();
   if (area) area->size.y = height;

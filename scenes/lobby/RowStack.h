@@ -2,7 +2,10 @@
 // Stacks the rows under a scroll view's content from the top, one `step` apart in child order, and
 // makes the content as tall as its rows so the view scrolls through them. Rows come and go while the
 // lobby runs; the stack follows on the next frame.
+#include <vector>
+
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 
 namespace mopo {
 
@@ -15,7 +18,10 @@ class RowStack : public Component {
   void lateUpdate() override;
 
  private:
-  int laidOut_ = -1;
+  // The rows as last laid out: rows removed and others added between two looks can be as many, and a
+  // new row can sit where a removed one was.
+  std::vector<Ref<GameObject>> laidOut_;
+  bool first_ = true;
 };
 
 }  // namespace mopo
