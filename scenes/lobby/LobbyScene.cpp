@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/audio/AudioSourceComponent.h"
 #include "engine/core/Engine.h"
 #include "engine/fx/Animation.h"
 #include "engine/render/Camera.h"
@@ -60,6 +61,23 @@ void buildWorld(Scene& scene) {
   kit::sprite(kit::object(scene, "cloud2", {4.8f, 2.9f, 0}, &world), "cloud", {1.8f, 1.1f}, -95);
 }
 
+// Every button clicks when pressed.
+void addClicks(GameObject& o, const Ref<AudioSourceComponent>& source, const audio::AudioClip& clip) {
+  if (auto* button = o.getComponent<ui::Button>()) {
+    button->onPress.listen([source, &clip](const Arg&) {
+      if (source) source->playOneShot(clip, 0.7f);
+    });
+  }
+  for (const auto& child : o.children()) addClicks(*child, source, clip);
+}
+
+void addClicks(GameObject& root) {
+  const audio::AudioClip* click = kit::clipOf(root.scene(), sounds::kButtonClick);
+  if (!click) return;
+  GameObject& holder = object(root, "uisound", {});
+  addClicks(root, &holder.addComponent<AudioSourceComponent>(), *click);
+}
+
 // ---- row templates ---------------------------------------------------------------------------------
 
 // A room: the track's picture on child 0, the name, the count and the join button.
@@ -76,6 +94,7 @@ GameObject& buildRoomRow(Scene& scene, GameObject* parent) {
   entry.RoomPlayersText->align = HAlign::Left;
   GameObject& join = captionButton(row, n::JoinRoomButton, "JOIN", {140, 72}, {212, 0, 0}, kGreen, kGreenLip, 32);
   ui::bind(join.getComponent<ui::Button>()->onClick, row, &RoomListEntry::OnJoinRoomButtonClicked);
+  addClicks(row);
   return row;
 }
 
@@ -99,6 +118,7 @@ GameObject& buildPlayerRow(Scene& scene, GameObject* parent) {
   entry.PlayerReadyButtonText = &label(ready, "Text", "Ready?\nPress me!", {180, 60}, 21, {0, 1, 0});
   entry.PlayerReadyButton = &ready;
   ui::bind(ready.getComponent<ui::Button>()->onClick, row, &PlayerListEntry::OnReadyButtonClicked);
+  addClicks(row);
   return row;
 }
 
@@ -171,6 +191,8 @@ void buildCreateRoom(GameObject& lobby, LobbyMainPanel& rules) {
   label(c, "namecaption", "Room name", {560, 32}, 24, {0, 72, 0}, kSoft, false).align = HAlign::Left;
   GameObject& name = ui::makeInputField(c, n::RoomNameInputField, "Room name", {560, 72}, {0, 28, 0});
   rules.RoomNameInputField = name.getComponent<ui::InputField>();
+  // The service takes names of up to 64 characters, and the track prefix takes four.
+  rules.RoomNameInputField->setCharacterLimit(60);
   rules.huoneennimi = &name;
   label(c, "maxcaption", "Players (2 to 16)", {560, 32}, 24, {0, -36, 0}, kSoft, false).align = HAlign::Left;
   GameObject& max = ui::makeInputField(c, n::MaxPlayersInputField, "2-16", {200, 72}, {-180, -80, 0});
@@ -269,6 +291,7 @@ void buildLobbyScene(Scene& scene) {
   buildInsideRoom(lobby, rules);
   rules.LoginPanel->setActive(true);  // until the service answers
   buildTopBar(canvas);
+  addClicks(canvas);
 }
 
 void registerLobbyScene(Engine& engine) {
