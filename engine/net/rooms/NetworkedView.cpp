@@ -104,6 +104,11 @@ void NetworkedView::rpc(const std::string& method, const std::vector<Value>& arg
 }
 
 void NetworkedView::runRpc(const std::string& method, const RpcCall& call) {
+  // A copy built this frame hears its calls once its components have registered their handlers.
+  if (!started()) {
+    earlyCalls_.push_back({method, call});
+    return;
+  }
   for (const Handler& h : handlers_)
     if (h.method == method) {
       const RpcHandler run = h.run;  // a handler may register others
@@ -128,7 +133,25 @@ void NetworkedView::writeRecord(std::vector<Value>& out, const StreamInfo& info)
   for (Entry& e : observed_) e.observed->serialize(record, info);
 }
 
+void NetworkedView::lateUpdate() {
+  if (hasEarlyRecord_) {
+    hasEarlyRecord_ = false;
+    const std::vector<Value> record = std::move(earlyRecord_);
+    readRecord(record, earlyInfo_);
+  }
+  if (earlyCalls_.empty()) return;
+  std::vector<EarlyCall> calls;
+  calls.swap(earlyCalls_);
+  for (const EarlyCall& c : calls) runRpc(c.method, c.call);
+}
+
 bool NetworkedView::readRecord(std::span<const Value> values, const StreamInfo& info) {
+  if (!started()) {
+    earlyRecord_.assign(values.begin(), values.end());
+    earlyInfo_ = info;
+    hasEarlyRecord_ = true;
+    return true;
+  }
   // The record must have the shape this device's components write, or none of it is read.
   shape_.clear();
   writeRecord(shape_, info);
