@@ -219,6 +219,7 @@ void RoomNetwork::onDisconnected(Reason reason, const std::string& text) {
 }
 
 void RoomNetwork::onRefused(MessageType request, Reason reason, const std::string& text) {
+  lastRefusal_ = text;
   if (request == MessageType::CreateObject && !outgoing_.empty()) {
     // Answers come in the order of the requests, so the oldest unconfirmed object is the refused one.
     Outgoing refused = std::move(outgoing_.front());
