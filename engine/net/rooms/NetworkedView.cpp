@@ -118,8 +118,8 @@ void NetworkedView::runRpc(const std::string& method, const RpcCall& call) {
 }
 
 bool NetworkedView::sendDue(double now) {
-  const double rate = std::clamp(std::isfinite(sendRate) ? static_cast<double>(sendRate) : 10.0, 0.001,
-                                 static_cast<double>(kMaxSendRate));
+  if (!(sendRate > 0)) return false;  // 0 (or less, or not a number) switches the stream off
+  const double rate = std::min(static_cast<double>(sendRate), static_cast<double>(kMaxSendRate));
   if (nextSend_ < 0) nextSend_ = now;
   if (now + 1e-9 < nextSend_) return false;
   // Catch up by one period at most: a long frame sends one record, not a burst.

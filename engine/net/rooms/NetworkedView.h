@@ -139,7 +139,7 @@ class NetworkedView : public Component {
   NetworkedView() = default;
   ~NetworkedView() override;
 
-  // Records per second the owner sends; a scene setting, held to (0, kMaxSendRate].
+  // Records per second the owner sends; a scene setting, held to at most kMaxSendRate. 0 sends none.
   float sendRate = 10.f;
 
   // Owned by this device's player. True on the creator's device from the moment instantiate() returns.

@@ -109,6 +109,7 @@ class RoomNetworkTest : public ::testing::Test {
     mopo::rooms::RoomServiceSettings s;
     s.log = [](std::string_view) {};
     s.lobbyUpdateMs = 0;
+    s.peerTimeoutMs = 800;  // a device that stops running frames this long counts as dropped
     service = std::make_unique<mopo::rooms::RoomService>(s);
     ASSERT_TRUE(service->start()) << service->error();
     log::setSink([this](log::Level level, std::string_view line) {
@@ -125,8 +126,9 @@ class RoomNetworkTest : public ::testing::Test {
     return *devices.back();
   }
 
-  // Runs frames on every device, each as long as the real time it took, until done() or the limit.
-  bool runUntil(const std::function<bool()>& done, double seconds = 5) {
+  // Runs frames on every device (or only those given), each as long as the real time it took, until
+  // done() or the limit.
+  bool runUntil(const std::function<bool()>& done, double seconds = 5, std::vector<Device*> only = {}) {
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
     auto last = Clock::now();
     while (!done()) {
@@ -135,7 +137,8 @@ class RoomNetworkTest : public ::testing::Test {
       const auto now = Clock::now();
       const float dt = std::chrono::duration<float>(now - last).count();
       last = now;
-      for (auto& d : devices) d->engine.frame(dt);
+      for (auto& d : devices)
+        if (only.empty() || std::find(only.begin(), only.end(), d.get()) != only.end()) d->engine.frame(dt);
     }
     return true;
   }
@@ -371,6 +374,36 @@ TEST_F(RoomNetworkTest, ScenesFollowTheMasterAndObjectsWaitForTheirScene) {
     EXPECT_EQ(v->ownerNickname(), "A");
     EXPECT_NEAR(v->gameObject().position().x, 3, 0.5f);
   }
+}
+
+// A device sent to the background drops out; coming back within the keep time it has its own object
+// again, still its own and streaming, and builds what was created meanwhile, nothing twice.
+TEST_F(RoomNetworkTest, ADroppedDeviceRejoinsWithItsObjectAndCatchesUp) {
+  Device& a = device("A");
+  Device& b = device("B");
+  meet({&a, &b}, true);
+  auto [mine, copy] = bikeOf(a, b);
+  ASSERT_TRUE(copy);
+  const std::uint32_t actor = a.client().actor();
+  const std::uint32_t id = mine->objectId();
+
+  ASSERT_TRUE(runUntil([&] { return !b.client().room()->player(actor)->active; }, 5, {&b}));
+  GameObject* other = b.network.instantiate("bike", {-5, 0, 0});
+  ASSERT_TRUE(other);
+  NetworkedView* theirs = other->getComponent<NetworkedView>();
+  ASSERT_TRUE(runUntil([&] { return theirs->objectId() != 0; }, 5, {&b}));
+
+  a.client().rejoin();
+  ASSERT_TRUE(runUntil([&] { return a.client().room() && a.network.view(theirs->objectId()); }));
+  EXPECT_EQ(a.client().actor(), actor);
+  EXPECT_EQ(a.network.view(id), mine);
+  EXPECT_TRUE(mine->isMine());
+  const auto& roots = a.engine.scene()->roots();
+  EXPECT_EQ(std::count_if(roots.begin(), roots.end(), [](const auto& o) { return o->name() == "bike"; }), 2);  // once each
+  EXPECT_EQ(b.network.view(id), copy);
+
+  mine->gameObject().getComponent<Rigidbody2D>()->setVelocity({3, 0});
+  ASSERT_TRUE(runUntil([&] { return copy->gameObject().position().x > 4; }));
 }
 
 // Listeners may come and go while an event is being told: one removed during it hears nothing more.
