@@ -104,6 +104,11 @@ void NetworkedView::rpc(const std::string& method, const std::vector<Value>& arg
 }
 
 void NetworkedView::runRpc(const std::string& method, const RpcCall& call) {
+  // A copy built this frame hears its calls once its components have registered their handlers.
+  if (!started()) {
+    earlyCalls_.push_back({method, call});
+    return;
+  }
   for (const Handler& h : handlers_)
     if (h.method == method) {
       const RpcHandler run = h.run;  // a handler may register others
@@ -113,8 +118,8 @@ void NetworkedView::runRpc(const std::string& method, const RpcCall& call) {
 }
 
 bool NetworkedView::sendDue(double now) {
-  const double rate = std::clamp(std::isfinite(sendRate) ? static_cast<double>(sendRate) : 10.0, 0.001,
-                                 static_cast<double>(kMaxSendRate));
+  if (!(sendRate > 0)) return false;  // 0 (or less, or not a number) switches the stream off
+  const double rate = std::min(static_cast<double>(sendRate), static_cast<double>(kMaxSendRate));
   if (nextSend_ < 0) nextSend_ = now;
   if (now + 1e-9 < nextSend_) return false;
   // Catch up by one period at most: a long frame sends one record, not a burst.
@@ -128,7 +133,25 @@ void NetworkedView::writeRecord(std::vector<Value>& out, const StreamInfo& info)
   for (Entry& e : observed_) e.observed->serialize(record, info);
 }
 
+void NetworkedView::lateUpdate() {
+  if (hasEarlyRecord_) {
+    hasEarlyRecord_ = false;
+    const std::vector<Value> record = std::move(earlyRecord_);
+    readRecord(record, earlyInfo_);
+  }
+  if (earlyCalls_.empty()) return;
+  std::vector<EarlyCall> calls;
+  calls.swap(earlyCalls_);
+  for (const EarlyCall& c : calls) runRpc(c.method, c.call);
+}
+
 bool NetworkedView::readRecord(std::span<const Value> values, const StreamInfo& info) {
+  if (!started()) {
+    earlyRecord_.assign(values.begin(), values.end());
+    earlyInfo_ = info;
+    hasEarlyRecord_ = true;
+    return true;
+  }
   // The record must have the shape this device's components write, or none of it is read.
   shape_.clear();
   writeRecord(shape_, info);

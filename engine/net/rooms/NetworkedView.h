@@ -52,10 +52,10 @@ class StreamRecord {
   bool isWriting() const { return writing_; }
   bool isReading() const { return !writing_; }
 
-  void writeInt(std::int32_t v) { put(Value{v}); }
-  void writeFloat(float v) { put(Value{v}); }
-  void writeBool(bool v) { put(Value{v}); }
-  void writeText(const std::string& v) { put(Value{v}); }
+  void writeInt(std::int32_t v) { put<std::int32_t>(v); }
+  void writeFloat(float v) { put<float>(v); }
+  void writeBool(bool v) { put<bool>(v); }
+  void writeText(const std::string& v) { put<std::string>(v); }
   void writeVec(Vec2 v) {
     writeFloat(v.x);
     writeFloat(v.y);
@@ -76,8 +76,9 @@ class StreamRecord {
   bool atEnd() const { return next_ == in_.size(); }
 
  private:
-  void put(Value v) {
-    if (values_) values_->push_back(std::move(v));
+  template <class T>
+  void put(const T& v) {
+    if (values_) values_->emplace_back(std::in_place_type<T>, v);
   }
   template <class T>
   T take() {
@@ -138,7 +139,7 @@ class NetworkedView : public Component {
   NetworkedView() = default;
   ~NetworkedView() override;
 
-  // Records per second the owner sends; a scene setting, held to (0, kMaxSendRate].
+  // Records per second the owner sends; a scene setting, held to at most kMaxSendRate. 0 sends none.
   float sendRate = 10.f;
 
   // Owned by this device's player. True on the creator's device from the moment instantiate() returns.
@@ -172,13 +173,17 @@ class NetworkedView : public Component {
   // Writes the record of every observed component.
   void writeRecord(std::vector<Value>& out, const StreamInfo& info);
   // Reads a record into the observed components; false (and one warning per view) when it does not
-  // have the shape they write.
+  // have the shape they write. Before the components have started it is kept (the newest only) and
+  // read after them.
   bool readRecord(std::span<const Value> record, const StreamInfo& info);
   void runRpc(const std::string& method, const RpcCall& call);
   // True when a record is due at real time `now` (seconds); moves the next send on.
   bool sendDue(double now);
 
   void onDestroy() override;
+  // Calls and the newest record that came before the object's components had started run here,
+  // after every start of the frame.
+  void lateUpdate() override;
 
  private:
   struct Entry {
@@ -202,6 +207,14 @@ class NetworkedView : public Component {
   std::vector<Handler> handlers_;
   double nextSend_ = -1;
   bool warnedBadRecord_ = false;
+  struct EarlyCall {
+    std::string method;
+    RpcCall call;
+  };
+  std::vector<EarlyCall> earlyCalls_;
+  std::vector<Value> earlyRecord_;
+  StreamInfo earlyInfo_;
+  bool hasEarlyRecord_ = false;
   std::vector<Value> shape_;  // scratch for the shape check
 };
 

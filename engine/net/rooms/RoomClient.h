@@ -107,6 +107,7 @@ class RoomClient {
   RoomClient& operator=(const RoomClient&) = delete;
 
   void setListener(RoomListener* listener) { listener_ = listener; }
+  const RoomClientSettings& settings() const { return settings_; }
   // Receives and handles whatever has arrived, then sends what is queued.
   void pump();
   // Sends what is queued without receiving anything.

@@ -219,6 +219,7 @@ void RoomNetwork::onDisconnected(Reason reason, const std::string& text) {
 }
 
 void RoomNetwork::onRefused(MessageType request, Reason reason, const std::string& text) {
+  lastRefusal_ = text;
   if (request == MessageType::CreateObject && !outgoing_.empty()) {
     // Answers come in the order of the requests, so the oldest unconfirmed object is the refused one.
     Outgoing refused = std::move(outgoing_.front());
@@ -351,8 +352,7 @@ void RoomNetwork::onObjectRemoved(std::uint32_t id) {
 
 void RoomNetwork::onStream(std::uint32_t id, std::uint32_t owner, std::span<const std::uint8_t> record) {
   NetworkedView* view = this->view(id);
-  // A copy reads once its components have started and said what they observe.
-  if (view && !view->isMine() && view->started()) {
+  if (view && !view->isMine()) {
     splitRecord(record, values_);  // a malformed tail leaves fewer values, which then do not fit
     std::span<const Value> values(values_);
     StreamInfo info{view, owner, serviceTime()};

@@ -67,11 +67,18 @@ class RoomNetwork : private RoomListener {
   // The object's view on this device, or null (not built here, or gone).
   NetworkedView* view(std::uint32_t objectId) const;
 
+  // What the input phase of a frame does: builds the objects whose scene has loaded, then pumps the
+  // client. Scripts that wait for answers between frames call it; nothing else needs to.
+  void pump() { beginFrame(); }
+
   // Seconds of service time, the clock streams are stamped with.
   double serviceTime() const;
   // True while an operation of this client is still waiting for the service's answer (connecting, a
   // room or lobby request, an object not yet confirmed). Scripts and tests pump until it is false.
   bool busy() const;
+
+  // The service's text for the last refused request, "" before any.
+  const std::string& lastRefusal() const { return lastRefusal_; }
 
   // The room's players in actor order (empty outside a room), the local one's nickname.
   std::vector<RoomPlayer> players() const;
@@ -145,6 +152,7 @@ class RoomNetwork : private RoomListener {
   std::vector<Outgoing> outgoing_;                 // oldest first, as the service answers them
   std::vector<Pending> waiting_;                   // announced, waiting for their scene
   std::set<std::uint32_t> done_;                   // built here once; never built again
+  std::string lastRefusal_;
   std::vector<Value> values_;
   std::vector<std::uint8_t> bytes_;
 };
