@@ -188,13 +188,13 @@ void buildCreateRoom(GameObject& lobby, LobbyMainPanel& rules) {
         {330, 40}, 30, {110, 186, 0}, kWhite);
   label(c, "trackhint", "Pick another in the garage", {330, 30}, 20, {110, 150, 0}, kSoft, false);
 
-  label(c, "namecaption", "Room name", {560, 32}, 24, {0, 72, 0}, kSoft, false).align = HAlign::Left;
+  label(c, "namecaption", "Room name", {560, 32}, 24, {0, 84, 0}, kSoft, false).align = HAlign::Left;
   GameObject& name = ui::makeInputField(c, n::RoomNameInputField, "Room name", {560, 72}, {0, 28, 0});
   rules.RoomNameInputField = name.getComponent<ui::InputField>();
   // The service takes names of up to 64 characters, and the track prefix takes four.
   rules.RoomNameInputField->setCharacterLimit(60);
   rules.huoneennimi = &name;
-  label(c, "maxcaption", "Players (2 to 16)", {560, 32}, 24, {0, -36, 0}, kSoft, false).align = HAlign::Left;
+  label(c, "maxcaption", "Players (2 to 16)", {560, 32}, 24, {0, -24, 0}, kSoft, false).align = HAlign::Left;
   GameObject& max = ui::makeInputField(c, n::MaxPlayersInputField, "2-16", {200, 72}, {-180, -80, 0});
   auto* maxField = max.getComponent<ui::InputField>();
   maxField->setTextWithoutNotify("16");
