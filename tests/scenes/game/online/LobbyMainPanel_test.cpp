@@ -189,15 +189,15 @@ TEST_F(LobbyRooms, ARoomCarriesItsTrackInItsNameToTheListAndToTheJoiner) {
     std::string shown;           // the row's name label
     const char* picture;         // the row's child 0
     std::string count;           // the row's count label
-    int stored;                  // the joiner's "multitrackis" after the join (4 before it)
+    int stored;                  // the joiner's "multitrackis" after the join (7, no track, before it)
   };
   const Case cases[] = {
       {3, "Hill", "8", "x3t-Hill", "Hill", n::rata4, "1 / 8", 3},
       {2, "Fast", "1", "x2t-Fast", "Fast", n::rata3, "1 / 2", 2},
       {1, "Dusk", "40", "x1t-Dusk", "Dusk", n::rata2, "1 / 16", 1},
       {0, "Zero", "abc", "x0t-Zero", "Zero", n::rata1, "1 / 2", 0},
-      {4, "Far", "16", "x4t-Far", "Far", n::rata5, "1 / 16", 4},
-      {2, "", "5", "", "", n::rata1, "1 / 5", 4},
+      {4, "Far", "16", "x4t-Far", "Far", n::rata5, "1 / 16", 7},
+      {2, "", "5", "", "", n::rata1, "1 / 5", 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed + " on track " + std::to_string(c.track));
@@ -205,7 +205,7 @@ TEST_F(LobbyRooms, ARoomCarriesItsTrackInItsNameToTheListAndToTheJoiner) {
     Device& host = device("Host");
     host.game.profile().setInt(keys::multitrackis, c.track);
     Device& guest = device("Guest");
-    guest.game.profile().setInt(keys::multitrackis, 4);
+    guest.game.profile().setInt(keys::multitrackis, 7);
     ASSERT_TRUE(connected(host) && connected(guest));
     ASSERT_TRUE(create(host, c.typed, c.max));
     const std::string room = host.rooms->room()->name;
