@@ -15,6 +15,20 @@ bool parseNumber(std::string_view s, T& out) {
 
 bool isWebAddress(std::string_view v) { return v.starts_with("http://") || v.starts_with("https://"); }
 
+// HOST:PORT, the port 1..65535; the host is a name or an IPv4 address (ENet speaks IPv4).
+std::optional<RoomsAddress> parseRoomsAddress(std::string_view v) {
+  const auto colon = v.rfind(':');
+  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+  unsigned port = 0;
+  if (!parseNumber(v.substr(colon + 1), port) || port == 0 || port > 65535) return std::nullopt;
+  const std::string_view host = v.substr(0, colon);
+  for (char c : host)
+    if (c == ':' || c == '/' || static_cast<unsigned char>(c) <= ' ') return std::nullopt;
+  return RoomsAddress{std::string(host), static_cast<std::uint16_t>(port)};
+}
+
+constexpr const char* kRoomsForm = " needs HOST:PORT, e.g. 192.168.1.20:8781";
+
 std::optional<std::string> environment(const char* name) {
   const char* v = std::getenv(name);
   if (!v || !*v) return std::nullopt;
@@ -29,6 +43,12 @@ bool applyEnvironment(Options& o, bool titleGiven, std::string& error) {
       return error = "MOPO_BACKEND needs an http:// or https:// address", false;
   }
   if (!titleGiven) o.title = environment("MOPO_TITLE").value_or(o.title);
+  if (!o.rooms)
+    if (std::optional<std::string> v = environment("MOPO_ROOMS"); v && !(o.rooms = parseRoomsAddress(*v)))
+      return error = std::string("MOPO_ROOMS") + kRoomsForm, false;
+  // The flag opens the game's own service; with another one configured there is none to open.
+  if (o.roomsLan && o.rooms)
+    return error = "--rooms-lan opens the game's own room service, so it cannot go with --rooms or MOPO_ROOMS", false;
   return true;
 }
 
@@ -55,6 +75,10 @@ const char* usageText() {
          "  --backend URL          the game's back-end, e.g. http://host:8780 (default: $MOPO_BACKEND, else one\n"
          "                         started inside the game with its file beside the profile)\n"
          "  --title ID             title identifier on the back-end (default: $MOPO_TITLE or mopo)\n"
+         "  --rooms HOST:PORT      the room service of online races (default: $MOPO_ROOMS, else one started\n"
+         "                         inside the game on 127.0.0.1)\n"
+         "  --rooms-lan            open the game's own room service to the local network (UDP port 8781),\n"
+         "                         so friends join with --rooms THIS-COMPUTER'S-ADDRESS:8781\n"
          "  --dev                  developer tools: the shop's bag of 5,000,000 coins\n";
 }
 
@@ -118,6 +142,11 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       if (!value(v)) return std::nullopt;
       if (!isWebAddress(v)) return error = "--backend needs an http:// or https:// address", std::nullopt;
       o.backendUrl = v;
+    } else if (a == "--rooms") {
+      if (!value(v)) return std::nullopt;
+      if (!(o.rooms = parseRoomsAddress(v))) return error = std::string("--rooms") + kRoomsForm, std::nullopt;
+    } else if (a == "--rooms-lan") {
+      o.roomsLan = true;
     } else if (a == "--title") {
       if (!value(o.title)) return std::nullopt;
       if (o.title.empty()) return error = "--title needs an identifier", std::nullopt;

@@ -14,6 +14,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputCommands.h"
+#include "engine/net/rooms/RoomCommands.h"
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/render/PictureDiskCache.h"
 #include "engine/render/Screen.h"
@@ -28,6 +29,7 @@
 #include "scenes/GameRuntime.h"
 #include "scenes/tracks/TrackMap.h"
 #include "services/backend/EmbeddedBackend.h"
+#include "services/rooms/RoomService.h"
 
 namespace {
 
@@ -91,6 +93,7 @@ int runScript(GameRuntime& game, const Options& o, std::istream& script) {
   mopo::addInputCommands(runner, game.input());
   addScreenshotCommand(runner, o);
   addWaitRequestsCommand(runner, game);
+  mopo::net::rooms::addRoomCommands(runner, game.rooms());
   runner.run(script);
   return 0;
 }
@@ -120,6 +123,31 @@ std::unique_ptr<mopo::backend::EmbeddedBackend> startEmbeddedBackend(const std::
     return nullptr;
   }
   return embedded;
+}
+
+// With no room service configured the game serves its own, on loopback at a free port, or with
+// --rooms-lan on every interface at a port friends can type (any free one when that is taken).
+std::unique_ptr<mopo::rooms::RoomService> startOwnRooms(bool lan) {
+  mopo::rooms::RoomServiceSettings settings;
+  settings.bindAddress = lan ? "0.0.0.0" : "127.0.0.1";
+  settings.port = lan ? mopo::kLanRoomsPort : 0;
+  settings.log = [](std::string_view line) { mopo::log::info("rooms: " + std::string(line)); };
+  auto service = std::make_unique<mopo::rooms::RoomService>(settings);
+  if (!service->start() && lan) {
+    mopo::log::warning("the room service cannot take UDP port " + std::to_string(mopo::kLanRoomsPort) + " (" +
+                       service->error() + "); it takes another");
+    settings.port = 0;
+    service = std::make_unique<mopo::rooms::RoomService>(settings);
+    service->start();
+  }
+  if (service->port() == 0) {
+    mopo::log::warning("the game's own room service did not start (" + service->error() + "): no online races this run");
+    return nullptr;
+  }
+  if (lan)
+    std::fprintf(stderr, "mopo: rooms open to the local network on UDP port %u; friends start with --rooms ADDRESS:%u\n",
+                 service->port(), service->port());
+  return service;
 }
 
 // Fixed 1/60 s frames with no window: repeatable, and as fast as the machine goes.
@@ -195,6 +223,11 @@ int main(int argc, char** argv) {
   std::unique_ptr<mopo::backend::EmbeddedBackend> embedded;
   if (!o.backendUrl) embedded = startEmbeddedBackend(config.profilePath, o.title);
   config.backendUrl = o.backendUrl ? o.backendUrl : embedded ? std::optional(embedded->url()) : std::nullopt;
+  std::unique_ptr<mopo::rooms::RoomService> ownRooms;
+  if (!o.rooms) ownRooms = startOwnRooms(o.roomsLan);
+  if (o.rooms) config.rooms.host = o.rooms->host;
+  else if (ownRooms) config.rooms.host = "127.0.0.1";
+  config.rooms.port = o.rooms ? o.rooms->port : ownRooms ? ownRooms->port() : 0;
   // Without a window the screen is the --size one from the start, so the layout, script presses and
   // screenshots all see the same screen. It outlives the game, which may ask for it while closing.
   mopo::Screen screen{o.width, o.height};

@@ -5,6 +5,7 @@
 #include "scenes/police/PoliceTemplate.h"
 #include "scenes/race/RaceScenes.h"
 #include "scenes/garage/GarageScene.h"
+#include "scenes/lobby/LobbyScene.h"
 #include "scenes/ride/RideScene.h"
 #include "scenes/showcase/ShowcaseScene.h"
 #include "scenes/tracks/TrackMap.h"
@@ -14,6 +15,7 @@ namespace mopo {
 void registerScenes(Engine& engine) {
   // The online scenes join here as they are built.
   registerGarageScene(engine);  // scene 0 "garage"
+  registerLobbyScene(engine);  // scene 2 "lobby" and its row templates
   registerShowcase(engine);
   registerRaceScenes(engine);  // the simple race: menu 4, levels 5..7
   registerRideScene(engine);  // scene 1 "ride" and the bike and label templates

@@ -11,6 +11,7 @@
 #include "game/garage/GarageNames.h"
 #include "game/garage/Panels.h"
 #include "game/garage/levelbutton.h"
+#include "game/online/RoomSession.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 
@@ -158,7 +159,7 @@ void garagemenu::toplay() {
 }
 
 void garagemenu::togarage() {
-  // The room service joins with the online scenes; until then there is no connection to close.
+  if (net::rooms::RoomClient* rooms = online::roomClient(engine())) rooms->disconnect();
   engine().loadScene(kGarageScene);
 }
 

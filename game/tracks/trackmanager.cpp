@@ -12,6 +12,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
+#include "game/online/LobbyRules.h"
+#include "game/online/RoomSession.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 #include "game/ride/MobileCarController.h"
@@ -318,14 +320,11 @@ void trackmanager::createSceneryTrack() {
 }
 
 void trackmanager::onlineScenery() {
-  static const char* const kPrefixes[] = {"x0t-", "x1t-", "x2t-", "x3t-"};
+  // The room this device is in names the track; without one the field keeps what it was given.
+  if (const net::rooms::RoomClient* rooms = online::roomClient(engine()); rooms && rooms->room())
+    roomName = rooms->room()->name;
   auto* profile = engine().services().get<ProfileStore>();
-  for (int k = 0; k < 4; ++k) {
-    if (roomName.find(kPrefixes[k]) != std::string::npos) {
-      if (profile) profile->setInt(keys::multitrackis, k);
-      break;
-    }
-  }
+  if (const auto track = online::storedTrackOf(roomName); track && profile) profile->setInt(keys::multitrackis, *track);
   const int chosen = profile ? profile->getInt(keys::multitrackis) : 0;
   tracktype = chosen == 0 ? 1 : chosen == 1 ? 3 : 2;
 }

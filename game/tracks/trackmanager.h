@@ -32,8 +32,8 @@ class trackmanager : public Component, public MedalPictures {
   std::string kulta;           // gold medal picture; scene value
   int tracktype = 0;           // scenery set 0..3
   int paivaon = 0;             // daily variant (profile "paivaon")
-  // The current room's name on track 9999, read at start for the scenery set; the room client fills it
-  // before the scene starts.
+  // The current room's name on track 9999: at start it is read from the room this device is in, and
+  // gives the scenery set.
   std::string roomName;
 
   // ruskee, hopee or kulta for 1, 2 or 3 stars.

@@ -78,6 +78,12 @@ TEST_F(MopoBinary, BadFlagValuesAreUsageErrorsBeforeAnythingStarts) {
       {"--headless --frames 2 --scene nowhere", "--scene nowhere: no such scene", true},
       {"--headless --frames 2 --backend 127.0.0.1:8780", "--backend needs an http:// or https:// address", false},
       {"--headless --frames 2 --title \"\"", "--title needs an identifier", false},
+      {"--headless --frames 2 --rooms 127.0.0.1", "--rooms needs HOST:PORT", false},
+      {"--headless --frames 2 --rooms 127.0.0.1:0", "--rooms needs HOST:PORT", false},
+      {"--headless --frames 2 --rooms 127.0.0.1:65536", "--rooms needs HOST:PORT", false},
+      {"--headless --frames 2 --rooms :8781", "--rooms needs HOST:PORT", false},
+      {"--headless --frames 2 --rooms http://host:8781", "--rooms needs HOST:PORT", false},
+      {"--headless --frames 2 --rooms-lan --rooms 127.0.0.1:8781", "cannot go with --rooms", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -132,6 +138,36 @@ TEST_F(MopoBinary, OwnBackendStartsBesideTheProfileOnlyWithoutAnAddress) {
     if (c.status == 2) {
       EXPECT_NE(r.out.find("MOPO_BACKEND needs an http:// or https:// address"), std::string::npos);
     }
+  }
+}
+
+// Without a room service address the game serves its own on loopback, so a player alone can open a
+// room at once; with one, from the flag or the variable, it uses that. A variable the game cannot use
+// is a usage error.
+TEST_F(MopoBinary, OwnRoomServiceStartsOnlyWithoutAnAddress) {
+  struct Case {
+    std::string args;
+    const char* environment;  // MOPO_ROOMS, or null
+    int status;
+    std::string says;
+  };
+  const std::string script = "rooms-connect Sami\nwait-rooms\nrooms-create x2t-Fast 4\nwait-rooms\nrooms\n";
+  const std::vector<Case> cases = {
+      {"--script -", nullptr, 0, "\"room\":\"x2t-Fast\""},
+      {"--rooms 127.0.0.1:9 --script -", nullptr, 0, "\"service\":\"127.0.0.1:9\""},
+      {"--script -", "127.0.0.1:9", 0, "\"service\":\"127.0.0.1:9\""},
+      {"--script -", "127.0.0.1", 2, "MOPO_ROOMS needs HOST:PORT"},
+      {"--rooms-lan --script -", "127.0.0.1:9", 2, "cannot go with --rooms or MOPO_ROOMS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args + " MOPO_ROOMS=" + (c.environment ? c.environment : "(unset)"));
+    std::optional<ScopedEnv> env;
+    if (c.environment) env.emplace("MOPO_ROOMS", c.environment);
+    // Nothing answers on port 9: only the first request is made there, and the script ends at once.
+    const bool own = c.args.find("--rooms ") == std::string::npos && !c.environment;
+    Outcome r = mopo(c.args + " " + profileFlag(), own ? script : "rooms\n", true);
+    EXPECT_EQ(r.status, c.status) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
   }
 }
 

@@ -143,7 +143,7 @@ TEST_F(Garage, TrackBikeStageAndPlayStartTheRun) {
   EXPECT_EQ(scene().index(), 1);
 }
 
-TEST_F(Garage, BikeZeroStandsOnTheMarkAndTheOnlineTrackKeepsTheGarageOpen) {
+TEST_F(Garage, BikeZeroStandsOnTheMarkAndTheOnlineTrackOpensTheLobby) {
   open();
   const Vec3 mark = at("renderplace").position();
   GameObject* bike = scene().findWithTag(Name("Player"));
@@ -153,15 +153,14 @@ TEST_F(Garage, BikeZeroStandsOnTheMarkAndTheOnlineTrackKeepsTheGarageOpen) {
   EXPECT_EQ(text("odo"), "Odometer: 0 Km.");
   EXPECT_EQ(text("bikewheelie"), "Wheelie record: 0 M.");
 
-  // The online lobby is not there yet: one warning, and the garage stays.
+  // The online track's run is the lobby, scene 2.
   tap("playbutton");
   tap("onlinebutton");
   EXPECT_EQ(profile().getInt(keys::maa), 9999);
-  const int warnings = log::warningCount();
   tap("toplay");
   game.frames(2);
-  EXPECT_EQ(log::warningCount(), warnings + 1);
-  EXPECT_EQ(scene().index(), 0);
+  EXPECT_EQ(scene().index(), 2);
+  EXPECT_EQ(scene().name(), "lobby");
 }
 
 TEST_F(Garage, PanelsOpenAndCloseByPosition) {

@@ -15,6 +15,7 @@
 #include "engine/ui/UiEvent.h"
 #include "game/Numbering.h"
 #include "game/garage/GarageNames.h"
+#include "game/online/LobbyNames.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/race/RaceNames.h"
 #include "game/ride/RideNames.h"
@@ -40,6 +41,7 @@ const std::map<int, std::vector<std::string>>& namesByScene() {
   static const std::map<int, std::vector<std::string>> names = [] {
     std::map<int, std::vector<std::string>> m{
         {kGarageScene, list(garagenames::all)},
+        {kLobbyScene, list(lobbynames::all)},
         {kRidingScene, list(ridenames::all)},
         {kRaceMenuScene, list(racenames::menu)},
         {kShowcaseSceneIndex, list(showcasenames::all)},
@@ -187,7 +189,7 @@ class SceneWiring : public ::testing::Test {
 
 TEST_F(SceneWiring, EveryRegisteredSceneResolvesItsBindingsAndNames) {
   const std::vector<int> indices = GameRuntime().engine().sceneIndices();
-  for (int index : {kGarageScene, kRidingScene, kRaceMenuScene, kShowcaseSceneIndex})
+  for (int index : {kGarageScene, kRidingScene, kLobbyScene, kRaceMenuScene, kShowcaseSceneIndex})
     ASSERT_NE(std::find(indices.begin(), indices.end(), index), indices.end()) << index;
   for (int index : indices) {
     auto it = namesByScene().find(index);
