@@ -49,6 +49,8 @@ GameRuntime::GameRuntime(RuntimeConfig config)
     backend_->setTitle(config.title);
     s.provide(backend_.get());
   }
+  rooms_ = std::make_unique<net::rooms::RoomNetwork>(engine_, config.rooms);
+  s.provide(rooms_.get());
   if (config.network) {
     http_ = std::make_unique<net::HttpGet>(engine_);
     s.provide(http_.get());

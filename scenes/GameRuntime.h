@@ -15,6 +15,7 @@
 #include "engine/input/Input.h"
 #include "engine/net/HttpGet.h"
 #include "engine/net/backend/BackendClient.h"
+#include "engine/net/rooms/RoomNetwork.h"
 #include "engine/platform/DeviceClock.h"
 #include "engine/render/ArtPictures.h"
 #include "engine/render/vector/PictureLibrary.h"
@@ -40,6 +41,9 @@ struct RuntimeConfig {
   // The back-end the boards, records and cloud data go to; none: no back-end client at all.
   std::optional<std::string> backendUrl;
   std::string title = "mopo";
+  // The room service of online play (--rooms, or the one the app starts inside itself); port 0: none,
+  // and connecting fails at once.
+  net::rooms::RoomClientSettings rooms;
 };
 
 class GameRuntime {
@@ -61,6 +65,8 @@ class GameRuntime {
   ads::HouseAdProvider& adverts() { return *ads_; }
   // Null when the runtime was built without a back-end address.
   net::BackendClient* backend() { return backend_.get(); }
+  // The room session; also in the engine's services for every scene.
+  net::rooms::RoomNetwork& rooms() { return *rooms_; }
 
   // Loads a scene by index or name at once; false (and an error line) when there is none.
   bool loadScene(const std::string& indexOrName);
@@ -83,6 +89,7 @@ class GameRuntime {
   std::unique_ptr<ads::HouseAdProvider> ads_;
   std::unique_ptr<net::HttpGet> http_;
   std::unique_ptr<net::BackendClient> backend_;
+  std::unique_ptr<net::rooms::RoomNetwork> rooms_;
 };
 
 }  // namespace mopo

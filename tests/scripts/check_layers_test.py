@@ -18,6 +18,8 @@ CASES = [
     ("engine/render/Renderer.cpp", "engine/fx/ParticleSystem.h", True),
     ("engine/render/Renderer.cpp", "engine/net/HttpGet.h", False),
     ("engine/net/HttpGet.cpp", "engine/ui/Text.h", False),
+    ("engine/net/rooms/TransformView.cpp", "engine/physics/Rigidbody2D.h", True),
+    ("engine/physics/Rigidbody2D.cpp", "engine/net/rooms/RoomClient.h", False),
     ("engine/ads/HouseAds.cpp", "engine/ui/Button.h", True),
     ("engine/ui/Button.cpp", "engine/ads/AdService.h", False),
     ("engine/newpart/Thing.cpp", "engine/core/Log.h", False),

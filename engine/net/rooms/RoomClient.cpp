@@ -67,6 +67,10 @@ void RoomClient::rejoin() {
 
 void RoomClient::openConnection() {
   closeConnection();
+  if (settings_.port == 0) {
+    log::warning("rooms: no room service is configured");
+    return onLost(Reason::None, "no room service is configured");
+  }
   if (!host_) host_ = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
   ENetAddress address{};
   if (!host_ || enet_address_set_host(&address, settings_.host.c_str()) != 0) {
@@ -100,6 +104,7 @@ void RoomClient::disconnect() {
     return;
   }
   disconnectAfterLeave_ = false;
+  awaited_.clear();
   if (peer_) {
     enet_peer_disconnect_now(peer_, 0);
     peer_ = nullptr;
@@ -118,6 +123,7 @@ std::uint64_t RoomClient::serverTimeMs() const { return welcomeServerMs_ + (stea
 
 void RoomClient::onLost(Reason reason, const std::string& text) {
   peer_ = nullptr;
+  awaited_.clear();
   state_ = State::Idle;
   inLobby_ = false;
   // The room is kept as it was, with its token, so that rejoin() can bring the player back.
@@ -167,17 +173,34 @@ void RoomClient::send(const Message& m) {
 
 // ---- requests -----------------------------------------------------------------------------------------
 
-void RoomClient::joinLobby() { send(JoinLobby{}); }
+void RoomClient::request(const Message& m) {
+  if (!peer_) return;
+  send(m);
+  await(typeOf(m));
+}
+
+void RoomClient::answered(std::initializer_list<MessageType> requests) {
+  auto it = std::find_if(awaited_.begin(), awaited_.end(), [&](MessageType t) {
+    return std::find(requests.begin(), requests.end(), t) != requests.end();
+  });
+  if (it != awaited_.end()) awaited_.erase(it);
+}
+
+void RoomClient::flush() {
+  if (host_) enet_host_flush(host_);
+}
+
+void RoomClient::joinLobby() { request(JoinLobby{}); }
 void RoomClient::leaveLobby() {
   send(LeaveLobby{});
   inLobby_ = false;
 }
-void RoomClient::createRoom(const CreateRoom& request) { send(request); }
-void RoomClient::joinRoom(const std::string& name) { send(JoinRoom{name}); }
-void RoomClient::joinRandomRoom() { send(JoinRandomRoom{}); }
-void RoomClient::leaveRoom() { send(LeaveRoom{}); }
-void RoomClient::setProperties(const Properties& properties) { send(SetProperties{actor_, properties}); }
-void RoomClient::setScore(std::int32_t score) { send(SetScore{actor_, score}); }
+void RoomClient::createRoom(const CreateRoom& m) { request(m); }
+void RoomClient::joinRoom(const std::string& name) { request(JoinRoom{name}); }
+void RoomClient::joinRandomRoom() { request(JoinRandomRoom{}); }
+void RoomClient::leaveRoom() { request(LeaveRoom{}); }
+void RoomClient::setProperties(const Properties& properties) { request(SetProperties{actor_, properties}); }
+void RoomClient::setScore(std::int32_t score) { request(SetScore{actor_, score}); }
 void RoomClient::setNickname(const std::string& nickname) {
   nickname_ = nickname;
   send(SetNickname{nickname});
@@ -195,7 +218,7 @@ void RoomClient::loadScene(const std::string& name) {
 
 std::uint32_t RoomClient::createObject(const std::string& templateName, const Pose& pose) {
   const std::uint32_t ref = ++nextRef_;
-  send(CreateObject{ref, templateName, pose});
+  request(CreateObject{ref, templateName, pose});
   return ref;
 }
 
@@ -215,9 +238,10 @@ void RoomClient::sendStream(std::uint32_t id, std::span<const std::uint8_t> reco
   send(StreamState{id, Bytes(record.begin(), record.end())});
 }
 
-void RoomClient::call(std::uint32_t id, const std::string& method, const std::vector<Value>& arguments) {
+void RoomClient::call(std::uint32_t id, const std::string& method, const std::vector<Value>& arguments,
+                      bool runHere) {
   send(RemoteCall{id, actor_, method, arguments});
-  if (listener_) listener_->onRemoteCall(id, actor_, method, arguments);
+  if (runHere && listener_) listener_->onRemoteCall(id, actor_, method, arguments);
 }
 
 // ---- what the service says ----------------------------------------------------------------------------
@@ -276,12 +300,13 @@ struct RoomClient::Handler {
     c.welcomeLocalMs_ = steadyMs();
     if (c.rejoinAfterWelcome_) {
       c.rejoinAfterWelcome_ = false;
-      c.send(Rejoin{c.token_});
+      c.request(Rejoin{c.token_});
     }
     l.onConnected();
   }
   void operator()(const Refused& m) {
     if (m.request == MessageType::Rejoin) c.hasToken_ = false;
+    c.answered({m.request});
     l.onRefused(m.request, m.reason, m.text);
   }
   // The disconnect that follows reports the reason.
@@ -293,10 +318,12 @@ struct RoomClient::Handler {
   void operator()(const RoomList& m) {
     c.inLobby_ = true;
     c.roomList_ = m;
+    c.answered({MessageType::JoinLobby});
     l.onRoomList(m);
   }
   void operator()(const Joined& m) {
     c.enterRoom(m);
+    c.answered({MessageType::CreateRoom, MessageType::JoinRoom, MessageType::JoinRandomRoom, MessageType::Rejoin});
     l.onJoinedRoom(m.rejoined);
     // A player who joins a room whose master has loaded a scene loads it at once.
     if (!c.room_.scene.empty() && !m.rejoined) l.onSceneLoad(c.room_.scene);
@@ -306,6 +333,7 @@ struct RoomClient::Handler {
     c.hasToken_ = false;
     c.room_ = {};
     c.actor_ = 0;
+    c.answered({MessageType::LeaveRoom});
     l.onLeftRoom();
     if (c.disconnectAfterLeave_) c.disconnect();
   }
@@ -328,10 +356,12 @@ struct RoomClient::Handler {
   }
   void operator()(const PropertiesChanged& m) {
     if (RoomPlayer* p = c.player(m.actor)) mergeProperties(p->properties, m.properties);
+    if (m.actor == c.actor_) c.answered({MessageType::SetProperties});
     l.onPropertiesChanged(m.actor, m.properties);
   }
   void operator()(const ScoreChanged& m) {
     if (RoomPlayer* p = c.player(m.actor)) p->score = m.score;
+    if (m.actor == c.actor_) c.answered({MessageType::SetScore});
     l.onScoreChanged(m.actor, m.score);
   }
   void operator()(const NicknameChanged& m) {
@@ -354,6 +384,7 @@ struct RoomClient::Handler {
   }
   void operator()(const ObjectCreated& m) {
     c.room_.objects[m.object.id] = m.object;
+    if (m.object.owner == c.actor_) c.answered({MessageType::CreateObject});
     l.onObjectCreated(m.object, m.object.owner == c.actor_ ? m.ref : 0);
   }
   void operator()(const ObjectRemoved& m) {

@@ -14,6 +14,7 @@
 // room's rejoin token: rejoin() connects again and comes back as the same actor within the room's keep
 // time.
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -108,6 +109,11 @@ class RoomClient {
   void setListener(RoomListener* listener) { listener_ = listener; }
   // Receives and handles whatever has arrived, then sends what is queued.
   void pump();
+  // Sends what is queued without receiving anything.
+  void flush();
+  // True while a request still waits for its answer: the connection itself, joining the lobby, a room
+  // request (create, join, join random, leave, rejoin), a property or score change, or an object.
+  bool busy() const { return connecting() || !awaited_.empty(); }
 
   // ---- connection ----
   void connect(const std::string& nickname);
@@ -153,8 +159,10 @@ class RoomClient {
   std::uint32_t ownerOf(std::uint32_t id) const;  // 0 when unknown
   // The owner's record for the others (unreliable, newest wins).
   void sendStream(std::uint32_t id, std::span<const std::uint8_t> record);
-  // To every member; this device's listener runs it at once, stamped with this player's actor.
-  void call(std::uint32_t id, const std::string& method, const std::vector<Value>& arguments);
+  // To every member; this device's listener runs it at once, stamped with this player's actor, unless
+  // `runHere` is false (a call that has already run here).
+  void call(std::uint32_t id, const std::string& method, const std::vector<Value>& arguments,
+            bool runHere = true);
 
   // ---- coming back ----
   // True after a connection dropped while in a room.
@@ -169,10 +177,15 @@ class RoomClient {
   void openConnection();
   void closeConnection();
   void send(const Message& m);
+  // Sends a request that the service answers, and waits for that answer (busy()).
+  void request(const Message& m);
   void handle(const Message& m);
   void onLost(Reason reason, const std::string& text);
   void enterRoom(const Joined& j);
   RoomPlayer* player(std::uint32_t actor);
+  void await(MessageType request) { awaited_.push_back(request); }
+  // Crosses off the oldest request answered by a message of type `answer` (or refused, for Refused).
+  void answered(std::initializer_list<MessageType> requests);
 
   RoomClientSettings settings_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
@@ -196,6 +209,7 @@ class RoomClient {
   Reason kickedReason_ = Reason::None;
   std::string kickedText_;
   std::vector<std::uint8_t> scratch_;
+  std::vector<MessageType> awaited_;  // oldest first
 };
 
 }  // namespace mopo::net::rooms
