@@ -7,11 +7,11 @@
 namespace mopo {
 namespace {
 
-const Name kWhellB(racenames::WhellB);
-const Name kWheelF(racenames::WheelF);
-const Name kPipes(racenames::putkiparent);
-const Name kDriver(racenames::Driver);
-const Name kHead(racenames::Head);
+const Name kWhellB(kingnames::WhellB);
+const Name kWheelF(kingnames::WheelF);
+const Name kPipes(kingnames::putkiparent);
+const Name kDriver(kingnames::Driver);
+const Name kHead(kingnames::Head);
 
 void switchChild(GameObject& parent, int index, bool on) {
   if (GameObject* c = parent.child(index)) c->setActive(on);

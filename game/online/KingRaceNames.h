@@ -2,7 +2,7 @@
 // Names of the online race scene (index 3, "online") that its rules and its builder share: the
 // templates each rider's device creates, the tags the king race finds flags by, the notices, the chat
 // and the score board. The bike's own child names are the ride's too (RideNames.h repeats them there).
-namespace mopo::racenames {
+namespace mopo::kingnames {
 
 inline constexpr int kOnlineScene = 3;
 inline constexpr const char* sceneName = "online";
@@ -43,8 +43,14 @@ inline constexpr const char* DieCollider = "DieCollider";
 // Online riders' layer: their wheels and crash sensors pass through the copies.
 inline constexpr int kRiderLayer = 8;
 
+// What the race scene must hold by name, and the templates its rules create.
+inline constexpr const char* all[] = {alkupaikka, Canvas, MainCamera, RoomGameManager, playerlistss, InputField,
+                                      pausepanel, "voittopanel"};
+inline constexpr const char* templates[] = {flagTemplate, nameTagTemplate, newKingNotice, kingAnimation, restartNotice,
+                                            coinNotice};
+
 // The remote call that tells every other rider who won, and the room's player properties.
 inline constexpr const char* kerrotulos = "kerrotulos";
 inline constexpr const char* PlayerLoadedLevel = "PlayerLoadedLevel";
 
-}  // namespace mopo::racenames
+}  // namespace mopo::kingnames

@@ -5,7 +5,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/RefFields.h"
 #include "engine/core/Scene.h"
-#include "engine/net/rooms/Values.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
 #include "game/online/BikeDress.h"
@@ -17,10 +16,10 @@
 namespace mopo {
 namespace {
 
-const Name kEngineSound(racenames::EngineSound);
-const Name kDriver(racenames::Driver);
-const Name kHead(racenames::Head);
-const Name kMainCamera(racenames::MainCamera);
+const Name kEngineSound(kingnames::EngineSound);
+const Name kDriver(kingnames::Driver);
+const Name kHead(kingnames::Head);
+const Name kMainCamera(kingnames::MainCamera);
 const Vec3 kBubblePlace{0, 2, 0};
 
 }  // namespace
@@ -50,7 +49,10 @@ const TypeInfo& verkkotiedot::staticType() {
 
 void verkkotiedot::start() {
   // 1. The stream belongs to the online race; elsewhere the component goes at the end of this frame.
-  if (scene().index() != racenames::kOnlineScene) gameObject().removeComponent(*this);
+  if (scene().index() != kingnames::kOnlineScene) gameObject().removeComponent(*this);
+  // The bike's stream carries this component after the ones observed before it.
+  view_ = gameObject().getComponent<net::rooms::NetworkedView>();
+  if (view_) view_->observe(this);
   // 2-4. The camera, the bike and its stages: what the others see of this rider.
   camera = scene().find(kMainCamera);
   auto* profile = engine().services().get<ProfileStore>();
@@ -62,7 +64,7 @@ void verkkotiedot::start() {
   osakaytossa0 = profile->getInt(keys::partInUse(0, mopo));
 }
 
-void verkkotiedot::writeRecord(net::rooms::StreamRecordWriter& w) const {
+void verkkotiedot::writeRecord(net::rooms::StreamRecord& w) const {
   w.writeInt(mopo);
   w.writeInt(osakaytossa5);
   w.writeInt(osakaytossa4);
@@ -74,7 +76,7 @@ void verkkotiedot::writeRecord(net::rooms::StreamRecordWriter& w) const {
   w.writeFloat(pitch);
 }
 
-bool verkkotiedot::readRecord(net::rooms::StreamRecordReader& r) {
+bool verkkotiedot::readRecord(net::rooms::StreamRecord& r) {
   // Read whole first: a record cut short or of other types must not leave a half-dressed copy.
   const int bike = r.readInt();
   const int brakes = r.readInt();
@@ -96,6 +98,14 @@ bool verkkotiedot::readRecord(net::rooms::StreamRecordReader& r) {
   myscore = score;
   pitch = enginePitch;
   return true;
+}
+
+void verkkotiedot::serialize(net::rooms::StreamRecord& stream, const net::rooms::StreamInfo& info) {
+  if (stream.isWriting()) {
+    writeRecord(stream);
+    return;
+  }
+  if (readRecord(stream)) dressCopy(info.view ? info.view->ownerNickname() : std::string());
 }
 
 void verkkotiedot::dressCopy(const std::string& ownerNickname) {

@@ -11,16 +11,12 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/net/rooms/NetworkedView.h"
 
 namespace mopo {
 
 class GameObject;
-namespace net::rooms {
-class StreamRecordReader;
-class StreamRecordWriter;
-}
-
-class verkkotiedot : public Component {
+class verkkotiedot : public Component, public net::rooms::Observed {
   MOPO_COMPONENT(verkkotiedot)
  public:
   int mopo = 0;          // bike number
@@ -37,10 +33,11 @@ class verkkotiedot : public Component {
 
   void start() override;
 
-  // The stream: the nine values in their fixed order. A record that does not read back whole changes
-  // nothing and returns false.
-  void writeRecord(net::rooms::StreamRecordWriter& w) const;
-  bool readRecord(net::rooms::StreamRecordReader& r);
+  // The stream: the owner writes the nine values in their fixed order; a copy reads them and is
+  // dressed. A record that does not read back whole changes nothing.
+  void serialize(net::rooms::StreamRecord& stream, const net::rooms::StreamInfo& info) override;
+  void writeRecord(net::rooms::StreamRecord& w) const;
+  bool readRecord(net::rooms::StreamRecord& r);
   // After each record read on a copy: stages, pitch, helmet (and the crown check of the followed bike
   // when this rider claims the crown; `ownerNickname` is the claimant's room nickname), chat bubble.
   void dressCopy(const std::string& ownerNickname);
@@ -49,6 +46,8 @@ class verkkotiedot : public Component {
 
  private:
   void showBubble();
+
+  Ref<net::rooms::NetworkedView> view_;
 };
 
 }  // namespace mopo

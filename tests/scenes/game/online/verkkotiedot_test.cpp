@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/audio/AudioSourceComponent.h"
-#include "engine/net/rooms/Values.h"
+#include "engine/net/rooms/NetworkedView.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
 #include "game/online/OnlinePieces.h"
@@ -19,9 +19,10 @@
 namespace mopo {
 namespace {
 
-using net::rooms::StreamRecordReader;
-using net::rooms::StreamRecordWriter;
+using net::rooms::StreamRecord;
 using net::rooms::Value;
+
+using Record = std::vector<Value>;
 
 // The followed bike's crown check, counted.
 class ClaimCounter : public Component, public CrownClaims {
@@ -64,10 +65,15 @@ class StreamTest : public ::testing::Test {
     return b;
   }
   verkkotiedot& stream(GameObject* b) { return *b->getComponent<verkkotiedot>(); }
-  std::vector<std::uint8_t> record() {
-    StreamRecordWriter w;
+  Record record() {
+    Record out;
+    StreamRecord w(out);
     stream(owner).writeRecord(w);
-    return w.bytes();
+    return out;
+  }
+  bool read(GameObject* b, const Record& values) {
+    StreamRecord r{std::span<const Value>(values)};
+    return stream(b).readRecord(r);
   }
   // The active children of a named child of the bike.
   static std::vector<int> shown(GameObject* b, const char* part) {
@@ -94,15 +100,12 @@ TEST_F(StreamTest, RecordIsNineTypedValuesInOrderAndDressesTheCopy) {
   own.mymessage = "moi";
   own.myscore = 12.5f;
   own.pitch = 1.25f;
-  const auto bytes = record();
-  std::vector<Value> values;
-  ASSERT_TRUE(net::rooms::splitRecord(bytes, values));
-  const std::vector<Value> expected = {Value(5), Value(4), Value(1), Value(3), Value(2), Value(std::string("moi")),
+  const Record values = record();
+  const Record expected = {Value(5), Value(4), Value(1), Value(3), Value(2), Value(std::string("moi")),
                                        Value(0), Value(12.5f), Value(1.25f)};
   EXPECT_EQ(values, expected);
 
-  StreamRecordReader r(bytes);
-  ASSERT_TRUE(stream(copy).readRecord(r));
+  ASSERT_TRUE(read(copy, values));
   stream(copy).dressCopy("Sami");
   EXPECT_EQ(shown(copy, "WhellB"), (std::vector<int>{1, 8}));
   EXPECT_EQ(shown(copy, "WheelF"), (std::vector<int>{1, 8, 14}));
@@ -114,20 +117,11 @@ TEST_F(StreamTest, RecordIsNineTypedValuesInOrderAndDressesTheCopy) {
 }
 
 TEST_F(StreamTest, RecordOfOtherOrderOrTypesChangesNothing) {
-  StreamRecordWriter swapped;  // the pitch before the score, the message as a number
-  for (int v : {7, 1, 1, 1, 1}) swapped.writeInt(v);
-  swapped.writeInt(3);
-  swapped.writeInt(0);
-  swapped.writeFloat(1.f);
-  swapped.writeFloat(2.f);
-  StreamRecordWriter cut;  // the last value missing
-  for (int v : {7, 1, 1, 1, 1}) cut.writeInt(v);
-  cut.writeText("x");
-  cut.writeInt(0);
-  cut.writeFloat(1.f);
-  for (const auto* bytes : {&swapped.bytes(), &cut.bytes()}) {
-    StreamRecordReader r(*bytes);
-    EXPECT_FALSE(stream(copy).readRecord(r));
+  // The pitch before the score and the message as a number; then one with the last value missing.
+  const Record swapped = {Value(7), Value(1), Value(1), Value(1), Value(1), Value(3), Value(0), Value(1.f), Value(2.f)};
+  const Record cut = {Value(7), Value(1), Value(1), Value(1), Value(1), Value(std::string("x")), Value(0), Value(1.f)};
+  for (const Record* values : {&swapped, &cut}) {
+    EXPECT_FALSE(read(copy, *values));
     EXPECT_EQ(stream(copy).mopo, 5);  // as the copy's own start read it
     EXPECT_EQ(stream(copy).mymessage, "");
   }
@@ -136,18 +130,14 @@ TEST_F(StreamTest, RecordOfOtherOrderOrTypesChangesNothing) {
 TEST_F(StreamTest, CrownFlagGildsTheHelmetAndHasTheFollowedBikeCheckEveryRecord) {
   stream(owner).oonkokingi = 1;
   for (int i = 0; i < 2; ++i) {
-    const auto bytes = record();
-    StreamRecordReader r(bytes);
-    ASSERT_TRUE(stream(copy).readRecord(r));
+    ASSERT_TRUE(read(copy, record()));
     stream(copy).dressCopy("Aino");
   }
   EXPECT_EQ(helmet(copy), "rider_helmet_gold");
   EXPECT_EQ(claims->claimants, (std::vector<std::string>{"Aino", "Aino"}));
 
   stream(owner).oonkokingi = 0;
-  const auto bytes = record();
-  StreamRecordReader r(bytes);
-  ASSERT_TRUE(stream(copy).readRecord(r));
+  ASSERT_TRUE(read(copy, record()));
   stream(copy).dressCopy("Aino");
   EXPECT_EQ(helmet(copy), "rider_helmet");
   EXPECT_EQ(claims->claimants.size(), 2u);
@@ -161,17 +151,13 @@ TEST_F(StreamTest, ChatLineShowsTheBubbleAndAnEmptyOneHidesIt) {
   EXPECT_EQ(bubble->child(0)->getComponent<TextMesh>()->text, "Hei!");
 
   // The copy shows it with the next record; an empty line hides it on both.
-  auto bytes = record();
-  StreamRecordReader r1(bytes);
-  ASSERT_TRUE(stream(copy).readRecord(r1));
+  ASSERT_TRUE(read(copy, record()));
   stream(copy).dressCopy("Sami");
   EXPECT_TRUE(copy->child(0)->activeSelf());
   stream(owner).sendmymessagee("");
   EXPECT_FALSE(bubble->activeSelf());
   EXPECT_TRUE(copy->child(0)->activeSelf());
-  bytes = record();
-  StreamRecordReader r2(bytes);
-  ASSERT_TRUE(stream(copy).readRecord(r2));
+  ASSERT_TRUE(read(copy, record()));
   stream(copy).dressCopy("Sami");
   EXPECT_FALSE(copy->child(0)->activeSelf());
 }
