@@ -11,6 +11,7 @@
 #include "game/garage/GarageNames.h"
 #include "game/garage/Panels.h"
 #include "game/garage/levelbutton.h"
+#include "game/online/RoomLeaving.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 
@@ -158,12 +159,12 @@ void garagemenu::toplay() {
 }
 
 void garagemenu::togarage() {
-  // The room service joins with the online scenes; until then there is no connection to close.
+  disconnectFromRooms(engine());
   engine().loadScene(kGarageScene);
 }
 
 void garagemenu::lobbyyn() {
-  // The room service joins with the online scenes; until then no networked object or room is held.
+  leaveOnlineRoom(engine(), scene());
   startRoutine(poisnyt());
 }
 
