@@ -48,7 +48,7 @@ void dressStages(GameObject& bike, const VisibleStages& s, int wheelLayer) {
   }
 }
 
-void setHelmets(GameObject& bike, const std::string& picture) {
+void setHelmets(GameObject& bike, const std::string& picture, Color tint) {
   for (int i = 0; i < bike.childCount(); ++i) {
     GameObject& driver = *bike.child(i);
     if (driver.nameId() != kDriver) continue;
@@ -56,7 +56,10 @@ void setHelmets(GameObject& bike, const std::string& picture) {
       GameObject& head = *driver.child(j);
       if (head.nameId() != kHead) continue;
       // The helmet picture may sit on the head itself or on a child of it.
-      if (auto* sprite = head.getComponentInChildren<SpriteRenderer>(true)) sprite->setPicture(picture);
+      if (auto* sprite = head.getComponentInChildren<SpriteRenderer>(true)) {
+        sprite->setPicture(picture);
+        sprite->color = tint;
+      }
     }
   }
 }

@@ -3,6 +3,8 @@
 // reader and the own bike's online start. Child layout: verkkotiedot.h.
 #include <string>
 
+#include "engine/core/Math.h"
+
 namespace mopo {
 
 class GameObject;
@@ -18,7 +20,8 @@ struct VisibleStages {
 // The stage-0 pictures of both wheels and the exhaust go off, then the chosen stages' come on.
 // `wheelLayer`, when not negative, puts both wheel objects on that layer as well.
 void dressStages(GameObject& bike, const VisibleStages& stages, int wheelLayer = -1);
-// Every "Head" of every direct child "Driver" shows `picture`.
-void setHelmets(GameObject& bike, const std::string& picture);
+// Every "Head" of every direct child "Driver" shows `picture` in `tint` (the golden helmet is drawn
+// untinted, the ordinary one in the rider's colour).
+void setHelmets(GameObject& bike, const std::string& picture, Color tint = {1, 1, 1, 1});
 
 }  // namespace mopo

@@ -119,12 +119,13 @@ void verkkotiedot::dressCopy(const std::string& ownerNickname) {
       if (auto* src = c.getComponent<AudioSourceComponent>()) src->setPitch(pitch);
     } else if (c.nameId() == kDriver) {
       // 5. The helmet; a rider who claims the crown has the followed bike look again.
+      if (oonkokingi == 1)
+        setHelmets(bike, kultainenpotta);
+      else
+        setHelmets(bike, normipotta, normipottaTint);
       for (int j = 0; j < c.childCount(); ++j) {
         GameObject& head = *c.child(j);
-        if (head.nameId() != kHead) continue;
-        if (auto* sprite = head.getComponentInChildren<SpriteRenderer>(true))
-          sprite->setPicture(oonkokingi == 1 ? kultainenpotta : normipotta);
-        if (oonkokingi != 1) continue;
+        if (head.nameId() != kHead || oonkokingi != 1) continue;
         auto* follower = camera ? camera->getComponent<FollowedBike>() : nullptr;
         GameObject* followed = follower ? follower->followedBike() : nullptr;
         if (auto* claims = followed ? followed->getComponent<CrownClaims>() : nullptr) claims->kerrouuskunkku(ownerNickname);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/net/rooms/NetworkedView.h"
 
@@ -28,6 +29,7 @@ class verkkotiedot : public Component, public net::rooms::Observed {
   float myscore = 0;      // the rider's room record, metres
   int oonkokingi = 0;     // 1 while the rider holds the crown
   std::string kultainenpotta, normipotta;  // scene values: the crowned and the ordinary helmet
+  Color normipottaTint{1, 1, 1, 1};        // scene value: the ordinary helmet's colour
   Ref<GameObject> camera;  // "Main Camera"
   float pitch = 0;         // the engine sound's pitch, set every frame by the owner
 

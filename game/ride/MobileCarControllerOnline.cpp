@@ -199,7 +199,7 @@ void MobileCarController::etsikingi() {
   } else {
     // The streamed flag stays as it was: the others learn of the loss from the claimant's device.
     oonkokingi = 0;
-    setHelmets(gameObject(), normipotta);
+    setHelmets(gameObject(), normipotta, stream_ ? stream_->normipottaTint : Color{1, 1, 1, 1});
   }
 }
 
@@ -218,7 +218,7 @@ void MobileCarController::kerrouuskunkku(const std::string& nimi) {
     crownOn();
   } else {
     if (stream_) stream_->oonkokingi = 0;
-    setHelmets(gameObject(), normipotta);
+    setHelmets(gameObject(), normipotta, stream_ ? stream_->normipottaTint : Color{1, 1, 1, 1});
     if (out.lostCrown) notice(kingnames::newKingNotice, {0, 100, 0}, crownLostText(nimi));
     oonkokingi = 0;
   }

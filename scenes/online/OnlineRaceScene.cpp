@@ -151,6 +151,8 @@ ui::Button& roundButton(Scene& scene, GameObject& canvas, const char* name, cons
 void buildScoreBoard(Scene& scene, GameObject& canvas) {
   GameObject& board = object(scene, "scoreboard", {170, -250, 0}, &canvas);
   ui::anchorTo(board, {-0.5f, 0.5f});
+  // Held upright the progress bar takes the row under the coins: the board goes under it.
+  ui::placeWhenTall(board, {-0.5f, 0.5f}, {170, -360});
   auto& back = board.addComponent<ui::Image>();
   back.size = {300, 250};
   back.color = kPill;
@@ -217,6 +219,10 @@ void addOnlineBikeParts(GameObject& bike) {
   auto& stream = bike.addComponent<verkkotiedot>();
   stream.kultainenpotta = "rider_helmet_gold";
   stream.normipotta = "rider_helmet";
+  // The ordinary helmet keeps the rider's colour; the golden one is drawn as it is.
+  if (GameObject* driver = bike.findChild(Name(kingnames::Driver)))
+    if (GameObject* head = driver->findChild(Name(kingnames::Head)))
+      if (auto* helmet = head->getComponentInChildren<SpriteRenderer>(true)) stream.normipottaTint = helmet->color;
 }
 
 void buildOnlineRaceScene(Scene& scene) {
