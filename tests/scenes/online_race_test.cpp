@@ -178,5 +178,47 @@ TEST_F(OnlineRace, ThreeRidersRaceAndTheFirstPastAThousandWins) {
   EXPECT_EQ(helmetOf(riders[1].ownBike()), "rider_helmet");
 }
 
+TEST_F(OnlineRace, MasterStartsTheCountdownOnceEveryoneHasLoaded) {
+  meetInTheRace();
+  ASSERT_TRUE(until([&] {
+    return all([](Rider& r) { return r.rooms().client().room() && r.rooms().client().room()->countdownRunning; });
+  }));
+}
+
+TEST_F(OnlineRace, PausePanelOnlineRestartsAndLeavesTheRaceForTheOthersToSee) {
+  meetInTheRace();
+  Rider& veli = riders[2];
+  GameObject* bike = veli.ownBike();
+  MobileCarController* car = bike->getComponent<MobileCarController>();
+  auto click = [&](const char* name) {
+    GameObject* button = veli.scene().find(Name(name));
+    ASSERT_NE(button, nullptr) << name;
+    ASSERT_TRUE(veli.game->uiInput().clickElement(*button)) << name;
+  };
+  GameObject* panel = veli.scene().find(Name(kingnames::pausepanel));
+  click("pausebutton");
+  until([] { return true; });
+  EXPECT_EQ(panel->localPosition(), (Vec3{0, 0, 0}));
+
+  // Back to the start: the ride goes on, the panel stays where it is.
+  bike->setPosition({40, 3, 0});
+  click("restartbutton");
+  until([] { return true; });
+  EXPECT_NEAR(bike->position().x, veli.scene().find(Name(kingnames::alkupaikka))->position().x, 0.5f);
+  EXPECT_EQ(panel->localPosition(), (Vec3{0, 0, 0}));
+  EXPECT_EQ(veli.game->engine().time().timeScale, 1.f);
+
+  // Leaving banks the run, takes Veli's objects out of the race and ends the connection.
+  car->mytimescore = 20;
+  click("lobbybutton");
+  ASSERT_TRUE(until([&] {
+    return !veli.rooms().client().connected() && riders[0].copyOf("Veli") == nullptr &&
+           riders[1].copyOf("Veli") == nullptr &&
+           riders[0].scene().findAllWithTag(Name(kingnames::flagTag)).size() == 2 &&
+           riders[1].scene().findAllWithTag(Name(kingnames::nameTagTag)).size() == 2;
+  }));
+  EXPECT_EQ(veli.game->profile().getInt(keys::coins), 160);
+}
+
 }  // namespace
 }  // namespace mopo
