@@ -21,6 +21,7 @@ using net::rooms::Properties;
 
 const Name kStartPlace(kingnames::alkupaikka);
 const Name kCanvas(kingnames::Canvas);
+const Vec3 kLabelPlace{100, 100, 0};
 
 bool loadedLevel(const net::rooms::RoomPlayer& p) {
   const net::rooms::Value* v = p.property(kingnames::PlayerLoadedLevel);
@@ -104,13 +105,12 @@ void RoomGameManager::laitaviesti() {
 }
 
 void RoomGameManager::spawntulos() {
-  // A floating label for every rider: networked, so the others see it too; each device puts its copy
-  // under its own canvas.
+  // A floating label for every rider: networked, so each device builds it under its own canvas (the
+  // template puts it there), at the same place from the canvas's centre.
   if (!rooms_) return;
-  if (GameObject* label = rooms_->instantiate(kingnames::coinNotice, {}, {0, 0, 0})) {
-    if (GameObject* canvas = scene().find(kCanvas)) label->setParent(canvas);
-    label->setLocalPosition({100, 100, 0});
-  }
+  GameObject* canvas = scene().find(kCanvas);
+  const Vec3 at = (canvas ? canvas->position() : Vec3{}) + kLabelPlace;
+  if (GameObject* label = rooms_->instantiate(kingnames::coinNotice, at, {0, 0, 0})) label->setLocalPosition(kLabelPlace);
 }
 
 }  // namespace mopo

@@ -119,14 +119,13 @@ GameObject& buildKingNotice(Scene& scene, GameObject* parent) {
 GameObject& buildCoinLabel(Scene& scene, GameObject* parent) {
   GameObject* canvas = parent ? parent : scene.find(Name(kingnames::Canvas));
   GameObject& label = scene.createObject(kingnames::coinNotice, canvas);
-  auto& text = label.addComponent<ui::Text>("+", 56.f);
+  auto& text = label.addComponent<ui::Text>("Go go go!", 56.f);
   text.size = {300, 90};
   text.bold = true;
   text.outline = true;
   text.color = Color::rgb(0xFFE27A);
   text.raycastTarget = false;
   label.addComponent<coinlappu>().maxtime = 60;
-  label.setLocalPosition({100, 100, 0});
   return label;
 }
 
@@ -178,6 +177,11 @@ ui::InputField& buildChat(Scene& scene, GameObject& canvas, RoomGameManager& roo
   if (GameObject* cam = scene.find(Name(kingnames::MainCamera)))
     ui::bind(send.getComponent<ui::Button>()->onClick, *cam, &CameraMove::lahettaaviestii);
   room.mymessage = &input;
+  // Above the line: the line on the rider's flag and name tag instead, and a cheer for everyone.
+  GameObject& tag = ui::makeButton(bar, "flagbutton", "On my flag", {180, 52}, {-200, 66, 0});
+  ui::bind(tag.getComponent<ui::Button>()->onClick, room.gameObject(), &RoomGameManager::laitaviesti);
+  GameObject& cheer = ui::makeButton(bar, "cheerbutton", "Cheer!", {130, 52}, {-40, 66, 0});
+  ui::bind(cheer.getComponent<ui::Button>()->onClick, room.gameObject(), &RoomGameManager::spawntulos);
   // Held upright the pedals leave no room beside it: it rises above them.
   ui::placeWhenTall(bar, {0, -0.5f}, {0, 330});
   return input;

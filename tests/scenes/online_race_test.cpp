@@ -16,8 +16,10 @@
 #include "engine/core/Scene.h"
 #include "engine/net/rooms/NetworkedView.h"
 #include "engine/net/rooms/RoomNetwork.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "game/Numbering.h"
 #include "game/online/KingRaceNames.h"
@@ -140,7 +142,14 @@ TEST_F(OnlineRace, ThreeRidersRaceAndTheFirstPastAThousandWins) {
   }));
 
   // Aino and Veli have banked 50 each; Sami passes 1000 with a wheelie over 10 coming down.
-  for (int i : {1, 2}) riders[i].ownBike()->getComponent<MobileCarController>()->mytimescore = 50;
+  // Their bikes are held still, so no wheelie of theirs runs on while the call is on its way.
+  for (int i : {1, 2}) {
+    auto* car = riders[i].ownBike()->getComponent<MobileCarController>();
+    car->_rig->setConstraints({true, true, true});
+    car->mytimescore = 50;
+    car->mytime = 0;
+    car->eturengasoliylhaal = 0;
+  }
   MobileCarController* winner = riders[0].ownBike()->getComponent<MobileCarController>();
   // Riding, its flag found (1 s in), upright with the front wheel down: the next step ends the wheelie.
   auto* front = winner->eturengas->getComponent<rengaskoskee>();
@@ -218,6 +227,36 @@ TEST_F(OnlineRace, PausePanelOnlineRestartsAndLeavesTheRaceForTheOthersToSee) {
            riders[1].scene().findAllWithTag(Name(kingnames::nameTagTag)).size() == 2;
   }));
   EXPECT_EQ(veli.game->profile().getInt(keys::coins), 160);
+}
+
+TEST_F(OnlineRace, FlagButtonPutsTheLineOnTheRidersTagsAndCheerShowsEverywhere) {
+  meetInTheRace();
+  Rider& aino = riders[1];
+  auto click = [&](const char* name) {
+    GameObject* button = aino.scene().find(Name(name));
+    ASSERT_NE(button, nullptr) << name;
+    ASSERT_TRUE(aino.game->uiInput().clickElement(*button)) << name;
+  };
+  aino.scene().find(Name(kingnames::InputField))->getComponent<ui::InputField>()->setTextWithoutNotify("hei");
+  click("flagbutton");
+  click("cheerbutton");
+  // The cheer floats up on every device, at the same place on each canvas, for a second or so.
+  auto cheerOn = [](Rider& r) { return r.scene().find(Name("Canvas"))->findChild(Name(kingnames::coinNotice)); };
+  ASSERT_TRUE(until([&] { return all([&](Rider& r) { return cheerOn(r) != nullptr; }); }));
+  for (Rider& r : riders) {  // it rises from (100, 100)
+    EXPECT_FLOAT_EQ(cheerOn(r)->localPosition().x, 100.f) << r.name;
+    EXPECT_NEAR(cheerOn(r)->localPosition().y, 100.f, 5.f) << r.name;
+  }
+  // The others label Aino's flag and name tag with the new nickname at their next look (every 2 s).
+  auto labelled = [](Rider& r, const char* tag) {
+    for (GameObject* o : r.scene().findAllWithTag(Name(tag)))
+      if (auto* v = o->getComponent<NetworkedView>(); v && !v->isMine() && v->ownerNickname() == "Aino: hei*")
+        return o->child(0)->getComponent<TextMesh>()->text == "Aino: hei*";
+    return false;
+  };
+  ASSERT_TRUE(until([&] {
+    return labelled(riders[0], kingnames::flagTag) && labelled(riders[2], kingnames::nameTagTag);
+  }));
 }
 
 }  // namespace
