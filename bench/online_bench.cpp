@@ -8,8 +8,9 @@
 // BM_OnlineStep16Bikes: the physics phase of an engine frame of exactly one step (every component's
 // fixed step, the Box2D step, poses written back, contacts delivered), read off the engine's phase
 // timing. BM_OnlineFrame16Bikes: the whole of those frames, headless.
-// BM_OnlineStep16BikesBox2D: b2World::Step of the clone.
-// Both rebuild (untimed) every kStepsPerRun steps, so both ride the same stretch.
+// Beside each frame the clone takes its own step, fed first what the game gave Box2D (awake bodies,
+// the copies' velocities, the wheel motors), timed alone: the counter box2d_us. Every kStepsPerRun
+// steps both are rebuilt (untimed).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -66,6 +67,14 @@ Race buildRace() {
   return r;
 }
 
+// Non-static bodies Box2D still simulates (not asleep), at the end of a run: both worlds should agree.
+double awakeBodies(const b2World& w) {
+  int n = 0;
+  for (const b2Body* b = w.GetBodyList(); b; b = b->GetNext())
+    if (b->GetType() != b2_staticBody && b->IsAwake()) ++n;
+  return n;
+}
+
 // ---- the clone ----------------------------------------------------------------------------------------
 
 // Box2D's own filter bits in place of the engine's layer matrix: a collider's category is its layer,
@@ -83,9 +92,33 @@ b2Filter filterOf(const PhysicsWorld& physics, b2Fixture* f) {
   return filter;
 }
 
-std::unique_ptr<b2World> cloneWorld(PhysicsWorld& physics) {
+struct Clone {
+  std::unique_ptr<b2World> world;
+  std::vector<std::pair<b2Body*, b2Body*>> bodies;        // original, copy
+  std::vector<std::pair<b2WheelJoint*, b2WheelJoint*>> wheels;
+
+  // What the game gave Box2D since the last step, given to the copy too: which bodies are awake
+  // (the game's writes keep them so), the kinematic bodies' velocities and the wheel motors.
+  void feed() const {
+    for (auto [from, to] : bodies) {
+      if (to->IsAwake() != from->IsAwake()) to->SetAwake(from->IsAwake());
+      if (from->GetType() == b2_kinematicBody) {
+        to->SetLinearVelocity(from->GetLinearVelocity());
+        to->SetAngularVelocity(from->GetAngularVelocity());
+      }
+    }
+    for (auto [from, to] : wheels) {
+      to->EnableMotor(from->IsMotorEnabled());
+      to->SetMotorSpeed(from->GetMotorSpeed());
+    }
+  }
+};
+
+Clone cloneWorld(PhysicsWorld& physics) {
   b2World& from = physics.world();
-  auto to = std::make_unique<b2World>(from.GetGravity());
+  Clone clone;
+  clone.world = std::make_unique<b2World>(from.GetGravity());
+  b2World* to = clone.world.get();
   std::unordered_map<const b2Body*, b2Body*> bodies;
   for (b2Body* b = from.GetBodyList(); b; b = b->GetNext()) {
     b2BodyDef d;
@@ -117,6 +150,7 @@ std::unique_ptr<b2World> cloneWorld(PhysicsWorld& physics) {
     b->GetMassData(&md);
     if (d.type == b2_dynamicBody) c->SetMassData(&md);
     bodies[b] = c;
+    clone.bodies.push_back({b, c});
   }
   for (b2Joint* j = from.GetJointList(); j; j = j->GetNext()) {
     b2Body* a = bodies[j->GetBodyA()];
@@ -138,7 +172,7 @@ std::unique_ptr<b2World> cloneWorld(PhysicsWorld& physics) {
       d.lowerTranslation = w->GetLowerLimit();
       d.upperTranslation = w->GetUpperLimit();
       d.collideConnected = w->GetCollideConnected();
-      to->CreateJoint(&d);
+      clone.wheels.push_back({w, static_cast<b2WheelJoint*>(to->CreateJoint(&d))});
     } else if (j->GetType() == e_revoluteJoint) {
       auto* h = static_cast<b2RevoluteJoint*>(j);
       b2RevoluteJointDef d;
@@ -157,30 +191,42 @@ std::unique_ptr<b2World> cloneWorld(PhysicsWorld& physics) {
       to->CreateJoint(&d);
     }
   }
-  return to;
+  return clone;
 }
 
 // Rides the race frame by frame, each frame exactly one physics step, timing what `timed` reads off it.
+// The bare copy of the world is stepped beside it, fed what the game gave Box2D before each step, and
+// timed alone into the counter box2d_us.
 template <class Timed>
 void raceFrames(benchmark::State& state, Timed timed) {
   Race race = buildRace();
   race.game->engine().setPhaseTiming(true);
+  Clone bare = cloneWorld(race.game->engine().scene()->physics());
   int steps = 0;
+  double bareSeconds = 0;
   for (auto _ : state) {
     if (steps == kStepsPerRun) {
       race = buildRace();
       race.game->engine().setPhaseTiming(true);
+      bare = cloneWorld(race.game->engine().scene()->physics());
       steps = 0;
     }
     const auto t0 = std::chrono::steady_clock::now();
     race.game->engine().frame(kStep);
     const double whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.SetIterationTime(timed(race.game->engine(), whole));
+    bare.feed();
+    const auto b0 = std::chrono::steady_clock::now();
+    bare.world->Step(kStep, PhysicsWorld::kVelocityIterations, PhysicsWorld::kPositionIterations);
+    bareSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - b0).count();
     ++steps;
   }
   Scene& s = *race.game->engine().scene();
   state.counters["bodies"] = static_cast<double>(s.physics().bodyCount());
+  state.counters["awake"] = awakeBodies(s.physics().world());
+  state.counters["box2d_awake"] = awakeBodies(*bare.world);
   state.counters["components"] = static_cast<double>(s.componentCount());
+  state.counters["box2d_us"] = bareSeconds * 1e6 / static_cast<double>(state.iterations());
 }
 
 // The physics phase: every component's fixed step, the world's step, the contacts delivered.
@@ -194,23 +240,5 @@ void BM_OnlineFrame16Bikes(benchmark::State& state) {
   raceFrames(state, [](const Engine&, double whole) { return whole; });
 }
 BENCHMARK(BM_OnlineFrame16Bikes)->Iterations(kStepsPerRun * kRuns)->UseManualTime()->Unit(benchmark::kMicrosecond);
-
-void BM_OnlineStep16BikesBox2D(benchmark::State& state) {
-  Race race = buildRace();
-  std::unique_ptr<b2World> bare = cloneWorld(race.game->engine().scene()->physics());
-  int steps = 0;
-  for (auto _ : state) {
-    if (steps == kStepsPerRun) {
-      state.PauseTiming();
-      bare = cloneWorld(race.game->engine().scene()->physics());
-      steps = 0;
-      state.ResumeTiming();
-    }
-    bare->Step(kStep, PhysicsWorld::kVelocityIterations, PhysicsWorld::kPositionIterations);
-    ++steps;
-  }
-  state.counters["bodies"] = static_cast<double>(bare->GetBodyCount());
-}
-BENCHMARK(BM_OnlineStep16BikesBox2D)->Iterations(kStepsPerRun * kRuns)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -145,6 +145,7 @@ void MobileCarController::attemptEnd(bool longWheelie) {
 void MobileCarController::restarttia2() {
   etsikingi();
   eturengasoliylhaal = 0;
+  restarttas = 1;  // the respawn marker counts itself out in the physics step
   gameObject().send(&MobileCarController::restarttia2c);
 }
 
