@@ -6,6 +6,7 @@
 #include "scenes/race/RaceScenes.h"
 #include "scenes/garage/GarageScene.h"
 #include "scenes/lobby/LobbyScene.h"
+#include "scenes/online/OnlineRaceScene.h"
 #include "scenes/ride/RideScene.h"
 #include "scenes/showcase/ShowcaseScene.h"
 #include "scenes/tracks/TrackMap.h"
@@ -22,6 +23,7 @@ void registerScenes(Engine& engine) {
   registerTrackTemplates(engine);  // "maa0".."maa29", "maa9981".."maa9983" from assets/tracks/
   registerDeliveryTemplates(engine);  // "wheelkarry" and "playernamefolloow"
   registerPoliceTemplate(engine);  // "police", the chase car of track 999
+  registerOnlineRaceScene(engine);  // scene 3 "online" and the race's flags, name tags and notices
 }
 
 }  // namespace mopo

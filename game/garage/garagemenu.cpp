@@ -11,7 +11,7 @@
 #include "game/garage/GarageNames.h"
 #include "game/garage/Panels.h"
 #include "game/garage/levelbutton.h"
-#include "game/online/RoomSession.h"
+#include "game/online/RoomLeaving.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 
@@ -159,12 +159,12 @@ void garagemenu::toplay() {
 }
 
 void garagemenu::togarage() {
-  if (net::rooms::RoomClient* rooms = online::roomClient(engine())) rooms->disconnect();
+  disconnectFromRooms(engine());
   engine().loadScene(kGarageScene);
 }
 
 void garagemenu::lobbyyn() {
-  // The room service joins with the online scenes; until then no networked object or room is held.
+  leaveOnlineRoom(engine(), scene());
   startRoutine(poisnyt());
 }
 

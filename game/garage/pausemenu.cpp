@@ -7,6 +7,8 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "game/Numbering.h"
 #include "game/garage/Panels.h"
+#include "game/online/OnlinePieces.h"
+#include "game/online/RoomLeaving.h"
 #include "game/ride/MobileCarController.h"
 #include "game/ride/RideNames.h"
 
@@ -23,6 +25,11 @@ const TypeInfo& pausemenu::staticType() {
                                 .op("continuegame", &pausemenu::continuegame)
                                 .op("restarttrack", &pausemenu::restarttrack)
                                 .op("gotogarage", &pausemenu::gotogarage)
+                                .op("showmenuonline", &pausemenu::showmenuonline)
+                                .op("continuegameonline", &pausemenu::continuegameonline)
+                                .op("restarttrackonline", &pausemenu::restarttrackonline)
+                                .op("gotogarageonline", &pausemenu::gotogarageonline)
+                                .routine("poisnyt", &pausemenu::poisnyt)
                                 .build();
   return t;
 }
@@ -65,6 +72,41 @@ void pausemenu::gotogarage() {
   resumeTime();
   bank(localBike());
   engine().loadScene(kGarageScene);
+}
+
+// ---- online ----------------------------------------------------------------------------------------
+
+GameObject* pausemenu::followedBike() const {
+  GameObject* camera = scene().find(Name(ridenames::MainCamera));
+  auto* follower = camera ? camera->getComponent<FollowedBike>() : nullptr;
+  return follower ? follower->followedBike() : nullptr;
+}
+
+void pausemenu::showmenuonline() { showPanel(gameObject()); }
+
+void pausemenu::continuegameonline() {
+  resumeTime();
+  hidePanel(gameObject());
+}
+
+void pausemenu::restarttrackonline() {
+  resumeTime();
+  GameObject* bike = followedBike();
+  if (auto* car = bike ? bike->getComponent<MobileCarController>() : nullptr) car->restarttia();
+  if (GameObject* result = scene().find(Name(ridenames::voittopanel))) hidePanel(*result);
+}
+
+void pausemenu::gotogarageonline() {
+  resumeTime();
+  // Banking needs a followed bike; without one the room is left all the same.
+  bank(followedBike());
+  leaveOnlineRoom(engine(), scene());
+  startRoutine(poisnyt());
+}
+
+Routine pausemenu::poisnyt() {
+  co_await wait(4.f);
+  engine().loadScene(kLobbyScene);
 }
 
 }  // namespace mopo

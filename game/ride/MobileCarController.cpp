@@ -15,6 +15,7 @@
 #include "engine/core/Time.h"
 #include "engine/fx/Animation.h"
 #include "engine/fx/ParticleSystem.h"
+#include "engine/net/rooms/NetworkedView.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Collision2D.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -24,6 +25,8 @@
 #include "game/Numbering.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
+#include "game/online/KingRace.h"
+#include "game/online/verkkotiedot.h"
 #include "game/ride/ChaseCatch.h"
 #include "game/ride/DriveStep.h"
 #include "game/ride/NumberFormat.h"
@@ -186,6 +189,16 @@ const TypeInfo& MobileCarController::staticType() {
           .routine("otakohdemaahan", &M::otakohdemaahan)
           .op("koskeenytrengas", &M::koskeenytrengas)
           .routine("pakettikuolee", &M::pakettikuolee)
+          .op("checkplayers", &M::checkplayers)
+          .op("checkplayers3", &M::checkplayers3)
+          .routine("etsilippuni", &M::etsilippuni)
+          .routine("etsilippuni2", &M::etsilippuni2)
+          .op("restarttia2", &M::restarttia2)
+          .routine("restarttia2c", &M::restarttia2c)
+          .op("etsikingi", &M::etsikingi)
+          .op("kerrouuskunkku", &M::kerrouuskunkku)
+          .op("voitinkai", &M::voitinkai)
+          .op("kerrotulos", &M::kerrotulos)
           .build();
   return t;
 }
@@ -221,9 +234,8 @@ void MobileCarController::start() {
     return;
   }
 
-  // 5: the online riding scene. Its start (own bike or a copy, flags, repeating checks) comes with the
-  // room networking; until then an online bike only knows it is online.
-  ismultiplayer = 1;
+  // 5: the online race: the own bike rides, a copy is dressed by its owner's stream.
+  onlineStart();
 }
 
 void MobileCarController::driveSetUp() {
@@ -317,9 +329,8 @@ int MobileCarController::front() const { return frontWatch_ ? frontWatch_->koske
 int MobileCarController::rear() const { return rearWatch_ ? rearWatch_->koskee : 0; }
 
 bool MobileCarController::ownedHere() const {
-  // Every bike is this device's own until bikes are shared through a room; a copy of another rider's
-  // bike will answer false here.
-  return true;
+  // A bike without a networked view is a local ride's; a copy of another rider's bike answers false.
+  return !view_ || view_->isMine();
 }
 
 void MobileCarController::fixedUpdate() {
@@ -357,8 +368,9 @@ void MobileCarController::showWheelie() {
 void MobileCarController::endWheelie() {
   if (mytime > 1) recordsOfWheelieInProgress();
   if (maa == kDailyTrack && mytime > 10) dailyResult();
-  // On the online track a wheelie above 10 while riding also ends the attempt (room record, return to
-  // the start, victory test); that joins with the king race, and until then it is banked below.
+  // On the online track a wheelie above 10 while riding ends the attempt: room record, back to the
+  // start, the victory test.
+  if (maa == kOnlineTrack && mytime > kAttemptLength && elossa == 1) attemptEnd(true);
   bankWheelie(*this);
   if (_warningFlipText) _warningFlipText->text.clear();
   wheelieShown_ = {};
@@ -397,9 +409,11 @@ void MobileCarController::update() {
   const float x = _input.x;
   const float dt = time().deltaTime;
 
-  // 1. Online: a copy does nothing here; the own bike's engine pitch goes to its state stream once the
-  // stream exists.
-  if (ismultiplayer == 1 && !ownedHere()) return;
+  // 1. Online: a copy does nothing here; the own bike's engine pitch goes to its state stream.
+  if (ismultiplayer == 1) {
+    if (!ownedHere()) return;
+    if (stream_ && _srcEngine) stream_->pitch = _srcEngine->pitch();
+  }
 
   // 2. Flip reward, once per flight.
   if (lentaa == 1 && tekivoltin == 0) {
@@ -456,9 +470,13 @@ void MobileCarController::update() {
   }
 
   // 7. Crash.
-  // The online crash (back to the start after a second) joins with the king race; until then a crash
-  // on the online track waits there.
-  if (_isFliped && elossa == 1 && maa != kOnlineTrack) crashRun();
+  // Online the crash ends the attempt instead: back to the start after a second.
+  if (_isFliped && elossa == 1) {
+    if (maa == kOnlineTrack)
+      attemptEnd(false);
+    else
+      crashRun();
+  }
 
   // 8. Brake: the motors let go; the next physics step's motor write switches them on again.
   if (x < -0.1f)

@@ -16,6 +16,7 @@
 // "takaliikkuja", "takaliikkuja2", "etuliikkuja", "etuliikkuja2" (each a FollowsBike; TrackPieces.h).
 // The bike's own object carries the body and the wheel joints; eturengas and takarengas each carry a
 // rengaskoskee and a body.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "game/online/OnlinePieces.h"
 #include "game/ride/DriveStep.h"
 #include "game/ride/PedalSource.h"
 #include "game/ride/RunResult.h"
@@ -45,8 +47,13 @@ class Rigidbody2D;
 class WheelJoint2D;
 class rengaskoskee;
 class sound1;
+class verkkotiedot;
+namespace net::rooms {
+class NetworkedView;
+class RoomNetwork;
+}  // namespace net::rooms
 
-class MobileCarController : public Component, public DriveState {
+class MobileCarController : public Component, public DriveState, public CrownClaims {
   MOPO_COMPONENT(MobileCarController)
  public:
   // ---- data, in the game's declaration order; the fields the physics step keeps (kaasulaskuri,
@@ -148,6 +155,20 @@ class MobileCarController : public Component, public DriveState {
   Routine soitastomppii();  // the stomp sound 2.5 s later
   Routine poistasulut();    // a second after a restart the body moves again
 
+  // The online race (MobileCarControllerOnline.cpp).
+  void checkplayers();        // labels the other riders' flags and name tags
+  void checkplayers3();       // publishes the own score
+  Routine etsilippuni();      // a second after the own bike's start: its flag and name tag
+  Routine etsilippuni2();     // a second after a copy's start: its owner's name tag follows it
+  void restarttia2();         // crown check and back to the start
+  Routine restarttia2c();     // a second later at the start, held still
+  void etsikingi();           // crown check after an own attempt
+  void kerrouuskunkku(const std::string& nimi) override;  // crown check against a claimant
+  void voitinkai();           // victory
+  void kerrotulos(const std::string& nimiaa);  // another rider won
+  // The scene's crown-check and labelling only look at this device's flags through these.
+  bool ownsObject(const GameObject& object) const;
+
   // The delivery track (MobileCarControllerDelivery.cpp, rules in DeliveryRun).
   Routine otakohdemaahan();  // arms the packet mode 1.2 s into the run
   void koskeenytrengas();    // a hard front landing throws one packet out
@@ -180,6 +201,19 @@ class MobileCarController : public Component, public DriveState {
   // False for a copy of another rider's bike in an online race.
   bool ownedHere() const;
 
+  // The online race's pieces (MobileCarControllerOnline.cpp).
+  void onlineStart();
+  void ownBikeStart();
+  void copyStart();
+  void attemptEnd(bool longWheelie);
+  void notice(const char* templatePath, Vec3 at, const std::string& text = {});
+  void publishScore(float total);
+  void crownOn();
+  std::uint32_t ownerActor(const GameObject& object) const;
+  std::string ownerNickname(const GameObject& object) const;
+  std::string localNickname() const;
+  void tellWinnerTo(GameObject& rider);
+
   // The end of a run (MobileCarControllerRunEnd.cpp); the results are made in RunResult.h.
   void finishRun();    // the finish trigger, while elossa is 1
   void crashRun();     // the frame step sees _isFliped while elossa is 1
@@ -200,6 +234,9 @@ class MobileCarController : public Component, public DriveState {
   ShownNumber medalShown_, coinsShown_, wheelieShown_;
 
   ProfileStore* profile_ = nullptr;
+  Ref<verkkotiedot> stream_;  // the bike's state stream (online)
+  Ref<net::rooms::NetworkedView> view_;  // the bike's networked view (online)
+  net::rooms::RoomNetwork* rooms_ = nullptr;
   std::string recordBikeKey_;  // "record" + (moponumero + 1)
   Ref<rengaskoskee> frontWatch_, rearWatch_;
   Ref<Rigidbody2D> frontBody_;

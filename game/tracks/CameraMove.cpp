@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/InputField.h"
+#include "game/online/verkkotiedot.h"
 #include "game/ride/RideNames.h"
 #include "game/tracks/FadeCamera.h"
 
@@ -16,7 +17,6 @@ namespace mopo {
 namespace {
 
 const Name kInputField(ridenames::chatField);
-const Name kSendMessage(ridenames::sendmymessagee);  // by name: the state stream is not built yet
 
 constexpr float kWideSize = 12.f;
 constexpr float kCloseSize = 6.f;
@@ -85,7 +85,7 @@ void CameraMove::lahettaaviestii() {
   }
   GameObject* target = player.get();
   if (!chatInput_ || !target) return;
-  target->send(kSendMessage, chatInput_->text());
+  if (auto* stream = target->getComponent<verkkotiedot>()) stream->sendmymessagee(chatInput_->text());
 }
 
 }  // namespace mopo

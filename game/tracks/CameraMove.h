@@ -4,6 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "game/online/OnlinePieces.h"
 #include "game/ride/TrackPieces.h"
 
 namespace mopo {
@@ -15,7 +16,7 @@ namespace ui {
 class InputField;
 }
 
-class CameraMove : public Component, public FollowsBike {
+class CameraMove : public Component, public FollowsBike, public FollowedBike {
   MOPO_COMPONENT(CameraMove)
  public:
   float damping = 1.5f;            // follow rate per second
@@ -25,6 +26,7 @@ class CameraMove : public Component, public FollowsBike {
   int ratiois = 0;                 // zoom toggle: 0 wide (size 12), 1 close (size 6)
 
   void followBike(GameObject& bike) override { player = &bike; }
+  GameObject* followedBike() const override { return player.get(); }
 
   void start() override;
   void fixedUpdate() override;

@@ -16,6 +16,7 @@
 #include "engine/physics/WheelJoint2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
+#include "game/online/KingRaceNames.h"
 #include "game/ride/CarDieTrigger.h"
 #include "game/ride/DirtSplatterEff.h"
 #include "game/ride/MobileCarController.h"
@@ -24,6 +25,7 @@
 #include "game/ride/turbosound.h"
 #include "game/tracks/etuiskariparent.h"
 #include "scenes/SceneKit.h"
+#include "scenes/online/OnlineRaceScene.h"
 
 namespace mopo {
 namespace {
@@ -307,6 +309,9 @@ GameObject& buildBike(Scene& scene, const BikeDef& def, GameObject* parent) {
     watch._srcImpact = &thump;
   }
   die.addComponent<CarDieTrigger>()._carM = &car;
+
+  // In the online race every bike is a networked object with its pose and state streams.
+  if (scene.index() == kingnames::kOnlineScene) addOnlineBikeParts(bike);
 
   if (def.turbo) {
     GameObject& turbo = child(bike, ridenames::turboaani);

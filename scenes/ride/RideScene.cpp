@@ -372,7 +372,6 @@ void registerRideLabelTemplates(Engine& engine) {
       {ridenames::newRecordLabel, "NEW RECORD!", Color::rgb(0xFFC531), 56.f, 1, 50.f},
       {ridenames::flipLabel, "FLIP! +100", Color::rgb(0xFFFFFF), 64.f, 0, 60.f},
       {"coinlappurestart", "GO AGAIN!", Color::rgb(0x7DDB52), 60.f, 22, 60.f},
-      {"coinlappunewking", "NEW KING!", Color::rgb(0xFFC531), 56.f, 1, 50.f},
   };
   for (const Label& l : labels)
     engine.registerTemplate(l.path, [&l](Scene& scene, GameObject* parent) -> GameObject& {

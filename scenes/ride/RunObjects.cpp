@@ -306,6 +306,8 @@ void addRunSetUp(Scene& scene) {
   scene.createObject(ridenames::alkupaikka);
 }
 
+void addScenerySets(Scene& scene) { buildScenerySets(scene); }
+
 void addRunObjects(Scene& scene) {
   buildPassengers(scene);
   buildScenerySets(scene);

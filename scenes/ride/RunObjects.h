@@ -16,6 +16,8 @@ const std::array<int, 30>& trackTargets();
 // The objects that must exist before anything else starts: "trackmanager" (its start creates the bike
 // that the movers and followers look for at their own start) and "alkupaikka".
 void addRunSetUp(Scene& scene);
+// The scenery sets 1-3 of the camera and the foreground movers, all off until the set-up picks one.
+void addScenerySets(Scene& scene);
 // Everything else of a run, added once the camera, services and HUD are built.
 void addRunObjects(Scene& scene);
 

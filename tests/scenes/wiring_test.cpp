@@ -16,6 +16,7 @@
 #include "game/Numbering.h"
 #include "game/garage/GarageNames.h"
 #include "game/online/LobbyNames.h"
+#include "game/online/KingRaceNames.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/race/RaceNames.h"
 #include "game/ride/RideNames.h"
@@ -45,6 +46,7 @@ const std::map<int, std::vector<std::string>>& namesByScene() {
         {kRidingScene, list(ridenames::all)},
         {kRaceMenuScene, list(racenames::menu)},
         {kShowcaseSceneIndex, list(showcasenames::all)},
+        {kingnames::kOnlineScene, list(kingnames::all)},
     };
     for (int i = 0; i < kRaceLevels; ++i) m[kFirstRaceLevel + i] = list(racenames::level);
     return m;
@@ -54,9 +56,12 @@ const std::map<int, std::vector<std::string>>& namesByScene() {
 
 // Names a scene's rules look for on purpose without needing them: the garage's bike preview removes the
 // bike's engine sound and turbo whenever it finds them, and a second pass finds them gone (and most
-// bikes have no turbo).
+// bikes have no turbo); the online race's movers.
 std::vector<std::string> mayBeMissing(int scene) {
   if (scene == kGarageScene) return {ridenames::EngineSound, ridenames::turboaani};
+  // The scenery movers look for the local ride's bike "mopo" at their start; in the online race every
+  // bike is named after its rider, and the own bike arms the movers from its own start instead.
+  if (scene == kingnames::kOnlineScene) return {ridenames::mopo};
   return {};
 }
 
@@ -189,11 +194,14 @@ class SceneWiring : public ::testing::Test {
 
 TEST_F(SceneWiring, EveryRegisteredSceneResolvesItsBindingsAndNames) {
   const std::vector<int> indices = GameRuntime().engine().sceneIndices();
-  for (int index : {kGarageScene, kRidingScene, kLobbyScene, kRaceMenuScene, kShowcaseSceneIndex})
+  for (int index : {kGarageScene, kRidingScene, kLobbyScene, kingnames::kOnlineScene, kRaceMenuScene,
+                    kShowcaseSceneIndex})
     ASSERT_NE(std::find(indices.begin(), indices.end(), index), indices.end()) << index;
   for (int index : indices) {
     auto it = namesByScene().find(index);
-    expectWired(run(index), it == namesByScene().end() ? std::vector<std::string>{} : it->second,
+    // The race scene is entered with the online track stored.
+    const int track = index == kingnames::kOnlineScene ? kOnlineTrack : 0;
+    expectWired(run(index, track), it == namesByScene().end() ? std::vector<std::string>{} : it->second,
                 tagsOf(index));
   }
 }
@@ -242,6 +250,12 @@ TEST_F(SceneWiring, EveryRidingModeHasTheNamesItsRulesFind) {
   const std::vector<std::string> actors = list(ridenames::actorTemplates);
   templates.insert(templates.end(), actors.begin(), actors.end());
   for (const std::string& path : templates) EXPECT_NE(game->engine().findTemplate(path), nullptr) << "no template " << path;
+}
+
+TEST_F(SceneWiring, OnlineRaceHasItsTemplates) {
+  run(kingnames::kOnlineScene, kOnlineTrack);
+  for (const char* path : kingnames::templates)
+    EXPECT_NE(game->engine().findTemplate(path), nullptr) << "no template " << path;
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ struct RideOptions {
   float fuel = 100;
   std::function<void(GameObject& bike)> dress;  // extra components on the bike
   std::function<void(GameObject& bike)> dressFirst;  // extra components added before the controller
+  int sceneIndex = 1;  // 3 builds the same scene as the online race
 };
 
 class RidingTestScene {
@@ -60,12 +61,12 @@ class RidingTestScene {
         return label;
       });
     }
-    e.registerScene(1, "ride-test", [this](Scene& s) { build(s); });
+    e.registerScene(options.sceneIndex, "ride-test", [this](Scene& s) { build(s); });
   }
 
   ProfileStore& profile() { return runtime.profile(); }
   Scene& scene() { return *runtime.engine().scene(); }
-  void load() { ASSERT_TRUE(runtime.engine().loadSceneNow(1)); }
+  void load() { ASSERT_TRUE(runtime.engine().loadSceneNow(options.sceneIndex)); }
   // Frames of exactly one physics step each.
   void steps(int count) { runtime.frames(count, runtime.engine().time().fixedDeltaTime); }
 

@@ -7,27 +7,12 @@
 
 #include "engine/render/Camera.h"
 #include "engine/ui/InputField.h"
+#include "game/online/verkkotiedot.h"
 #include "game/tracks/FadeCamera.h"
 #include "tests/scenes/game/tracks/TrackScene.h"
 
 namespace mopo {
 namespace {
-
-// Stands in for the online state stream on the bike: remembers the chat lines it is handed.
-class ChatSink : public Component {
-  MOPO_COMPONENT(ChatSink)
- public:
-  std::string last;
-  int count = 0;
-  void sendmymessagee(const std::string& text) {
-    last = text;
-    ++count;
-  }
-};
-const TypeInfo& ChatSink::staticType() {
-  static const TypeInfo info = TypeBuilder<ChatSink>("ChatSink").op("sendmymessagee", &ChatSink::sendmymessagee).build();
-  return info;
-}
 
 class CameraMoveTest : public ::testing::Test {
  protected:
@@ -133,15 +118,14 @@ TEST_F(CameraMoveTest, CalculateOffsetTakesTheDistanceToTheBike) {
 
 TEST_F(CameraMoveTest, ChatLineGoesToTheFollowedBike) {
   GameObject& bike = world.object("mopo");
-  auto& sink = bike.addComponent<ChatSink>();
+  auto& stream = bike.addComponent<verkkotiedot>();
   auto& field = world.object("InputField").addComponent<ui::InputField>();
   field.setTextWithoutNotify("moi kaikki");
   move->lahettaaviestii();  // no bike yet
-  EXPECT_EQ(sink.count, 0);
+  EXPECT_EQ(stream.mymessage, "");
   move->player = &bike;
   cameraObject().send("lahettaaviestii");
-  EXPECT_EQ(sink.count, 1);
-  EXPECT_EQ(sink.last, "moi kaikki");
+  EXPECT_EQ(stream.mymessage, "moi kaikki");
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+#include "game/online/RoomLeaving.h"
+
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/net/rooms/NetworkedView.h"
+#include "engine/net/rooms/RoomNetwork.h"
+
+namespace mopo {
+
+void leaveOnlineRoom(Engine& engine, Scene& scene) {
+  auto* rooms = engine.services().get<net::rooms::RoomNetwork>();
+  if (!rooms) return;
+  // Gathered first: destroying may change the scene's component list.
+  std::vector<GameObject*> own;
+  for (Component* c : scene.components())
+    if (auto* view = dynamic_cast<net::rooms::NetworkedView*>(c); view && view->isMine())
+      own.push_back(&view->gameObject());
+  for (GameObject* o : own) o->destroy();
+  rooms->client().leaveRoom();
+}
+
+void disconnectFromRooms(Engine& engine) {
+  if (auto* rooms = engine.services().get<net::rooms::RoomNetwork>()) rooms->client().disconnect();
+}
+
+}  // namespace mopo

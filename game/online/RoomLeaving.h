@@ -1,0 +1,13 @@
+#pragma once
+// Leaving an online room from a menu: every networked object this player owns goes first, then the
+// room is left. Without a room network nothing happens.
+namespace mopo {
+
+class Engine;
+class Scene;
+
+void leaveOnlineRoom(Engine& engine, Scene& scene);
+// Closes the connection to the room service, if there is one.
+void disconnectFromRooms(Engine& engine);
+
+}  // namespace mopo

@@ -1,0 +1,263 @@
+// Three games in one process race in one room of a real room service on loopback: the master creates
+// "x2t-Fast", the others join, the master loads "online" for all. Each device then has the three
+// riders' bikes (its own and two copies), flags and name tags; the streams dress the copies; a win
+// pays the winner and tells each other rider once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "engine/net/rooms/NetworkedView.h"
+#include "engine/net/rooms/RoomNetwork.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextMesh.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+#include "game/Numbering.h"
+#include "game/online/KingRaceNames.h"
+#include "game/online/verkkotiedot.h"
+#include "game/profile/ProfileKeys.h"
+#include "game/ride/MobileCarController.h"
+#include "game/ride/rengaskoskee.h"
+#include "scenes/GameRuntime.h"
+#include "services/rooms/RoomService.h"
+
+namespace mopo {
+namespace {
+
+using net::rooms::NetworkedView;
+
+struct Rider {
+  std::unique_ptr<GameRuntime> game;
+  std::string name;
+  net::rooms::RoomNetwork& rooms() { return game->rooms(); }
+  Scene& scene() { return *game->engine().scene(); }
+  // This device's own bike, or null.
+  GameObject* ownBike() {
+    for (GameObject* b : scene().findAllWithTag(Name("Player")))
+      if (auto* v = b->getComponent<NetworkedView>(); v && v->isMine()) return b;
+    return nullptr;
+  }
+  GameObject* copyOf(const std::string& owner) {
+    for (GameObject* b : scene().findAllWithTag(Name("Player")))
+      if (auto* v = b->getComponent<NetworkedView>(); v && !v->isMine() && v->ownerNickname() == owner) return b;
+    return nullptr;
+  }
+  std::vector<std::string> notices() {
+    std::vector<std::string> out;
+    GameObject* canvas = scene().find(Name("Canvas"));
+    for (const auto& c : canvas->children())
+      if (c->name() == kingnames::newKingNotice && !c->removed())
+        if (auto* t = c->getComponentInChildren<ui::Text>(true)) out.push_back(t->text);
+    return out;
+  }
+};
+
+class OnlineRace : public ::testing::Test {
+ protected:
+  OnlineRace() {
+    service = std::make_unique<rooms::RoomService>(rooms::RoomServiceSettings{});
+    EXPECT_TRUE(service->start()) << service->error();
+    for (const char* name : {"Sami", "Aino", "Veli"}) {
+      RuntimeConfig config;
+      config.rooms.port = service->port();
+      Rider r{std::make_unique<GameRuntime>(config), name};
+      ProfileStore& p = r.game->profile();
+      p.setString(keys::myname, name);
+      p.setInt(keys::maa, kOnlineTrack);
+      p.setInt(keys::mopo, 2);
+      p.setInt(keys::coins, 100);
+      r.rooms().setAutomaticallySyncScene(true);
+      riders.push_back(std::move(r));
+    }
+  }
+
+  // Frames every game until `done` holds or ten seconds of wall time have passed.
+  bool until(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+      for (Rider& r : riders) r.game->frames(1, 1.f / 60.f);
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
+  bool all(const std::function<bool(Rider&)>& f) {
+    for (Rider& r : riders)
+      if (!f(r)) return false;
+    return true;
+  }
+
+  void meetInTheRace() {
+    for (Rider& r : riders) r.rooms().client().connect(r.name);
+    ASSERT_TRUE(until([&] { return all([](Rider& r) { return r.rooms().client().connected(); }); }));
+    riders[0].rooms().client().createRoom({"x2t-Fast", 16});
+    ASSERT_TRUE(until([&] { return riders[0].rooms().client().room() != nullptr; }));
+    riders[1].rooms().client().joinRoom("x2t-Fast");
+    riders[2].rooms().client().joinRoom("x2t-Fast");
+    ASSERT_TRUE(until([&] {
+      return all([](Rider& r) { return r.rooms().client().room() && r.rooms().players().size() == 3; });
+    }));
+    riders[0].rooms().client().loadScene(kingnames::sceneName);
+    // Every device: in the race scene with all three bikes.
+    ASSERT_TRUE(until([&] {
+      return all([](Rider& r) {
+        return r.scene().index() == kingnames::kOnlineScene && r.scene().findAllWithTag(Name("Player")).size() == 3 &&
+               r.scene().findAllWithTag(Name(kingnames::flagTag)).size() == 3 &&
+               r.scene().findAllWithTag(Name(kingnames::nameTagTag)).size() == 3;
+      });
+    }));
+  }
+
+  std::unique_ptr<rooms::RoomService> service;
+  std::vector<Rider> riders;
+};
+
+TEST_F(OnlineRace, ThreeRidersRaceAndTheFirstPastAThousandWins) {
+  meetInTheRace();
+
+  // Each own bike starts two metres right of the start place per player in the room: 6 with three.
+  for (Rider& r : riders) {
+    GameObject* own = r.ownBike();
+    ASSERT_NE(own, nullptr) << r.name;
+    EXPECT_EQ(own->name(), r.name);
+    const Vec3 start = r.scene().find(Name(kingnames::alkupaikka))->position();
+    EXPECT_NEAR(own->position().x, start.x + 6, 0.5f) << r.name;
+    EXPECT_EQ(r.copyOf(r.name), nullptr);
+  }
+
+  // The streams dress the copies: a chat line, and the crown of a rider who holds it.
+  riders[1].ownBike()->getComponent<verkkotiedot>()->sendmymessagee("hei!");
+  ASSERT_TRUE(until([&] {
+    GameObject* copy = riders[0].copyOf("Aino");
+    return copy && copy->child(0)->activeSelf() && copy->child(0)->child(0)->getComponent<TextMesh>()->text == "hei!";
+  }));
+
+  // Aino and Veli have banked 50 each; Sami passes 1000 with a wheelie over 10 coming down.
+  // Their bikes are held still, so no wheelie of theirs runs on while the call is on its way.
+  for (int i : {1, 2}) {
+    auto* car = riders[i].ownBike()->getComponent<MobileCarController>();
+    car->_rig->setConstraints({true, true, true});
+    car->mytimescore = 50;
+    car->mytime = 0;
+    car->eturengasoliylhaal = 0;
+  }
+  MobileCarController* winner = riders[0].ownBike()->getComponent<MobileCarController>();
+  // Riding, its flag found (1 s in), upright with the front wheel down: the next step ends the wheelie.
+  auto* front = winner->eturengas->getComponent<rengaskoskee>();
+  ASSERT_TRUE(until([&] { return winner->elossa == 1 && winner->mylippu && !winner->_isFliped && front->koskee == 1; }));
+  winner->mytimescore = 995;
+  winner->mytime = 11;
+  winner->eturengasoliylhaal = 1;
+  ASSERT_TRUE(until([&] { return winner->mytimescore == 0 && winner->mytime == 0; }));
+  EXPECT_EQ(riders[0].game->profile().getInt(keys::coins), 100 + 2000 + 3018) << "room record " << winner->roomrecord;
+
+  // The others each hear it once: their run is banked and they start again from 0.
+  ASSERT_TRUE(until([&] {
+    return all([](Rider& r) { return r.name == "Sami" || r.game->profile().getInt(keys::coins) == 250; });
+  }));
+  for (int i = 0; i < 30; ++i) until([] { return true; });  // time for any second call to arrive
+  for (Rider& r : riders) {
+    const auto n = r.notices();
+    EXPECT_EQ(std::count(n.begin(), n.end(), "Sami Won...!\n"), r.name == "Sami" ? 0 : 1) << r.name;
+    if (r.name == "Sami") continue;
+    EXPECT_EQ(r.game->profile().getInt(keys::coins), 250) << r.name;
+    EXPECT_FLOAT_EQ(r.ownBike()->getComponent<MobileCarController>()->mytimescore, 0.f) << r.name;
+  }
+
+  // The winning attempt also set the room record: Sami's flag stands furthest right, so Sami holds
+  // the crown, and the other devices show it on Sami's copy.
+  EXPECT_EQ(winner->oonkokingi, 1);
+  auto helmetOf = [](GameObject* bike) {
+    GameObject* head = bike->findChild(Name("Driver"))->findChild(Name("Head"));
+    return head->getComponentInChildren<SpriteRenderer>(true)->pictureName();
+  };
+  ASSERT_TRUE(until([&] {
+    return helmetOf(riders[1].copyOf("Sami")) == "rider_helmet_gold" &&
+           helmetOf(riders[2].copyOf("Sami")) == "rider_helmet_gold";
+  }));
+  EXPECT_EQ(helmetOf(riders[1].ownBike()), "rider_helmet");
+}
+
+TEST_F(OnlineRace, MasterStartsTheCountdownOnceEveryoneHasLoaded) {
+  meetInTheRace();
+  ASSERT_TRUE(until([&] {
+    return all([](Rider& r) { return r.rooms().client().room() && r.rooms().client().room()->countdownRunning; });
+  }));
+}
+
+TEST_F(OnlineRace, PausePanelOnlineRestartsAndLeavesTheRaceForTheOthersToSee) {
+  meetInTheRace();
+  Rider& veli = riders[2];
+  GameObject* bike = veli.ownBike();
+  MobileCarController* car = bike->getComponent<MobileCarController>();
+  auto click = [&](const char* name) {
+    GameObject* button = veli.scene().find(Name(name));
+    ASSERT_NE(button, nullptr) << name;
+    ASSERT_TRUE(veli.game->uiInput().clickElement(*button)) << name;
+  };
+  GameObject* panel = veli.scene().find(Name(kingnames::pausepanel));
+  click("pausebutton");
+  until([] { return true; });
+  EXPECT_EQ(panel->localPosition(), (Vec3{0, 0, 0}));
+
+  // Back to the start: the ride goes on, the panel stays where it is.
+  bike->setPosition({40, 3, 0});
+  click("restartbutton");
+  until([] { return true; });
+  EXPECT_NEAR(bike->position().x, veli.scene().find(Name(kingnames::alkupaikka))->position().x, 0.5f);
+  EXPECT_EQ(panel->localPosition(), (Vec3{0, 0, 0}));
+  EXPECT_EQ(veli.game->engine().time().timeScale, 1.f);
+
+  // Leaving banks the run, takes Veli's objects out of the race and ends the connection.
+  car->mytimescore = 20;
+  click("lobbybutton");
+  ASSERT_TRUE(until([&] {
+    return !veli.rooms().client().connected() && riders[0].copyOf("Veli") == nullptr &&
+           riders[1].copyOf("Veli") == nullptr &&
+           riders[0].scene().findAllWithTag(Name(kingnames::flagTag)).size() == 2 &&
+           riders[1].scene().findAllWithTag(Name(kingnames::nameTagTag)).size() == 2;
+  }));
+  EXPECT_EQ(veli.game->profile().getInt(keys::coins), 160);
+}
+
+TEST_F(OnlineRace, FlagButtonPutsTheLineOnTheRidersTagsAndCheerShowsEverywhere) {
+  meetInTheRace();
+  Rider& aino = riders[1];
+  auto click = [&](const char* name) {
+    GameObject* button = aino.scene().find(Name(name));
+    ASSERT_NE(button, nullptr) << name;
+    ASSERT_TRUE(aino.game->uiInput().clickElement(*button)) << name;
+  };
+  aino.scene().find(Name(kingnames::InputField))->getComponent<ui::InputField>()->setTextWithoutNotify("hei");
+  click("flagbutton");
+  click("cheerbutton");
+  // The cheer floats up on every device, at the same place on each canvas, for a second or so.
+  auto cheerOn = [](Rider& r) { return r.scene().find(Name("Canvas"))->findChild(Name(kingnames::coinNotice)); };
+  ASSERT_TRUE(until([&] { return all([&](Rider& r) { return cheerOn(r) != nullptr; }); }));
+  for (Rider& r : riders) {  // it rises from (100, 100)
+    EXPECT_FLOAT_EQ(cheerOn(r)->localPosition().x, 100.f) << r.name;
+    EXPECT_NEAR(cheerOn(r)->localPosition().y, 100.f, 5.f) << r.name;
+  }
+  // The others label Aino's flag and name tag with the new nickname at their next look (every 2 s).
+  auto labelled = [](Rider& r, const char* tag) {
+    for (GameObject* o : r.scene().findAllWithTag(Name(tag)))
+      if (auto* v = o->getComponent<NetworkedView>(); v && !v->isMine() && v->ownerNickname() == "Aino: hei*")
+        return o->child(0)->getComponent<TextMesh>()->text == "Aino: hei*";
+    return false;
+  };
+  ASSERT_TRUE(until([&] {
+    return labelled(riders[0], kingnames::flagTag) && labelled(riders[2], kingnames::nameTagTag);
+  }));
+}
+
+}  // namespace
+}  // namespace mopo
