@@ -5,9 +5,11 @@
 // BM_window_software: the same frame drawn and shown in a 1280x720 window that has no accelerated
 // renderer, as the game does it: its own CPU back-end on its threads, the frame uploaded to one
 // streaming texture and presented through SDL; window_software_fps is frames shown per second.
-// BM_window_sdl_software is the baseline: the same frames through SDL's own software renderer. SDL's
-// dummy video driver stands in for the display (no X server needed), so presenting costs SDL's copy
-// to the window surface but no trip to a display server.
+// BM_window_sdl_software is the baseline: the same frames through SDL's own software renderer. The
+// window opens on the video driver SDL_VIDEODRIVER names (bench/report runs it on X11 in an Xvfb
+// server); without one, on SDL's dummy driver, where presenting costs SDL's copy to the window
+// surface but no trip to a display server. SDL's renderer is always its software one, so an X
+// server's software OpenGL cannot stand in for a GPU.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -142,7 +144,11 @@ void BM_frame_software_1280x720(benchmark::State& state) {
 BENCHMARK(BM_frame_software_1280x720)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void windowFrames(benchmark::State& state, bool ownRenderer) {
-  SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+  const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+  if (!driver || !*driver) SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  // The window's own pixels, not a texture of an OpenGL renderer standing in for them.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   BusyScene busy;
   Window window(WindowConfig{"bench", 1280, 720, false, false});
   if (!window.ok() || window.accelerated()) {
@@ -159,16 +165,25 @@ void windowFrames(benchmark::State& state, bool ownRenderer) {
   }
   renderer.uninstall(busy.engine);
   std::int64_t frames = 0;
-  double seconds = 0;
+  double seconds = 0, drawing = 0;
   for (auto _ : state) {
     busy.turnSprites();
     auto start = std::chrono::steady_clock::now();
     renderer.draw(*busy.engine.scene());
+    auto drawn = std::chrono::steady_clock::now();
     window.present();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    auto shown = std::chrono::steady_clock::now();
+    drawing += std::chrono::duration<double>(drawn - start).count();
+    seconds += std::chrono::duration<double>(shown - start).count();
     ++frames;
   }
+  // Where a frame's time goes: drawing (with the upload for our renderer) and presenting.
+  if (frames > 0) {
+    state.counters["draw_ms"] = drawing * 1000 / static_cast<double>(frames);
+    state.counters["present_ms"] = (seconds - drawing) * 1000 / static_cast<double>(frames);
+  }
   busy.engine.unloadScene();
+  state.SetLabel(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "");
   state.counters[ownRenderer ? "window_software_fps" : "window_sdl_software_fps"] =
       seconds > 0 ? static_cast<double>(frames) / seconds : 0;
 }
