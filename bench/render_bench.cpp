@@ -24,6 +24,7 @@
 #include "engine/render/ArtPictures.h"
 #include "engine/render/Camera.h"
 #include "engine/render/OffscreenRenderer.h"
+#include "engine/render/SoftwareRaster.h"
 #include "engine/backends/SdlBackend.h"
 #include "engine/backends/NativeWindow.h"
 #include "engine/render/Window.h"
@@ -117,7 +118,7 @@ struct BusyScene {
   }
 };
 
-void BM_frame_software_1280x720(benchmark::State& state) {
+void frameSoftware(benchmark::State& state, const char* counter) {
   BusyScene busy;
   Engine& engine = busy.engine;
   ArtPictures& art = *busy.art;
@@ -136,12 +137,29 @@ void BM_frame_software_1280x720(benchmark::State& state) {
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   std::sort(ms.begin(), ms.end());
-  state.counters["frame_software_1280x720_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
+  state.counters[counter] = ms.empty() ? 0 : ms[ms.size() / 2];
   state.counters["pictures"] = offscreen.renderer().lastFrame().pictures;
   state.counters["texts"] = offscreen.renderer().lastFrame().texts;
   state.counters["rects"] = offscreen.renderer().lastFrame().rects;
 }
+
+void BM_frame_software_1280x720(benchmark::State& state) { frameSoftware(state, "frame_software_1280x720_ms"); }
 BENCHMARK(BM_frame_software_1280x720)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same frame with the raster's inner loops held to one path (0 one pixel at a time, 1 SSE2, 2
+// AVX2 where the CPU has it), the baselines of the path the game takes, run beside it.
+void BM_frame_software_path(benchmark::State& state) {
+  const auto path = static_cast<raster::Path>(state.range(0));
+  raster::setPath(path);
+  if (raster::currentPath() != path) {
+    raster::setPath(raster::fastestPath());
+    state.SkipWithError("this CPU lacks the path");
+    return;
+  }
+  frameSoftware(state, "frame_ms");
+  raster::setPath(raster::fastestPath());
+}
+BENCHMARK(BM_frame_software_path)->Unit(benchmark::kMillisecond)->MinTime(1.0)->DenseRange(0, 2);
 
 void windowFrames(benchmark::State& state, bool ownRenderer) {
   const char* driver = SDL_getenv("SDL_VIDEODRIVER");

@@ -8,6 +8,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/render/SoftwareRasterAvx2.h"
+
 namespace mopo::raster {
 namespace {
 
@@ -40,13 +42,14 @@ inline std::uint32_t tinted(std::uint32_t c, const Tint& t) {
   return r | (g << 8) | (b << 16) | (a << 24);
 }
 
-// Narrows [lo, hi] to the pixel centres x where c0 + cx * x stays within [min, max].
-void narrow(float c0, float cx, float min, float max, float& lo, float& hi) {
-  if (std::fabs(cx) < 1e-9f) {
+// Narrows [lo, hi] to the pixel centres x where c0 + cx * x stays within [min, max]; `inverse` is
+// 1 / cx, or 0 where c does not change along the row.
+void narrow(float c0, float inverse, float min, float max, float& lo, float& hi) {
+  if (inverse == 0.f) {
     if (c0 < min || c0 > max) lo = 1, hi = 0;
     return;
   }
-  float x0 = (min - c0) / cx, x1 = (max - c0) / cx;
+  float x0 = (min - c0) * inverse, x1 = (max - c0) * inverse;
   if (x0 > x1) std::swap(x0, x1);
   lo = std::max(lo, x0);
   hi = std::min(hi, x1);
@@ -56,11 +59,16 @@ void narrow(float c0, float cx, float min, float max, float& lo, float& hi) {
 bool rowSpan(const QuadSetup& q, int y, int& begin, int& end) {
   float yc = static_cast<float>(y) + 0.5f;
   float lo = static_cast<float>(q.x0) + 0.5f, hi = static_cast<float>(q.x1) - 0.5f;
-  narrow(q.a0 + q.ay * yc, q.ax, -q.marginA0, 1.f + q.marginA1, lo, hi);
-  narrow(q.b0 + q.by * yc, q.bx, -q.marginB0, 1.f + q.marginB1, lo, hi);
+  narrow(q.a0 + q.ay * yc, q.invAx, -q.marginA0, 1.f + q.marginA1, lo, hi);
+  narrow(q.b0 + q.by * yc, q.invBx, -q.marginB0, 1.f + q.marginB1, lo, hi);
   if (lo > hi) return false;
-  begin = std::max(q.x0, static_cast<int>(std::ceil(lo - 0.5f)));
-  end = std::min(q.x1, static_cast<int>(std::floor(hi - 0.5f)) + 1);
+  // Both lie within the quad's columns here, so whole numbers hold them.
+  float first = lo - 0.5f, last = hi - 0.5f;
+  auto ceiling = static_cast<int>(first), floor = static_cast<int>(last);
+  ceiling += static_cast<float>(ceiling) < first;
+  floor -= static_cast<float>(floor) > last;
+  begin = std::max(q.x0, ceiling);
+  end = std::min(q.x1, floor + 1);
   return begin < end;
 }
 
@@ -71,6 +79,13 @@ void samplingLimits(float lo, float hi, int size, std::int32_t& min, std::int32_
   min = lo <= 0.f ? -65536 : static_cast<std::int32_t>(std::ceil(lo * n - 0.5f)) * 65536;
   max = hi >= 1.f ? size * 65536 - 1 : static_cast<std::int32_t>(std::floor(hi * n - 0.5f)) * 65536;
   max = std::max(max, min);
+}
+
+// std::lround without the library call: halves away from zero, exact for every float, held to the
+// range of the result.
+inline std::int32_t roundToInt(float v) {
+  double d = std::clamp(static_cast<double>(v), -2147483647.0, 2147483647.0);
+  return d >= 0 ? static_cast<std::int32_t>(d + 0.5) : -static_cast<std::int32_t>(0.5 - d);
 }
 
 std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
@@ -133,6 +148,9 @@ bool setupQuad(const QuadCorners& c, const TexCoords& uv, int texWidth, int texH
   q.t0 = t00 + tv * q.b0;
   q.tx = tv * q.bx;
   q.ty = tv * q.by;
+  auto inverse = [](float v) { return std::fabs(v) < 1e-9f ? 0.f : 1.f / v; };
+  q.invAx = inverse(q.ax);
+  q.invBx = inverse(q.bx);
   q.lengthA = e1.length();
   q.lengthB = e2.length();
   // Edges of the texture fade out over half a pixel into its transparent border; an edge that cuts
@@ -208,7 +226,7 @@ void fillQuadRows(const Target& target, int rowBegin, int rowEnd, const QuadSetu
 
 namespace {
 
-bool gVectorPath = true;
+Path gPath = fastestPath();
 
 #if defined(__SSE2__)
 // Four premultiplied pixels over four opaque ones: the same sums as blendOver, pixel for pixel. A
@@ -249,12 +267,13 @@ inline void put4(std::uint32_t* dst, __m128i src, __m128i factors) {
 
 void blitRows(const Target& target, int y0, int y1, const QuadSetup& q, const TextureData& tex, const Tint& tint) {
 #if defined(__SSE2__)
-  if (gVectorPath) {
+  if (gPath != Path::Scalar) {
     const __m128i factors = tintFactors(tint);
     for (int y = y0; y < y1; ++y) {
       std::uint32_t* row = target.pixels + y * target.width;
       const std::uint32_t* src = tex.at(0, y - q.blitDy) - q.blitDx;
       int x = q.x0;
+      if (gPath == Path::Avx2) x += avx2::blitSpan(row + x, q.x1 - x, src + x, tint);
       for (; x + 4 <= q.x1; x += 4) {
         __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
         if (tint.identity)
@@ -368,11 +387,15 @@ void bilinearRows(const Target& target, int y0, int y1, const QuadSetup& q, cons
     std::uint32_t* row = target.pixels + y * target.width;
     float yc = static_cast<float>(y) + 0.5f, xc = static_cast<float>(begin) + 0.5f;
     // Texel coordinates with texel centres at whole numbers, in 16.16 fixed point.
-    auto s = static_cast<std::int32_t>(std::lround((q.s0 + q.sx * xc + q.sy * yc - 0.5f) * kOne));
-    auto t = static_cast<std::int32_t>(std::lround((q.t0 + q.tx * xc + q.ty * yc - 0.5f) * kOne));
+    std::int32_t s = roundToInt((q.s0 + q.sx * xc + q.sy * yc - 0.5f) * kOne);
+    std::int32_t t = roundToInt((q.t0 + q.tx * xc + q.ty * yc - 0.5f) * kOne);
     int x = begin;
 #if defined(__SSE2__)
-    if (gVectorPath) {
+    if (gPath == Path::Avx2) {
+      int done = avx2::bilinearSpan(row + x, end - x, tex, q, s, t, dsx, dtx, tint);
+      x += done, s += done * dsx, t += done * dtx;
+    }
+    if (gPath != Path::Scalar) {
       // Four pixels sampled, then tinted and blended together.
       for (; x + 4 <= end; x += 4, s += 4 * dsx, t += 4 * dtx)
         put4<kTinted>(row + x, sample4(base, stride, q, s, t, dsx, dtx), factors);
@@ -396,7 +419,17 @@ void bilinearRows(const Target& target, int y0, int y1, const QuadSetup& q, cons
 
 }  // namespace
 
-void setVectorPath(bool enabled) { gVectorPath = enabled; }
+Path fastestPath() {
+#if defined(__SSE2__)
+  return avx2::supported() ? Path::Avx2 : Path::Sse2;
+#else
+  return Path::Scalar;
+#endif
+}
+
+void setPath(Path path) { gPath = std::min(path, fastestPath()); }
+
+Path currentPath() { return gPath; }
 
 void textureQuadRows(const Target& target, int rowBegin, int rowEnd, const QuadSetup& q, const TextureData& texture,
                      const Tint& tint) {
