@@ -50,16 +50,16 @@ MOPO_AVX2 inline __m256i tint8(__m256i c, const TintFactors& f) {
   return _mm256_or_si256(rb, _mm256_slli_epi16(ga, 8));
 }
 
-// Tints (when asked) and blends eight source pixels onto dst; opaque ones are simply stored. With
+// Tints (when asked) and blends eight source pixels onto dst. With
 // `kPart`, only the lanes in `mask` are read and written (the end of a row).
 template <bool kTinted, bool kPart = false>
 MOPO_AVX2 inline void put8(std::uint32_t* dst, __m256i src, const TintFactors& f, __m256i mask = __m256i{}) {
   if constexpr (kTinted) src = tint8(src, f);
   auto* d = reinterpret_cast<__m256i*>(dst);
   auto* di = reinterpret_cast<int*>(dst);
-  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
-  if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(src, alpha), alpha)) != -1)
-    src = over8(src, kPart ? _mm256_maskload_epi32(di, mask) : _mm256_loadu_si256(d));
+  // No test for opaque pixels: the blend stores them as they are, cheaper than a branch that
+  // goes wrong at every edge.
+  src = over8(src, kPart ? _mm256_maskload_epi32(di, mask) : _mm256_loadu_si256(d));
   if constexpr (kPart)
     _mm256_maskstore_epi32(di, mask, src);
   else
