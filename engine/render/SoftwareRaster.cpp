@@ -196,34 +196,6 @@ void clearRows(const Target& target, int rowBegin, int rowEnd, std::uint32_t opa
   for (int y = rowBegin; y < rowEnd; ++y) std::fill_n(target.pixels + y * target.width, target.width, opaque);
 }
 
-void fillRectRows(const Target& target, int rowBegin, int rowEnd, const PixelRect& rect, std::uint32_t colour) {
-  int y0 = std::max(rowBegin, rect.y), y1 = std::min(rowEnd, rect.y + rect.h);
-  int x0 = std::max(0, rect.x), x1 = std::min(target.width, rect.x + rect.w);
-  for (int y = y0; y < y1; ++y) {
-    std::uint32_t* row = target.pixels + y * target.width;
-    for (int x = x0; x < x1; ++x) blendOver(row[x], colour);
-  }
-}
-
-void fillQuadRows(const Target& target, int rowBegin, int rowEnd, const QuadSetup& q, std::uint32_t colour) {
-  int y0 = std::max(rowBegin, q.y0), y1 = std::min(rowEnd, q.y1);
-  for (int y = y0; y < y1; ++y) {
-    int begin, end;
-    if (!rowSpan(q, y, begin, end)) continue;
-    std::uint32_t* row = target.pixels + y * target.width;
-    float yc = static_cast<float>(y) + 0.5f;
-    for (int x = begin; x < end; ++x) {
-      float xc = static_cast<float>(x) + 0.5f;
-      float a = q.a0 + q.ax * xc + q.ay * yc, b = q.b0 + q.bx * xc + q.by * yc;
-      // Coverage from the distance, in pixels, to the nearest edge of each pair.
-      float ca = std::clamp(0.5f + std::min(a, 1.f - a) * q.lengthA, 0.f, 1.f);
-      float cb = std::clamp(0.5f + std::min(b, 1.f - b) * q.lengthB, 0.f, 1.f);
-      auto k = static_cast<std::uint32_t>(ca * cb * 256.f + 0.5f);
-      blendOver(row[x], k >= 256 ? colour : scale(colour, k));
-    }
-  }
-}
-
 namespace {
 
 Path gPath = fastestPath();
@@ -252,6 +224,15 @@ inline __m128i tint4(__m128i c, __m128i factors) {
 inline __m128i tintFactors(const Tint& t) {
   auto f = [](std::uint32_t v) { return static_cast<short>(v); };
   return _mm_setr_epi16(f(t.r), f(t.g), f(t.b), f(t.a), f(t.r), f(t.g), f(t.b), f(t.a));
+}
+
+// Four pixels each scaled by its own factor (0..256) in the matching 32-bit lane, as scale() does.
+inline __m128i scale4(__m128i c, __m128i k) {
+  const __m128i low = _mm_set1_epi32(0x00ff00ff);
+  k = _mm_or_si128(k, _mm_slli_epi32(k, 16));
+  __m128i rb = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(c, low), k), 8);
+  __m128i ga = _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(c, 8), low), k);
+  return _mm_or_si128(rb, _mm_and_si128(ga, _mm_set1_epi32(static_cast<int>(0xff00ff00u))));
 }
 
 // Blends four source pixels onto row[x..x+3], skipping the store when all four are clear.
@@ -417,6 +398,51 @@ void bilinearRows(const Target& target, int y0, int y1, const QuadSetup& q, cons
   }
 }
 
+void fillRectScalar(const Target& target, int y0, int y1, int x0, int x1, std::uint32_t colour) {
+  for (int y = y0; y < y1; ++y) {
+    std::uint32_t* row = target.pixels + y * target.width;
+    for (int x = x0; x < x1; ++x) blendOver(row[x], colour);
+  }
+}
+
+// The coverage of the pixel whose centre is (xc, yc), from the distance in pixels to the nearest edge
+// of each pair, as 0..256.
+inline std::uint32_t coverage(const QuadSetup& q, float xc, float yc) {
+  float a = q.a0 + q.ax * xc + q.ay * yc, b = q.b0 + q.bx * xc + q.by * yc;
+  float ca = std::clamp(0.5f + std::min(a, 1.f - a) * q.lengthA, 0.f, 1.f);
+  float cb = std::clamp(0.5f + std::min(b, 1.f - b) * q.lengthB, 0.f, 1.f);
+  return static_cast<std::uint32_t>(ca * cb * 256.f + 0.5f);
+}
+
+#if defined(__SSE2__)
+void fillRectVector(const Target& target, int y0, int y1, int x0, int x1, std::uint32_t colour) {
+  const __m128i src = _mm_set1_epi32(static_cast<int>(colour));
+  const bool opaque = (colour >> 24) == 255;
+  for (int y = y0; y < y1; ++y) {
+    std::uint32_t* row = target.pixels + y * target.width;
+    int x = x0;
+    for (; x + 4 <= x1; x += 4) {
+      auto* d = reinterpret_cast<__m128i*>(row + x);
+      _mm_storeu_si128(d, opaque ? src : over4(src, _mm_loadu_si128(d)));
+    }
+    for (; x < x1; ++x) blendOver(row[x], colour);
+  }
+}
+
+// Four pixels' coverage with the same float sums as coverage(), in the same order.
+inline __m128i coverage4(const QuadSetup& q, __m128 xc, float yc) {
+  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.f), half = _mm_set1_ps(0.5f);
+  __m128 a = _mm_add_ps(_mm_add_ps(_mm_set1_ps(q.a0), _mm_mul_ps(_mm_set1_ps(q.ax), xc)), _mm_set1_ps(q.ay * yc));
+  __m128 b = _mm_add_ps(_mm_add_ps(_mm_set1_ps(q.b0), _mm_mul_ps(_mm_set1_ps(q.bx), xc)), _mm_set1_ps(q.by * yc));
+  // min(x, 1 - x) picks x on a tie, as std::min does; the clamps to 0..1 likewise.
+  __m128 ca = _mm_add_ps(half, _mm_mul_ps(_mm_min_ps(_mm_sub_ps(one, a), a), _mm_set1_ps(q.lengthA)));
+  __m128 cb = _mm_add_ps(half, _mm_mul_ps(_mm_min_ps(_mm_sub_ps(one, b), b), _mm_set1_ps(q.lengthB)));
+  ca = _mm_min_ps(_mm_max_ps(ca, zero), one);
+  cb = _mm_min_ps(_mm_max_ps(cb, zero), one);
+  return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(ca, cb), _mm_set1_ps(256.f)), half));
+}
+#endif
+
 }  // namespace
 
 Path fastestPath() {
@@ -441,6 +467,42 @@ void textureQuadRows(const Target& target, int rowBegin, int rowEnd, const QuadS
     bilinearRows<false>(target, y0, y1, q, texture, tint);
   else
     bilinearRows<true>(target, y0, y1, q, texture, tint);
+}
+
+void fillRectRows(const Target& target, int rowBegin, int rowEnd, const PixelRect& rect, std::uint32_t colour) {
+  int y0 = std::max(rowBegin, rect.y), y1 = std::min(rowEnd, rect.y + rect.h);
+  int x0 = std::max(0, rect.x), x1 = std::min(target.width, rect.x + rect.w);
+  if ((colour >> 24) == 0) return;
+#if defined(__SSE2__)
+  if (gPath != Path::Scalar) return fillRectVector(target, y0, y1, x0, x1, colour);
+#endif
+  fillRectScalar(target, y0, y1, x0, x1, colour);
+}
+
+void fillQuadRows(const Target& target, int rowBegin, int rowEnd, const QuadSetup& q, std::uint32_t colour) {
+  int y0 = std::max(rowBegin, q.y0), y1 = std::min(rowEnd, q.y1);
+  for (int y = y0; y < y1; ++y) {
+    int begin, end;
+    if (!rowSpan(q, y, begin, end)) continue;
+    std::uint32_t* row = target.pixels + y * target.width;
+    float yc = static_cast<float>(y) + 0.5f;
+    int x = begin;
+#if defined(__SSE2__)
+    if (gPath != Path::Scalar) {
+      const __m128i src = _mm_set1_epi32(static_cast<int>(colour));
+      const __m128 lanes = _mm_setr_ps(0.5f, 1.5f, 2.5f, 3.5f);
+      for (; x + 4 <= end; x += 4) {
+        auto* d = reinterpret_cast<__m128i*>(row + x);
+        __m128i k = coverage4(q, _mm_add_ps(_mm_set1_ps(static_cast<float>(x)), lanes), yc);
+        _mm_storeu_si128(d, over4(scale4(src, k), _mm_loadu_si128(d)));
+      }
+    }
+#endif
+    for (; x < end; ++x) {
+      std::uint32_t k = coverage(q, static_cast<float>(x) + 0.5f, yc);
+      blendOver(row[x], k >= 256 ? colour : scale(colour, k));
+    }
+  }
 }
 
 }  // namespace mopo::raster

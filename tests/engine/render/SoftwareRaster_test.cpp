@@ -110,5 +110,54 @@ TEST(SoftwareRaster, WideLoopsMatchOnePixelLoops) {
       }
 }
 
+// Solid fills: rectangles (whole, translucent, reaching past the screen's edges) and anti-aliased
+// parallelograms (turned, thin, translucent, smaller than a pixel).
+TEST(SoftwareRaster, WideFillsMatchOnePixelFills) {
+  constexpr int kW = 97, kH = 83;
+  struct FillCase {
+    const char* name;
+    bool rect;
+    PixelRect area;         // for a rectangle
+    QuadCorners corners;    // for a parallelogram
+    Color colour;
+  };
+  const Color opaque{0.2f, 0.7f, 0.4f, 1}, translucent{0.9f, 0.5f, 0.1f, 0.37f};
+  const FillCase cases[] = {
+      {"opaque rectangle", true, {5, 6, 61, 40}, {}, opaque},
+      {"translucent rectangle", true, {3, 9, 70, 31}, {}, translucent},
+      {"rectangle past the edges", true, {-10, -4, 130, 20}, {}, translucent},
+      {"narrow rectangle", true, {90, 0, 3, 83}, {}, translucent},
+      {"upright parallelogram", false, {}, {{10.3f, 5.6f}, {77.8f, 5.6f}, {10.3f, 44.2f}}, opaque},
+      {"turned parallelogram", false, {}, rotated({48, 41}, {33, 21}, 0.7f), translucent},
+      {"thin line", false, {}, rotated({50, 40}, {40, 0.6f}, -0.4f), opaque},
+      {"sheared, partly off screen", false, {}, {{60, -8}, {120, 10}, {40, 50}}, translucent},
+      {"smaller than a pixel", false, {}, rotated({20.4f, 30.7f}, {0.3f, 0.4f}, 0.2f), opaque},
+  };
+  auto draw = [&](const FillCase& c, Path path) {
+    std::vector<std::uint32_t> pixels(kW * kH);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xff000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+    setPath(path);
+    const Target target{pixels.data(), kW, kH};
+    if (c.rect) {
+      fillRectRows(target, 0, kH, c.area, premultiply(c.colour));
+    } else {
+      QuadSetup q;
+      if (setupQuad(c.corners, {}, 0, 1, {0, 0, kW, kH}, q)) fillQuadRows(target, 0, kH, q, premultiply(c.colour));
+    }
+    setPath(fastestPath());
+    return pixels;
+  };
+  for (Path path : widePaths())
+    for (const FillCase& c : cases) {
+      SCOPED_TRACE(std::string(nameOf(path)) + ", " + c.name);
+      const FillCase nothing{c.name, true, {}, {}, c.colour};
+      std::vector<std::uint32_t> wide = draw(c, path), scalar = draw(c, Path::Scalar), untouched = draw(nothing, Path::Scalar);
+      int differing = 0, drawn = 0;
+      for (std::size_t i = 0; i < wide.size(); ++i) differing += wide[i] != scalar[i], drawn += scalar[i] != untouched[i];
+      EXPECT_EQ(differing, 0);
+      EXPECT_GT(drawn, 0);
+    }
+}
+
 }  // namespace
 }  // namespace mopo::raster
