@@ -42,25 +42,25 @@ inline std::uint32_t tinted(std::uint32_t c, const Tint& t) {
   return r | (g << 8) | (b << 16) | (a << 24);
 }
 
-// Narrows [lo, hi] to the pixel centres x where c0 + cx * x stays within [min, max]; `inverse` is
-// 1 / cx, or 0 where c does not change along the row.
-void narrow(float c0, float inverse, float min, float max, float& lo, float& hi) {
-  if (inverse == 0.f) {
-    if (c0 < min || c0 > max) lo = 1, hi = 0;
+// Narrows [lo, hi] to the pixel centres x of row yc where an edge pair's parameter stays within
+// its limits: between first + slope * yc and last + slope * yc.
+inline void narrow(const QuadSetup::RowLimit& limit, float yc, float& lo, float& hi) {
+  if (!limit.varies) {
+    float c = limit.first + limit.slope * yc;
+    if (c < limit.min || c > limit.max) lo = 1, hi = 0;
     return;
   }
-  float x0 = (min - c0) * inverse, x1 = (max - c0) * inverse;
-  if (x0 > x1) std::swap(x0, x1);
-  lo = std::max(lo, x0);
-  hi = std::min(hi, x1);
+  float offset = limit.slope * yc;
+  lo = std::max(lo, limit.first + offset);
+  hi = std::min(hi, limit.last + offset);
 }
 
 // The pixel columns [begin, end) of row y whose centres lie in the quad grown by the margins.
 bool rowSpan(const QuadSetup& q, int y, int& begin, int& end) {
   float yc = static_cast<float>(y) + 0.5f;
   float lo = static_cast<float>(q.x0) + 0.5f, hi = static_cast<float>(q.x1) - 0.5f;
-  narrow(q.a0 + q.ay * yc, q.invAx, -q.marginA0, 1.f + q.marginA1, lo, hi);
-  narrow(q.b0 + q.by * yc, q.invBx, -q.marginB0, 1.f + q.marginB1, lo, hi);
+  narrow(q.rowA, yc, lo, hi);
+  narrow(q.rowB, yc, lo, hi);
   if (lo > hi) return false;
   // Both lie within the quad's columns here, so whole numbers hold them.
   float first = lo - 0.5f, last = hi - 0.5f;
@@ -72,6 +72,24 @@ bool rowSpan(const QuadSetup& q, int y, int& begin, int& end) {
   return begin < end;
 }
 
+// Where a row crosses the lines on which the parameter c0 + cx * x + cy * y equals min and max, as
+// columns that move by a slope a row, so a row's span costs no division.
+QuadSetup::RowLimit rowLimit(float c0, float cx, float cy, float min, float max) {
+  QuadSetup::RowLimit r;
+  r.min = min, r.max = max;
+  if (std::fabs(cx) < 1e-9f) {
+    r.varies = false;
+    r.first = c0, r.slope = cy;  // the parameter itself along the row
+    return r;
+  }
+  r.varies = true;
+  float inverse = 1.f / cx;
+  r.first = (min - c0) * inverse, r.last = (max - c0) * inverse;
+  if (r.first > r.last) std::swap(r.first, r.last);
+  r.slope = -cy * inverse;
+  return r;
+}
+
 // Limits, in shifted 16.16 texel coordinates, that keep bilinear taps inside [lo, hi] of the texture,
 // or inside its transparent border where [lo, hi] reaches the texture's edge.
 void samplingLimits(float lo, float hi, int size, std::int32_t& min, std::int32_t& max) {
@@ -81,11 +99,13 @@ void samplingLimits(float lo, float hi, int size, std::int32_t& min, std::int32_
   max = std::max(max, min);
 }
 
-// std::lround without the library call: halves away from zero, exact for every float, held to the
-// range of the result.
+// The nearest whole number (halves to even), without a library call; out of range gives INT32_MIN.
 inline std::int32_t roundToInt(float v) {
-  double d = std::clamp(static_cast<double>(v), -2147483647.0, 2147483647.0);
-  return d >= 0 ? static_cast<std::int32_t>(d + 0.5) : -static_cast<std::int32_t>(0.5 - d);
+#if defined(__SSE2__)
+  return _mm_cvtss_si32(_mm_set_ss(v));
+#else
+  return static_cast<std::int32_t>(std::clamp(std::nearbyint(v), -2147483648.f, 2147483520.f));
+#endif
 }
 
 std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
@@ -148,9 +168,6 @@ bool setupQuad(const QuadCorners& c, const TexCoords& uv, int texWidth, int texH
   q.t0 = t00 + tv * q.b0;
   q.tx = tv * q.bx;
   q.ty = tv * q.by;
-  auto inverse = [](float v) { return std::fabs(v) < 1e-9f ? 0.f : 1.f / v; };
-  q.invAx = inverse(q.ax);
-  q.invBx = inverse(q.bx);
   q.lengthA = e1.length();
   q.lengthB = e2.length();
   // Edges of the texture fade out over half a pixel into its transparent border; an edge that cuts
@@ -160,6 +177,8 @@ bool setupQuad(const QuadCorners& c, const TexCoords& uv, int texWidth, int texH
   q.marginA1 = atBorder(uv.u1) ? 0.5f / q.lengthA : 0.f;
   q.marginB0 = atBorder(uv.v0) ? 0.5f / q.lengthB : 0.f;
   q.marginB1 = atBorder(uv.v1) ? 0.5f / q.lengthB : 0.f;
+  q.rowA = rowLimit(q.a0, q.ax, q.ay, -q.marginA0, 1.f + q.marginA1);
+  q.rowB = rowLimit(q.b0, q.bx, q.by, -q.marginB0, 1.f + q.marginB1);
   samplingLimits(std::min(uv.u0, uv.u1), std::max(uv.u0, uv.u1), texWidth, q.sMin, q.sMax);
   samplingLimits(std::min(uv.v0, uv.v1), std::max(uv.v0, uv.v1), texHeight, q.tMin, q.tMax);
 

@@ -39,7 +39,14 @@ struct QuadSetup {
   float a0, ax, ay, b0, bx, by;
   float s0, sx, sy, t0, tx, ty;
   float marginA0, marginA1, marginB0, marginB1;  // how far past each edge pixels are drawn, in a and b units
-  float invAx, invBx;  // 1 / ax and 1 / bx, or 0 where a or b does not change along a row
+  // Where each row's span starts and ends for one pair of edges: the columns first + slope * yc and
+  // last + slope * yc, or, where the parameter does not change along a row, the whole row when
+  // first + slope * yc lies within [min, max].
+  struct RowLimit {
+    float first = 0, last = 0, slope = 0, min = 0, max = 0;
+    bool varies = true;
+  };
+  RowLimit rowA, rowB;
   std::int32_t sMin, sMax, tMin, tMax;           // where bilinear taps may start, 16.16 texels
   float lengthA, lengthB;  // the quad's sides in pixels
   int x0, y0, x1, y1;      // the pixels it may touch, clipped; x1 and y1 exclusive

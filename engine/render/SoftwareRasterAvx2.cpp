@@ -118,12 +118,15 @@ MOPO_AVX2 inline __m256i pairs(const std::uint32_t* p, int a, int b, int c, int 
 // The eight pixels' taps from 16.16 texel coordinates, false when all of them are clear.
 struct Sampler {
   const std::uint32_t *top, *bottom;  // a tap's row and the one below it, read two texels at a time
-  __m256i stride, sMin, sMax, tMin, tMax;
+  __m256i stride, sMin, sMax, tMin, tMax;  // stride as the 16-bit pair (1, stride)
 
   MOPO_AVX2 bool sample(__m256i sv, __m256i tv, __m256i& colour) const {
     sv = _mm256_min_epi32(_mm256_max_epi32(sv, sMin), sMax);
     tv = _mm256_min_epi32(_mm256_max_epi32(tv, tMin), tMax);
-    __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(tv, 16), stride), _mm256_srai_epi32(sv, 16));
+    // Texel column and row (from -1, both far below 32768) as a pair of 16-bit lanes, so one
+    // multiply-add gives column + row * stride.
+    __m256i at = _mm256_madd_epi16(_mm256_blend_epi16(_mm256_srai_epi32(sv, 16), _mm256_slli_epi32(_mm256_srai_epi32(tv, 16), 16), 0xaa),
+                                   stride);
     // Each tap's texel and its right neighbour in one 64-bit load: pixels 0, 1, 4, 5 in one register
     // and 2, 3, 6, 7 in the other, so the split into left and right texels comes out in pixel order.
     // Plain loads: a gather instruction is slower than them on many CPUs.
@@ -149,7 +152,7 @@ MOPO_AVX2 int bilinear(std::uint32_t* row, int count, const TextureData& texture
                        std::int32_t t, std::int32_t ds, std::int32_t dt, const Tint& tint) {
   const int stride = texture.stride;
   const Sampler sampler{texture.at(0, 0), texture.at(0, 0) + stride,
-                        _mm256_set1_epi32(stride),
+                        _mm256_set1_epi32(1 | (stride << 16)),
                         _mm256_set1_epi32(q.sMin),
                         _mm256_set1_epi32(q.sMax),
                         _mm256_set1_epi32(q.tMin),
