@@ -191,6 +191,8 @@ MOPO_AVX2 int blit(std::uint32_t* row, int count, const std::uint32_t* src, cons
 
 int bilinearSpan(std::uint32_t* row, int count, const TextureData& texture, const QuadSetup& q, std::int32_t s,
                  std::int32_t t, std::int32_t ds, std::int32_t dt, const Tint& tint) {
+  // Texel columns and rows go through 16-bit lanes; a texture too large for them is left to SSE2.
+  if (texture.stride > 32767 || texture.height + 2 > 32767) return 0;
   return tint.identity ? bilinear<false>(row, count, texture, q, s, t, ds, dt, tint)
                        : bilinear<true>(row, count, texture, q, s, t, ds, dt, tint);
 }

@@ -2,7 +2,8 @@
 // The eight-pixel AVX2 loops of the software raster, for CPUs that have AVX2 (asked at run time: the
 // rest of the game is built for any x86-64). Each takes a run of pixels along one row, the end of
 // the run in a masked group of eight, and returns how many it did: all of them, or none where the
-// build has no AVX2 code. They give the same pixels as the narrower loops.
+// build has no AVX2 code (or a texture is too large for its 16-bit lanes). They give the same
+// pixels as the narrower loops.
 #include <cstdint>
 
 #include "engine/render/SoftwareRaster.h"
