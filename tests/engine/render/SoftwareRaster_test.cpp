@@ -110,6 +110,17 @@ TEST(SoftwareRaster, WideLoopsMatchOnePixelLoops) {
       }
 }
 
+// A texture wider than 16-bit texel offsets reach, squeezed into a turned quad: the wide paths must
+// still read the right texels.
+TEST(SoftwareRaster, WideLoopsReadTexturesBeyond32767Texels) {
+  const TextureData texture = TextureData::fromImage(testPicture(33000, 3));
+  const QuadCase c{"squeezed", rotated({48, 41}, {45, 20}, 0.3f), {0.4f, 0, 0.4012f, 1}, {1, 1, 1, 1}, {0, 0, 97, 83}};
+  for (Path path : widePaths()) {
+    SCOPED_TRACE(nameOf(path));
+    EXPECT_EQ(draw(c, texture, path), draw(c, texture, Path::Scalar));
+  }
+}
+
 // Solid fills: rectangles (whole, translucent, reaching past the screen's edges) and anti-aliased
 // parallelograms (turned, thin, translucent, smaller than a pixel).
 TEST(SoftwareRaster, WideFillsMatchOnePixelFills) {
