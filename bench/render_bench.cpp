@@ -5,9 +5,11 @@
 // BM_window_software: the same frame drawn and shown in a 1280x720 window that has no accelerated
 // renderer, as the game does it: its own CPU back-end on its threads, the frame uploaded to one
 // streaming texture and presented through SDL; window_software_fps is frames shown per second.
-// BM_window_sdl_software is the baseline: the same frames through SDL's own software renderer. SDL's
-// dummy video driver stands in for the display (no X server needed), so presenting costs SDL's copy
-// to the window surface but no trip to a display server.
+// BM_window_sdl_software is the baseline: the same frames through SDL's own software renderer. The
+// window opens on the video driver SDL_VIDEODRIVER names (bench/report runs it on X11 in an Xvfb
+// server); without one, on SDL's dummy driver, where presenting costs SDL's copy to the window
+// surface but no trip to a display server. SDL's renderer is always its software one, so an X
+// server's software OpenGL cannot stand in for a GPU.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include "engine/render/ArtPictures.h"
 #include "engine/render/Camera.h"
 #include "engine/render/OffscreenRenderer.h"
+#include "engine/render/SoftwareRaster.h"
 #include "engine/backends/SdlBackend.h"
 #include "engine/backends/NativeWindow.h"
 #include "engine/render/Window.h"
@@ -115,7 +118,7 @@ struct BusyScene {
   }
 };
 
-void BM_frame_software_1280x720(benchmark::State& state) {
+void frameSoftware(benchmark::State& state, const char* counter) {
   BusyScene busy;
   Engine& engine = busy.engine;
   ArtPictures& art = *busy.art;
@@ -134,15 +137,36 @@ void BM_frame_software_1280x720(benchmark::State& state) {
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   std::sort(ms.begin(), ms.end());
-  state.counters["frame_software_1280x720_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
+  state.counters[counter] = ms.empty() ? 0 : ms[ms.size() / 2];
   state.counters["pictures"] = offscreen.renderer().lastFrame().pictures;
   state.counters["texts"] = offscreen.renderer().lastFrame().texts;
   state.counters["rects"] = offscreen.renderer().lastFrame().rects;
 }
+
+void BM_frame_software_1280x720(benchmark::State& state) { frameSoftware(state, "frame_software_1280x720_ms"); }
 BENCHMARK(BM_frame_software_1280x720)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The same frame with the raster's inner loops held to one path (0 one pixel at a time, 1 SSE2, 2
+// AVX2 where the CPU has it), the baselines of the path the game takes, run beside it.
+void BM_frame_software_path(benchmark::State& state) {
+  const auto path = static_cast<raster::Path>(state.range(0));
+  raster::setPath(path);
+  if (raster::currentPath() != path) {
+    raster::setPath(raster::fastestPath());
+    state.SkipWithError("this CPU lacks the path");
+    return;
+  }
+  frameSoftware(state, "frame_ms");
+  raster::setPath(raster::fastestPath());
+}
+BENCHMARK(BM_frame_software_path)->Unit(benchmark::kMillisecond)->MinTime(1.0)->DenseRange(0, 2);
+
 void windowFrames(benchmark::State& state, bool ownRenderer) {
-  SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+  const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+  if (!driver || !*driver) SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  // The window's own pixels, not a texture of an OpenGL renderer standing in for them.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   BusyScene busy;
   Window window(WindowConfig{"bench", 1280, 720, false, false});
   if (!window.ok() || window.accelerated()) {
@@ -159,16 +183,25 @@ void windowFrames(benchmark::State& state, bool ownRenderer) {
   }
   renderer.uninstall(busy.engine);
   std::int64_t frames = 0;
-  double seconds = 0;
+  double seconds = 0, drawing = 0;
   for (auto _ : state) {
     busy.turnSprites();
     auto start = std::chrono::steady_clock::now();
     renderer.draw(*busy.engine.scene());
+    auto drawn = std::chrono::steady_clock::now();
     window.present();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    auto shown = std::chrono::steady_clock::now();
+    drawing += std::chrono::duration<double>(drawn - start).count();
+    seconds += std::chrono::duration<double>(shown - start).count();
     ++frames;
   }
+  // Where a frame's time goes: drawing (with the upload for our renderer) and presenting.
+  if (frames > 0) {
+    state.counters["draw_ms"] = drawing * 1000 / static_cast<double>(frames);
+    state.counters["present_ms"] = (seconds - drawing) * 1000 / static_cast<double>(frames);
+  }
   busy.engine.unloadScene();
+  state.SetLabel(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "");
   state.counters[ownRenderer ? "window_software_fps" : "window_sdl_software_fps"] =
       seconds > 0 ? static_cast<double>(frames) / seconds : 0;
 }

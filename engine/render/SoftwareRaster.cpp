@@ -8,6 +8,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/render/SoftwareRasterAvx2.h"
+
 namespace mopo::raster {
 namespace {
 
@@ -40,28 +42,52 @@ inline std::uint32_t tinted(std::uint32_t c, const Tint& t) {
   return r | (g << 8) | (b << 16) | (a << 24);
 }
 
-// Narrows [lo, hi] to the pixel centres x where c0 + cx * x stays within [min, max].
-void narrow(float c0, float cx, float min, float max, float& lo, float& hi) {
-  if (std::fabs(cx) < 1e-9f) {
-    if (c0 < min || c0 > max) lo = 1, hi = 0;
+// Narrows [lo, hi] to the pixel centres x of row yc where an edge pair's parameter stays within
+// its limits: between first + slope * yc and last + slope * yc.
+inline void narrow(const QuadSetup::RowLimit& limit, float yc, float& lo, float& hi) {
+  if (!limit.varies) {
+    float c = limit.first + limit.slope * yc;
+    if (c < limit.min || c > limit.max) lo = 1, hi = 0;
     return;
   }
-  float x0 = (min - c0) / cx, x1 = (max - c0) / cx;
-  if (x0 > x1) std::swap(x0, x1);
-  lo = std::max(lo, x0);
-  hi = std::min(hi, x1);
+  float offset = limit.slope * yc;
+  lo = std::max(lo, limit.first + offset);
+  hi = std::min(hi, limit.last + offset);
 }
 
 // The pixel columns [begin, end) of row y whose centres lie in the quad grown by the margins.
 bool rowSpan(const QuadSetup& q, int y, int& begin, int& end) {
   float yc = static_cast<float>(y) + 0.5f;
   float lo = static_cast<float>(q.x0) + 0.5f, hi = static_cast<float>(q.x1) - 0.5f;
-  narrow(q.a0 + q.ay * yc, q.ax, -q.marginA0, 1.f + q.marginA1, lo, hi);
-  narrow(q.b0 + q.by * yc, q.bx, -q.marginB0, 1.f + q.marginB1, lo, hi);
+  narrow(q.rowA, yc, lo, hi);
+  narrow(q.rowB, yc, lo, hi);
   if (lo > hi) return false;
-  begin = std::max(q.x0, static_cast<int>(std::ceil(lo - 0.5f)));
-  end = std::min(q.x1, static_cast<int>(std::floor(hi - 0.5f)) + 1);
+  // Both lie within the quad's columns here, so whole numbers hold them.
+  float first = lo - 0.5f, last = hi - 0.5f;
+  auto ceiling = static_cast<int>(first), floor = static_cast<int>(last);
+  ceiling += static_cast<float>(ceiling) < first;
+  floor -= static_cast<float>(floor) > last;
+  begin = std::max(q.x0, ceiling);
+  end = std::min(q.x1, floor + 1);
   return begin < end;
+}
+
+// Where a row crosses the lines on which the parameter c0 + cx * x + cy * y equals min and max, as
+// columns that move by a slope a row, so a row's span costs no division.
+QuadSetup::RowLimit rowLimit(float c0, float cx, float cy, float min, float max) {
+  QuadSetup::RowLimit r;
+  r.min = min, r.max = max;
+  if (std::fabs(cx) < 1e-9f) {
+    r.varies = false;
+    r.first = c0, r.slope = cy;  // the parameter itself along the row
+    return r;
+  }
+  r.varies = true;
+  float inverse = 1.f / cx;
+  r.first = (min - c0) * inverse, r.last = (max - c0) * inverse;
+  if (r.first > r.last) std::swap(r.first, r.last);
+  r.slope = -cy * inverse;
+  return r;
 }
 
 // Limits, in shifted 16.16 texel coordinates, that keep bilinear taps inside [lo, hi] of the texture,
@@ -71,6 +97,15 @@ void samplingLimits(float lo, float hi, int size, std::int32_t& min, std::int32_
   min = lo <= 0.f ? -65536 : static_cast<std::int32_t>(std::ceil(lo * n - 0.5f)) * 65536;
   max = hi >= 1.f ? size * 65536 - 1 : static_cast<std::int32_t>(std::floor(hi * n - 0.5f)) * 65536;
   max = std::max(max, min);
+}
+
+// The nearest whole number (halves to even), without a library call; out of range gives INT32_MIN.
+inline std::int32_t roundToInt(float v) {
+#if defined(__SSE2__)
+  return _mm_cvtss_si32(_mm_set_ss(v));
+#else
+  return static_cast<std::int32_t>(std::clamp(std::nearbyint(v), -2147483648.f, 2147483520.f));
+#endif
 }
 
 std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
@@ -142,6 +177,8 @@ bool setupQuad(const QuadCorners& c, const TexCoords& uv, int texWidth, int texH
   q.marginA1 = atBorder(uv.u1) ? 0.5f / q.lengthA : 0.f;
   q.marginB0 = atBorder(uv.v0) ? 0.5f / q.lengthB : 0.f;
   q.marginB1 = atBorder(uv.v1) ? 0.5f / q.lengthB : 0.f;
+  q.rowA = rowLimit(q.a0, q.ax, q.ay, -q.marginA0, 1.f + q.marginA1);
+  q.rowB = rowLimit(q.b0, q.bx, q.by, -q.marginB0, 1.f + q.marginB1);
   samplingLimits(std::min(uv.u0, uv.u1), std::max(uv.u0, uv.u1), texWidth, q.sMin, q.sMax);
   samplingLimits(std::min(uv.v0, uv.v1), std::max(uv.v0, uv.v1), texHeight, q.tMin, q.tMax);
 
@@ -178,37 +215,9 @@ void clearRows(const Target& target, int rowBegin, int rowEnd, std::uint32_t opa
   for (int y = rowBegin; y < rowEnd; ++y) std::fill_n(target.pixels + y * target.width, target.width, opaque);
 }
 
-void fillRectRows(const Target& target, int rowBegin, int rowEnd, const PixelRect& rect, std::uint32_t colour) {
-  int y0 = std::max(rowBegin, rect.y), y1 = std::min(rowEnd, rect.y + rect.h);
-  int x0 = std::max(0, rect.x), x1 = std::min(target.width, rect.x + rect.w);
-  for (int y = y0; y < y1; ++y) {
-    std::uint32_t* row = target.pixels + y * target.width;
-    for (int x = x0; x < x1; ++x) blendOver(row[x], colour);
-  }
-}
-
-void fillQuadRows(const Target& target, int rowBegin, int rowEnd, const QuadSetup& q, std::uint32_t colour) {
-  int y0 = std::max(rowBegin, q.y0), y1 = std::min(rowEnd, q.y1);
-  for (int y = y0; y < y1; ++y) {
-    int begin, end;
-    if (!rowSpan(q, y, begin, end)) continue;
-    std::uint32_t* row = target.pixels + y * target.width;
-    float yc = static_cast<float>(y) + 0.5f;
-    for (int x = begin; x < end; ++x) {
-      float xc = static_cast<float>(x) + 0.5f;
-      float a = q.a0 + q.ax * xc + q.ay * yc, b = q.b0 + q.bx * xc + q.by * yc;
-      // Coverage from the distance, in pixels, to the nearest edge of each pair.
-      float ca = std::clamp(0.5f + std::min(a, 1.f - a) * q.lengthA, 0.f, 1.f);
-      float cb = std::clamp(0.5f + std::min(b, 1.f - b) * q.lengthB, 0.f, 1.f);
-      auto k = static_cast<std::uint32_t>(ca * cb * 256.f + 0.5f);
-      blendOver(row[x], k >= 256 ? colour : scale(colour, k));
-    }
-  }
-}
-
 namespace {
 
-bool gVectorPath = true;
+Path gPath = fastestPath();
 
 #if defined(__SSE2__)
 // Four premultiplied pixels over four opaque ones: the same sums as blendOver, pixel for pixel. A
@@ -236,6 +245,15 @@ inline __m128i tintFactors(const Tint& t) {
   return _mm_setr_epi16(f(t.r), f(t.g), f(t.b), f(t.a), f(t.r), f(t.g), f(t.b), f(t.a));
 }
 
+// Four pixels each scaled by its own factor (0..256) in the matching 32-bit lane, as scale() does.
+inline __m128i scale4(__m128i c, __m128i k) {
+  const __m128i low = _mm_set1_epi32(0x00ff00ff);
+  k = _mm_or_si128(k, _mm_slli_epi32(k, 16));
+  __m128i rb = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(c, low), k), 8);
+  __m128i ga = _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(c, 8), low), k);
+  return _mm_or_si128(rb, _mm_and_si128(ga, _mm_set1_epi32(static_cast<int>(0xff00ff00u))));
+}
+
 // Blends four source pixels onto row[x..x+3], skipping the store when all four are clear.
 template <bool kTinted>
 inline void put4(std::uint32_t* dst, __m128i src, __m128i factors) {
@@ -249,12 +267,13 @@ inline void put4(std::uint32_t* dst, __m128i src, __m128i factors) {
 
 void blitRows(const Target& target, int y0, int y1, const QuadSetup& q, const TextureData& tex, const Tint& tint) {
 #if defined(__SSE2__)
-  if (gVectorPath) {
+  if (gPath != Path::Scalar) {
     const __m128i factors = tintFactors(tint);
     for (int y = y0; y < y1; ++y) {
       std::uint32_t* row = target.pixels + y * target.width;
       const std::uint32_t* src = tex.at(0, y - q.blitDy) - q.blitDx;
       int x = q.x0;
+      if (gPath == Path::Avx2) x += avx2::blitSpan(row + x, q.x1 - x, src + x, tint);
       for (; x + 4 <= q.x1; x += 4) {
         __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
         if (tint.identity)
@@ -368,11 +387,15 @@ void bilinearRows(const Target& target, int y0, int y1, const QuadSetup& q, cons
     std::uint32_t* row = target.pixels + y * target.width;
     float yc = static_cast<float>(y) + 0.5f, xc = static_cast<float>(begin) + 0.5f;
     // Texel coordinates with texel centres at whole numbers, in 16.16 fixed point.
-    auto s = static_cast<std::int32_t>(std::lround((q.s0 + q.sx * xc + q.sy * yc - 0.5f) * kOne));
-    auto t = static_cast<std::int32_t>(std::lround((q.t0 + q.tx * xc + q.ty * yc - 0.5f) * kOne));
+    std::int32_t s = roundToInt((q.s0 + q.sx * xc + q.sy * yc - 0.5f) * kOne);
+    std::int32_t t = roundToInt((q.t0 + q.tx * xc + q.ty * yc - 0.5f) * kOne);
     int x = begin;
 #if defined(__SSE2__)
-    if (gVectorPath) {
+    if (gPath == Path::Avx2) {
+      int done = avx2::bilinearSpan(row + x, end - x, tex, q, s, t, dsx, dtx, tint);
+      x += done, s += done * dsx, t += done * dtx;
+    }
+    if (gPath != Path::Scalar) {
       // Four pixels sampled, then tinted and blended together.
       for (; x + 4 <= end; x += 4, s += 4 * dsx, t += 4 * dtx)
         put4<kTinted>(row + x, sample4(base, stride, q, s, t, dsx, dtx), factors);
@@ -394,9 +417,64 @@ void bilinearRows(const Target& target, int y0, int y1, const QuadSetup& q, cons
   }
 }
 
+void fillRectScalar(const Target& target, int y0, int y1, int x0, int x1, std::uint32_t colour) {
+  for (int y = y0; y < y1; ++y) {
+    std::uint32_t* row = target.pixels + y * target.width;
+    for (int x = x0; x < x1; ++x) blendOver(row[x], colour);
+  }
+}
+
+// The coverage of the pixel whose centre is (xc, yc), from the distance in pixels to the nearest edge
+// of each pair, as 0..256.
+inline std::uint32_t coverage(const QuadSetup& q, float xc, float yc) {
+  float a = q.a0 + q.ax * xc + q.ay * yc, b = q.b0 + q.bx * xc + q.by * yc;
+  float ca = std::clamp(0.5f + std::min(a, 1.f - a) * q.lengthA, 0.f, 1.f);
+  float cb = std::clamp(0.5f + std::min(b, 1.f - b) * q.lengthB, 0.f, 1.f);
+  return static_cast<std::uint32_t>(ca * cb * 256.f + 0.5f);
+}
+
+#if defined(__SSE2__)
+void fillRectVector(const Target& target, int y0, int y1, int x0, int x1, std::uint32_t colour) {
+  const __m128i src = _mm_set1_epi32(static_cast<int>(colour));
+  const bool opaque = (colour >> 24) == 255;
+  for (int y = y0; y < y1; ++y) {
+    std::uint32_t* row = target.pixels + y * target.width;
+    int x = x0;
+    for (; x + 4 <= x1; x += 4) {
+      auto* d = reinterpret_cast<__m128i*>(row + x);
+      _mm_storeu_si128(d, opaque ? src : over4(src, _mm_loadu_si128(d)));
+    }
+    for (; x < x1; ++x) blendOver(row[x], colour);
+  }
+}
+
+// Four pixels' coverage with the same float sums as coverage(), in the same order.
+inline __m128i coverage4(const QuadSetup& q, __m128 xc, float yc) {
+  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.f), half = _mm_set1_ps(0.5f);
+  __m128 a = _mm_add_ps(_mm_add_ps(_mm_set1_ps(q.a0), _mm_mul_ps(_mm_set1_ps(q.ax), xc)), _mm_set1_ps(q.ay * yc));
+  __m128 b = _mm_add_ps(_mm_add_ps(_mm_set1_ps(q.b0), _mm_mul_ps(_mm_set1_ps(q.bx), xc)), _mm_set1_ps(q.by * yc));
+  // min(x, 1 - x) picks x on a tie, as std::min does; the clamps to 0..1 likewise.
+  __m128 ca = _mm_add_ps(half, _mm_mul_ps(_mm_min_ps(_mm_sub_ps(one, a), a), _mm_set1_ps(q.lengthA)));
+  __m128 cb = _mm_add_ps(half, _mm_mul_ps(_mm_min_ps(_mm_sub_ps(one, b), b), _mm_set1_ps(q.lengthB)));
+  ca = _mm_min_ps(_mm_max_ps(ca, zero), one);
+  cb = _mm_min_ps(_mm_max_ps(cb, zero), one);
+  return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(ca, cb), _mm_set1_ps(256.f)), half));
+}
+#endif
+
 }  // namespace
 
-void setVectorPath(bool enabled) { gVectorPath = enabled; }
+Path fastestPath() {
+#if defined(__SSE2__)
+  return avx2::supported() ? Path::Avx2 : Path::Sse2;
+#else
+  return Path::Scalar;
+#endif
+}
+
+void setPath(Path path) { gPath = std::min(path, fastestPath()); }
+
+Path currentPath() { return gPath; }
 
 void textureQuadRows(const Target& target, int rowBegin, int rowEnd, const QuadSetup& q, const TextureData& texture,
                      const Tint& tint) {
@@ -408,6 +486,42 @@ void textureQuadRows(const Target& target, int rowBegin, int rowEnd, const QuadS
     bilinearRows<false>(target, y0, y1, q, texture, tint);
   else
     bilinearRows<true>(target, y0, y1, q, texture, tint);
+}
+
+void fillRectRows(const Target& target, int rowBegin, int rowEnd, const PixelRect& rect, std::uint32_t colour) {
+  int y0 = std::max(rowBegin, rect.y), y1 = std::min(rowEnd, rect.y + rect.h);
+  int x0 = std::max(0, rect.x), x1 = std::min(target.width, rect.x + rect.w);
+  if ((colour >> 24) == 0) return;
+#if defined(__SSE2__)
+  if (gPath != Path::Scalar) return fillRectVector(target, y0, y1, x0, x1, colour);
+#endif
+  fillRectScalar(target, y0, y1, x0, x1, colour);
+}
+
+void fillQuadRows(const Target& target, int rowBegin, int rowEnd, const QuadSetup& q, std::uint32_t colour) {
+  int y0 = std::max(rowBegin, q.y0), y1 = std::min(rowEnd, q.y1);
+  for (int y = y0; y < y1; ++y) {
+    int begin, end;
+    if (!rowSpan(q, y, begin, end)) continue;
+    std::uint32_t* row = target.pixels + y * target.width;
+    float yc = static_cast<float>(y) + 0.5f;
+    int x = begin;
+#if defined(__SSE2__)
+    if (gPath != Path::Scalar) {
+      const __m128i src = _mm_set1_epi32(static_cast<int>(colour));
+      const __m128 lanes = _mm_setr_ps(0.5f, 1.5f, 2.5f, 3.5f);
+      for (; x + 4 <= end; x += 4) {
+        auto* d = reinterpret_cast<__m128i*>(row + x);
+        __m128i k = coverage4(q, _mm_add_ps(_mm_set1_ps(static_cast<float>(x)), lanes), yc);
+        _mm_storeu_si128(d, over4(scale4(src, k), _mm_loadu_si128(d)));
+      }
+    }
+#endif
+    for (; x < end; ++x) {
+      std::uint32_t k = coverage(q, static_cast<float>(x) + 0.5f, yc);
+      blendOver(row[x], k >= 256 ? colour : scale(colour, k));
+    }
+  }
 }
 
 }  // namespace mopo::raster

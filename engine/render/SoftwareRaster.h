@@ -39,6 +39,14 @@ struct QuadSetup {
   float a0, ax, ay, b0, bx, by;
   float s0, sx, sy, t0, tx, ty;
   float marginA0, marginA1, marginB0, marginB1;  // how far past each edge pixels are drawn, in a and b units
+  // Where each row's span starts and ends for one pair of edges: the columns first + slope * yc and
+  // last + slope * yc, or, where the parameter does not change along a row, the whole row when
+  // first + slope * yc lies within [min, max].
+  struct RowLimit {
+    float first = 0, last = 0, slope = 0, min = 0, max = 0;
+    bool varies = true;
+  };
+  RowLimit rowA, rowB;
   std::int32_t sMin, sMax, tMin, tMax;           // where bilinear taps may start, 16.16 texels
   float lengthA, lengthB;  // the quad's sides in pixels
   int x0, y0, x1, y1;      // the pixels it may touch, clipped; x1 and y1 exclusive
@@ -61,8 +69,13 @@ void fillQuadRows(const Target& target, int rowBegin, int rowEnd, const QuadSetu
 void textureQuadRows(const Target& target, int rowBegin, int rowEnd, const QuadSetup& q, const TextureData& texture,
                      const Tint& tint);
 
-// The four-pixel SIMD loops (on by default where the CPU has them) or the one-pixel loops, which
-// give the same pixels; tests switch between them to compare. Not to be switched mid-frame.
-void setVectorPath(bool enabled);
+// The inner loops a frame is drawn with: one pixel at a time, four with SSE2, or eight with AVX2
+// (where the CPU has it). All give the same pixels; the fastest the CPU has is used unless tests
+// switch to compare them. Not to be switched mid-frame.
+enum class Path { Scalar, Sse2, Avx2 };
+Path fastestPath();
+// A path the CPU lacks falls back to the fastest it has.
+void setPath(Path path);
+Path currentPath();
 
 }  // namespace mopo::raster

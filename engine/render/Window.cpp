@@ -26,6 +26,9 @@ Window::Window(WindowConfig config) : native_(std::make_unique<NativeWindow>()) 
   n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_ACCELERATED | vsyncFlag);
   if (!n.renderer) {
     log::info(std::string("no hardware renderer (") + SDL_GetError() + "), drawing in software");
+    // Software frames go straight to the window's pixels: SDL would otherwise try to stand them in
+    // for a texture of some OpenGL renderer, a second copy of every frame through software GL.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_SOFTWARE);
   }
   if (!n.renderer) {

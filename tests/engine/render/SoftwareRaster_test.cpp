@@ -1,8 +1,10 @@
-// The four-pixel loops of the raster against the one-pixel loops: every pixel must come out the same.
+// The wide loops of the raster (four pixels with SSE2, eight with AVX2) against the one-pixel loops:
+// every pixel must come out the same.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/render/SoftwareRaster.h"
@@ -23,6 +25,19 @@ Image testPicture(int w, int h) {
   return image;
 }
 
+// Flat blocks as vector art has them: wide runs of one opaque colour, a translucent band and a clear
+// hole, so the runs where all taps agree and the opaque stores are taken too.
+Image blockPicture(int w, int h) {
+  Image image(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      bool hole = x > w / 3 && x < w / 2 && y > h / 4 && y < h / 2;
+      auto a = static_cast<std::uint8_t>(hole ? 0 : y > h * 3 / 4 ? 170 : 255);
+      image.setPixel(x, y, Rgba8{static_cast<std::uint8_t>(x / 16 * 60), static_cast<std::uint8_t>(y / 12 * 50), 90, a});
+    }
+  return image;
+}
+
 QuadCorners rotated(Vec2 centre, Vec2 half, float angle) {
   Vec2 ax{std::cos(angle) * half.x, std::sin(angle) * half.x}, ay{-std::sin(angle) * half.y, std::cos(angle) * half.y};
   return {centre - ax - ay, centre + ax - ay, centre - ax + ay};
@@ -36,21 +51,34 @@ struct QuadCase {
   PixelRect clip;
 };
 
-std::vector<std::uint32_t> draw(const QuadCase& c, const TextureData& texture, bool vector) {
+std::vector<std::uint32_t> draw(const QuadCase& c, const TextureData& texture, Path path) {
   constexpr int kW = 97, kH = 83;
   std::vector<std::uint32_t> pixels(kW * kH);
   // A busy opaque background, so blending shows.
   for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xff000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
-  setVectorPath(vector);
+  setPath(path);
   QuadSetup q;
   if (setupQuad(c.corners, c.uv, texture.width, texture.height, c.clip, q))
     textureQuadRows({pixels.data(), kW, kH}, 0, kH, q, texture, Tint::of(c.tint));
-  setVectorPath(true);
+  setPath(fastestPath());
   return pixels;
 }
 
-TEST(SoftwareRaster, FourPixelLoopsMatchOnePixelLoops) {
-  const TextureData texture = TextureData::fromImage(testPicture(37, 29));
+// The wide paths this CPU has, each to be set against the one-pixel loops.
+std::vector<Path> widePaths() {
+  std::vector<Path> paths;
+  for (Path p : {Path::Sse2, Path::Avx2}) {
+    setPath(p);
+    if (currentPath() == p) paths.push_back(p);
+  }
+  setPath(fastestPath());
+  return paths;
+}
+
+const char* nameOf(Path p) { return p == Path::Avx2 ? "AVX2" : p == Path::Sse2 ? "SSE2" : "one pixel"; }
+
+TEST(SoftwareRaster, WideLoopsMatchOnePixelLoops) {
+  const TextureData textures[] = {TextureData::fromImage(testPicture(37, 29)), TextureData::fromImage(blockPicture(61, 47))};
   const PixelRect full{0, 0, 97, 83}, clipped{13, 9, 41, 50};
   const Color plain{1, 1, 1, 1}, faded{1, 1, 1, 0.45f}, tinted{0.9f, 0.3f, 0.6f, 0.8f};
   const QuadCase cases[] = {
@@ -67,15 +95,79 @@ TEST(SoftwareRaster, FourPixelLoopsMatchOnePixelLoops) {
       {"mirrored crop", {{8, 8}, {88, 14}, {2, 70}}, {0.9f, 0.1f, 0.2f, 0.75f}, tinted, full},
       {"partly off screen", rotated({90, 5}, {30, 30}, 0.3f), {}, plain, full},
   };
-  for (const QuadCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<std::uint32_t> fast = draw(c, texture, true), scalar = draw(c, texture, false);
-    const std::vector<std::uint32_t> untouched = draw({c.name, {}, {}, plain, {0, 0, 0, 0}}, texture, false);
-    int differing = 0, drawn = 0;
-    for (std::size_t i = 0; i < fast.size(); ++i) differing += fast[i] != scalar[i], drawn += scalar[i] != untouched[i];
-    EXPECT_EQ(differing, 0);
-    EXPECT_GT(drawn, 100);  // the quad really landed
+  const std::vector<Path> paths = widePaths();
+  ASSERT_FALSE(paths.empty());
+  for (Path path : paths)
+    for (const TextureData& texture : textures)
+      for (const QuadCase& c : cases) {
+        SCOPED_TRACE(std::string(nameOf(path)) + ", " + std::to_string(texture.width) + " wide, " + c.name);
+        std::vector<std::uint32_t> wide = draw(c, texture, path), scalar = draw(c, texture, Path::Scalar);
+        const std::vector<std::uint32_t> untouched = draw({c.name, {}, {}, plain, {0, 0, 0, 0}}, texture, Path::Scalar);
+        int differing = 0, drawn = 0;
+        for (std::size_t i = 0; i < wide.size(); ++i) differing += wide[i] != scalar[i], drawn += scalar[i] != untouched[i];
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(drawn, 100);  // the quad really landed
+      }
+}
+
+// A texture wider than 16-bit texel offsets reach, squeezed into a turned quad: the wide paths must
+// still read the right texels.
+TEST(SoftwareRaster, WideLoopsReadTexturesBeyond32767Texels) {
+  const TextureData texture = TextureData::fromImage(testPicture(33000, 3));
+  const QuadCase c{"squeezed", rotated({48, 41}, {45, 20}, 0.3f), {0.4f, 0, 0.4012f, 1}, {1, 1, 1, 1}, {0, 0, 97, 83}};
+  for (Path path : widePaths()) {
+    SCOPED_TRACE(nameOf(path));
+    EXPECT_EQ(draw(c, texture, path), draw(c, texture, Path::Scalar));
   }
+}
+
+// Solid fills: rectangles (whole, translucent, reaching past the screen's edges) and anti-aliased
+// parallelograms (turned, thin, translucent, smaller than a pixel).
+TEST(SoftwareRaster, WideFillsMatchOnePixelFills) {
+  constexpr int kW = 97, kH = 83;
+  struct FillCase {
+    const char* name;
+    bool rect;
+    PixelRect area;         // for a rectangle
+    QuadCorners corners;    // for a parallelogram
+    Color colour;
+  };
+  const Color opaque{0.2f, 0.7f, 0.4f, 1}, translucent{0.9f, 0.5f, 0.1f, 0.37f};
+  const FillCase cases[] = {
+      {"opaque rectangle", true, {5, 6, 61, 40}, {}, opaque},
+      {"translucent rectangle", true, {3, 9, 70, 31}, {}, translucent},
+      {"rectangle past the edges", true, {-10, -4, 130, 20}, {}, translucent},
+      {"narrow rectangle", true, {90, 0, 3, 83}, {}, translucent},
+      {"upright parallelogram", false, {}, {{10.3f, 5.6f}, {77.8f, 5.6f}, {10.3f, 44.2f}}, opaque},
+      {"turned parallelogram", false, {}, rotated({48, 41}, {33, 21}, 0.7f), translucent},
+      {"thin line", false, {}, rotated({50, 40}, {40, 0.6f}, -0.4f), opaque},
+      {"sheared, partly off screen", false, {}, {{60, -8}, {120, 10}, {40, 50}}, translucent},
+      {"smaller than a pixel", false, {}, rotated({20.4f, 30.7f}, {0.3f, 0.4f}, 0.2f), opaque},
+  };
+  auto draw = [&](const FillCase& c, Path path) {
+    std::vector<std::uint32_t> pixels(kW * kH);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xff000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+    setPath(path);
+    const Target target{pixels.data(), kW, kH};
+    if (c.rect) {
+      fillRectRows(target, 0, kH, c.area, premultiply(c.colour));
+    } else {
+      QuadSetup q;
+      if (setupQuad(c.corners, {}, 0, 1, {0, 0, kW, kH}, q)) fillQuadRows(target, 0, kH, q, premultiply(c.colour));
+    }
+    setPath(fastestPath());
+    return pixels;
+  };
+  for (Path path : widePaths())
+    for (const FillCase& c : cases) {
+      SCOPED_TRACE(std::string(nameOf(path)) + ", " + c.name);
+      const FillCase nothing{c.name, true, {}, {}, c.colour};
+      std::vector<std::uint32_t> wide = draw(c, path), scalar = draw(c, Path::Scalar), untouched = draw(nothing, Path::Scalar);
+      int differing = 0, drawn = 0;
+      for (std::size_t i = 0; i < wide.size(); ++i) differing += wide[i] != scalar[i], drawn += scalar[i] != untouched[i];
+      EXPECT_EQ(differing, 0);
+      EXPECT_GT(drawn, 0);
+    }
 }
 
 }  // namespace
