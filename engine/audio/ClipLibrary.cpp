@@ -30,8 +30,9 @@ ClipLibrary::ClipLibrary(ClipSet set, MusicSynthesis music)
                   }).share();
   }
   if (music == MusicSynthesis::Background) {
-    // The effects first, since the first scene takes its clips as it is built, then the tunes: on
-    // as many threads as leave a core to the game, so a small machine starts no slower for them.
+    // The effects first, since the first scene takes its clips as it is built, then the tunes once
+    // allowed: on as many threads as leave a core to the game, so a small machine starts no slower
+    // for them.
     const unsigned cores = std::max(2u, usableCores());
     const std::size_t tuneCount = tunes_.size();
     const std::size_t threads = std::min<std::size_t>(cores - 1, 1 + tuneCount);
@@ -39,7 +40,7 @@ ClipLibrary::ClipLibrary(ClipSet set, MusicSynthesis music)
       workers_.emplace_back([this, tuneCount] {
         for (std::size_t job = nextJob_++; job <= tuneCount && !stopping_; job = nextJob_++) {
           if (job == 0) effects_.wait();
-          else tunes_[job - 1].waitUntilMade();
+          else if (waitForTunes()) tunes_[job - 1].waitUntilMade();
         }
       });
   } else {
@@ -49,8 +50,26 @@ ClipLibrary::ClipLibrary(ClipSet set, MusicSynthesis music)
 
 ClipLibrary::~ClipLibrary() { joinWorkers(); }
 
+void ClipLibrary::startTunes() {
+  {
+    std::lock_guard lock(gate_);
+    tunesStarted_ = true;
+  }
+  opened_.notify_all();
+}
+
+bool ClipLibrary::waitForTunes() {
+  std::unique_lock lock(gate_);
+  opened_.wait(lock, [this] { return tunesStarted_ || stopping_; });
+  return !stopping_;
+}
+
 void ClipLibrary::joinWorkers() {
-  stopping_ = true;
+  {
+    std::lock_guard lock(gate_);
+    stopping_ = true;
+  }
+  opened_.notify_all();
   for (std::thread& w : workers_)
     if (w.joinable()) w.join();
 }

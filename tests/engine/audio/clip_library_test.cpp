@@ -93,10 +93,31 @@ TEST(ClipLibrary, OnFirstUseMakesEachTuneOnlyWhenAsked) {
   EXPECT_EQ(r.tuneRuns, 1);
 }
 
+TEST(ClipLibrary, BackgroundMakesNoTuneBeforeItIsStartedUnlessOneIsAskedFor) {
+  Recipes r;
+  {
+    ClipLibrary library(r.set(), MusicSynthesis::Background);
+    EXPECT_FALSE(library.clip("beep").empty());
+    EXPECT_EQ(r.tuneRuns, 0) << "the effects are made, the tunes wait";
+    EXPECT_FALSE(library.clip("song2").empty()) << "one asked for is made at once";
+    EXPECT_EQ(r.tuneRuns, 1);
+    library.startTunes();
+    library.startTunes();
+    EXPECT_FALSE(library.clip("song1").empty());
+    EXPECT_EQ(r.tuneRuns, 2);
+  }
+  EXPECT_EQ(r.tuneRuns, 2) << "a tune made is not made again";
+  // A library never started stops its workers without making the tunes.
+  Recipes idle;
+  { ClipLibrary library(idle.set(), MusicSynthesis::Background); }
+  EXPECT_EQ(idle.tuneRuns, 0);
+}
+
 TEST(ClipLibrary, BackgroundMakesEverythingOnce) {
   Recipes r;
   {
     ClipLibrary library(r.set(), MusicSynthesis::Background);
+    library.startTunes();
     EXPECT_FALSE(library.clip("song2").empty());
     EXPECT_FALSE(library.clip("song1").empty());
     EXPECT_FALSE(library.clip("boop").empty());
