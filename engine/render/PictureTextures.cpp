@@ -182,16 +182,21 @@ void PictureTextures::endFrame() {
   frameBytes_ = 0;
   const std::int64_t ended = frame_++;
   std::vector<std::pair<std::int64_t, std::uint64_t>> byAge;
+  std::int64_t idle = 0;  // the bytes of textures not drawn, nor about to be, in the frame just ended
+  bool expired = false;
   for (const auto& [key, e] : entries_) {
     const std::int64_t last = std::max(e.lastUsed, e.lastWanted);
-    if (last >= ended) continue;  // drawn, or about to be, in the frame just ended
-    if (e.bytes() >= kLargeBytes && ended - last >= kLargeIdleFrames) byAge.emplace_back(-1, key);
-    else if (bytes_ > budget_) byAge.emplace_back(last, key);
+    if (last >= ended) continue;
+    idle += e.bytes();
+    const bool large = e.bytes() >= kLargeBytes && ended - last >= kLargeIdleFrames;
+    expired = expired || large;
+    byAge.emplace_back(large ? -1 : last, key);
   }
-  if (byAge.empty()) return;
+  if (!expired && idle <= budget_) return;
   std::sort(byAge.begin(), byAge.end());
   for (const auto& [age, key] : byAge) {
-    if (age >= 0 && bytes_ <= budget_) break;
+    if (age >= 0 && idle <= budget_) break;
+    idle -= entries_.find(key)->second.bytes();
     evict(key);
   }
 }

@@ -74,26 +74,37 @@ TEST_F(PictureTexturesTest, LargePicturesGoSoonAfterTheyWereLastDrawnSmallOnesSt
 }
 
 TEST_F(PictureTexturesTest, OverTheBudgetTheLongestUnusedGoButNeverWhatWasJustDrawn) {
-  // Room for two small textures.
+  // Room for two small textures besides those on screen.
   makeCache(2 * textureBytes(kSmall));
   frame({{0, kSmall}});
   frame({{1, kSmall}});
   frame({{2, kSmall}});
+  frame({{3, kSmall}});
   EXPECT_FALSE(cache->has(PictureId{0}, kSmall)) << "the oldest goes first";
-  EXPECT_TRUE(cache->has(PictureId{1}, kSmall));
-  EXPECT_TRUE(cache->has(PictureId{2}, kSmall));
+  for (int id : {1, 2, 3}) EXPECT_TRUE(cache->has(PictureId{id}, kSmall)) << id;
 
-  // A frame that draws more than the budget keeps all of it.
-  frame({{3, kSmall}, {4, kSmall}, {5, kSmall}});
-  for (int id : {3, 4, 5}) EXPECT_TRUE(cache->has(PictureId{id}, kSmall)) << id;
+  // A frame that draws more than the budget keeps all of it, and the oldest of the rest go.
+  frame({{4, kSmall}, {5, kSmall}, {6, kSmall}});
+  for (int id : {4, 5, 6}) EXPECT_TRUE(cache->has(PictureId{id}, kSmall)) << id;
   EXPECT_FALSE(cache->has(PictureId{1}, kSmall));
-  EXPECT_FALSE(cache->has(PictureId{2}, kSmall));
+  EXPECT_TRUE(cache->has(PictureId{2}, kSmall));
+  EXPECT_TRUE(cache->has(PictureId{3}, kSmall));
 
   // One about to come back on screen is kept like one drawn.
-  cache->prefetch(PictureId{3}, kSmall);
-  frame({{6, kSmall}, {7, kSmall}});
-  EXPECT_TRUE(cache->has(PictureId{3}, kSmall));
-  EXPECT_FALSE(cache->has(PictureId{4}, kSmall));
+  cache->prefetch(PictureId{4}, kSmall);
+  frame({{7, kSmall}});
+  EXPECT_TRUE(cache->has(PictureId{4}, kSmall));
+  EXPECT_FALSE(cache->has(PictureId{2}, kSmall));
+  EXPECT_FALSE(cache->has(PictureId{3}, kSmall));
+}
+
+TEST_F(PictureTexturesTest, PicturesTakingTurnsOnAFullScreenAreRasterisedOnce) {
+  // The screen alone is over the budget (a ride's ground and backdrops); two sprites take turns.
+  makeCache(textureBytes(kSmall));
+  for (int i = 0; i < 60; ++i) frame({{0, kLarge}, {1, kLarge}, {2 + i % 2, kSmall}});
+  EXPECT_EQ(source.rasterised[2].load(), 1);
+  EXPECT_EQ(source.rasterised[3].load(), 1);
+  EXPECT_EQ(source.rasterised[0].load(), 1);
 }
 
 TEST_F(PictureTexturesTest, PicturesAboutToBeDrawnArriveFromTheBackgroundMadeOnce) {
