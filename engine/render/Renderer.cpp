@@ -136,6 +136,7 @@ void Renderer::draw(Scene& scene) {
     drawFrame(scene);
   }
   pictures_.endFrame();
+  texts_.endFrame();
 }
 
 void Renderer::drawFrame(Scene& scene) {
