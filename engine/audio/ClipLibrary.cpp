@@ -39,8 +39,13 @@ ClipLibrary::ClipLibrary(ClipSet set, MusicSynthesis music)
     for (std::size_t t = 0; t < threads; ++t)
       workers_.emplace_back([this, tuneCount] {
         for (std::size_t job = nextJob_++; job <= tuneCount && !stopping_; job = nextJob_++) {
-          if (job == 0) effects_.wait();
-          else if (waitForTunes()) tunes_[job - 1].waitUntilMade();
+          if (job == 0) {
+            effects_.wait();
+            continue;
+          }
+          // Until the gate opens, only the tunes asked for ahead; a tune made already is not made again.
+          for (std::size_t soon = 0; takeSoon(soon);) tunes_[soon].waitUntilMade();
+          if (waitForTunes()) tunes_[job - 1].waitUntilMade();
         }
       });
   } else {
@@ -56,6 +61,25 @@ void ClipLibrary::startTunes() {
     tunesStarted_ = true;
   }
   opened_.notify_all();
+}
+
+void ClipLibrary::prepareSoon(ClipHandle h) {
+  if (!h.valid() || static_cast<std::size_t>(h.index) >= names_.size() || !isTune(h) || workers_.empty()) return;
+  {
+    std::lock_guard lock(gate_);
+    if (tunesStarted_) return;  // the workers are on every tune already
+    soon_.push_back(static_cast<std::size_t>(h.index) - effectCount_);
+  }
+  opened_.notify_all();
+}
+
+bool ClipLibrary::takeSoon(std::size_t& tune) {
+  std::unique_lock lock(gate_);
+  opened_.wait(lock, [this] { return tunesStarted_ || stopping_ || !soon_.empty(); });
+  if (stopping_ || soon_.empty()) return false;
+  tune = soon_.front();
+  soon_.erase(soon_.begin());
+  return true;
 }
 
 bool ClipLibrary::waitForTunes() {

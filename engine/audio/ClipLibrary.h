@@ -68,6 +68,11 @@ class ClipLibrary {
   // Lets the background workers go on to the tunes not made yet; once is enough, later calls do
   // nothing. Without it a tune is made when first asked for.
   void startTunes();
+  // A tune a scene is about to play before its first frame: a worker makes it next, beside the
+  // scene's set-up, instead of the scene's thread when it starts the sound. Nothing in the
+  // on-first-use mode.
+  void prepareSoon(ClipHandle h);
+  void prepareSoon(std::string_view name) { prepareSoon(find(name)); }
 
   // The same by name, for set-up and tests.
   const AudioClip& clip(std::string_view name) const { return clip(find(name)); }
@@ -92,7 +97,10 @@ class ClipLibrary {
   std::mutex gate_;
   std::condition_variable opened_;
   bool tunesStarted_ = false;  // with gate_
+  std::vector<std::size_t> soon_;  // tune indices asked for ahead, with gate_
   bool waitForTunes();         // false when stopping
+  // The next tune a worker should make before the gate opens; false when there is none or stopping.
+  bool takeSoon(std::size_t& tune);
 
   std::atomic<bool> stopping_{false};
   std::atomic<std::size_t> nextJob_{0};  // 0: the effects, then the tunes in order

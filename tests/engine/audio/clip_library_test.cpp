@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "engine/audio/ClipLibrary.h"
 #include "engine/core/Log.h"
@@ -111,6 +113,27 @@ TEST(ClipLibrary, BackgroundMakesNoTuneBeforeItIsStartedUnlessOneIsAskedFor) {
   Recipes idle;
   { ClipLibrary library(idle.set(), MusicSynthesis::Background); }
   EXPECT_EQ(idle.tuneRuns, 0);
+}
+
+TEST(ClipLibrary, ATuneAskedForAheadIsMadeByAWorkerBeforeTheOthersStart) {
+  Recipes r;
+  {
+    ClipLibrary library(r.set(), MusicSynthesis::Background);
+    library.prepareSoon("song2");
+    library.prepareSoon("beep");  // not a tune: nothing to do
+    // A bounded wait for the worker, not a timing check.
+    for (int i = 0; i < 5000 && !library.isReady("song2"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(library.isReady("song2"));
+    EXPECT_FALSE(library.isReady("song1")) << "the others wait for the first frame";
+    EXPECT_FALSE(library.clip("song2").empty());
+    EXPECT_EQ(r.tuneRuns, 1);
+  }
+  EXPECT_EQ(r.tuneRuns, 1);
+  // On first use there are no workers, and asking ahead changes nothing.
+  Recipes first;
+  ClipLibrary library(first.set(), MusicSynthesis::OnFirstUse);
+  library.prepareSoon("song1");
+  EXPECT_EQ(first.tuneRuns, 0);
 }
 
 TEST(ClipLibrary, BackgroundMakesEverythingOnce) {
