@@ -56,10 +56,16 @@ GameRuntime::GameRuntime(RuntimeConfig config)
     s.provide(http_.get());
   }
 
-  // Sounds follow game time; the profile is made durable once a frame.
-  engine_.addEndOfFrameHook([this] {
+  // Sounds follow game time; the profile is made durable once a frame. End-of-frame hooks run before
+  // the frame is drawn, so from the second one on the first frame has been drawn: the tunes it does
+  // not play are made from then on.
+  engine_.addEndOfFrameHook([this, tunesStarted = false]() mutable {
     audio_->update(engine_.time().time);
     profile_->commitFrame();
+    if (!tunesStarted && engine_.time().frameCount >= 1) {
+      clips_->startTunes();
+      tunesStarted = true;
+    }
   });
   if (config.showFrameTime) {
     // Added after each scene's own builder, so it lies over whatever UI that scene has.

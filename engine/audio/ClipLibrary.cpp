@@ -30,16 +30,22 @@ ClipLibrary::ClipLibrary(ClipSet set, MusicSynthesis music)
                   }).share();
   }
   if (music == MusicSynthesis::Background) {
-    // The effects first, since the first scene takes its clips as it is built, then the tunes: on
-    // as many threads as leave a core to the game, so a small machine starts no slower for them.
+    // The effects first, since the first scene takes its clips as it is built, then the tunes once
+    // allowed: on as many threads as leave a core to the game, so a small machine starts no slower
+    // for them.
     const unsigned cores = std::max(2u, usableCores());
     const std::size_t tuneCount = tunes_.size();
     const std::size_t threads = std::min<std::size_t>(cores - 1, 1 + tuneCount);
     for (std::size_t t = 0; t < threads; ++t)
       workers_.emplace_back([this, tuneCount] {
         for (std::size_t job = nextJob_++; job <= tuneCount && !stopping_; job = nextJob_++) {
-          if (job == 0) effects_.wait();
-          else tunes_[job - 1].waitUntilMade();
+          if (job == 0) {
+            effects_.wait();
+            continue;
+          }
+          // Until the gate opens, only the tunes asked for ahead; a tune made already is not made again.
+          for (std::size_t soon = 0; takeSoon(soon);) tunes_[soon].waitUntilMade();
+          if (waitForTunes()) tunes_[job - 1].waitUntilMade();
         }
       });
   } else {
@@ -49,8 +55,45 @@ ClipLibrary::ClipLibrary(ClipSet set, MusicSynthesis music)
 
 ClipLibrary::~ClipLibrary() { joinWorkers(); }
 
+void ClipLibrary::startTunes() {
+  {
+    std::lock_guard lock(gate_);
+    tunesStarted_ = true;
+  }
+  opened_.notify_all();
+}
+
+void ClipLibrary::prepareSoon(ClipHandle h) {
+  if (!h.valid() || static_cast<std::size_t>(h.index) >= names_.size() || !isTune(h) || workers_.empty()) return;
+  {
+    std::lock_guard lock(gate_);
+    if (tunesStarted_) return;  // the workers are on every tune already
+    soon_.push_back(static_cast<std::size_t>(h.index) - effectCount_);
+  }
+  opened_.notify_all();
+}
+
+bool ClipLibrary::takeSoon(std::size_t& tune) {
+  std::unique_lock lock(gate_);
+  opened_.wait(lock, [this] { return tunesStarted_ || stopping_ || !soon_.empty(); });
+  if (stopping_ || soon_.empty()) return false;
+  tune = soon_.front();
+  soon_.erase(soon_.begin());
+  return true;
+}
+
+bool ClipLibrary::waitForTunes() {
+  std::unique_lock lock(gate_);
+  opened_.wait(lock, [this] { return tunesStarted_ || stopping_; });
+  return !stopping_;
+}
+
 void ClipLibrary::joinWorkers() {
-  stopping_ = true;
+  {
+    std::lock_guard lock(gate_);
+    stopping_ = true;
+  }
+  opened_.notify_all();
   for (std::thread& w : workers_)
     if (w.joinable()) w.join();
 }

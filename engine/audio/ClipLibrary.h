@@ -1,16 +1,19 @@
 #pragma once
 // Owns a game's clips, made in code and kept by name. The game hands over a ClipSet: its sound effects,
 // made together in one job since related ones may share work, and its music loops, made one each.
-// In the background mode worker threads make them while the game starts: the effects first (a few
-// tens of ms), then each tune on its own. Asking for a clip that is not ready yet makes it right
-// there, or waits for the worker already on it.
+// In the background mode worker threads make the effects while the game starts (a few tens of ms),
+// and each tune on its own once the owner calls startTunes() (after the first frame is shown, so a
+// start makes no tune its first frame does not play). Asking for a clip that is not ready yet makes
+// it right there, or waits for the worker already on it.
 //
 // Names are resolved to handles once, when a scene or component is set up; per-frame code keeps the
 // handle or the clip itself, never the name.
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -21,7 +24,7 @@
 namespace mopo::audio {
 
 enum class MusicSynthesis {
-  Background,  // worker threads make the effects and the tunes while the game starts
+  Background,  // worker threads make the effects at start, and the tunes from startTunes() on
   OnFirstUse,  // a tune is made on the calling thread the first time it is asked for
 };
 
@@ -62,6 +65,15 @@ class ClipLibrary {
   const AudioClip& handle(ClipHandle h) const;
   bool isReady(ClipHandle h) const;
 
+  // Lets the background workers go on to the tunes not made yet; once is enough, later calls do
+  // nothing. Without it a tune is made when first asked for.
+  void startTunes();
+  // A tune a scene is about to play before its first frame: a worker makes it next, beside the
+  // scene's set-up, instead of the scene's thread when it starts the sound. Nothing in the
+  // on-first-use mode.
+  void prepareSoon(ClipHandle h);
+  void prepareSoon(std::string_view name) { prepareSoon(find(name)); }
+
   // The same by name, for set-up and tests.
   const AudioClip& clip(std::string_view name) const { return clip(find(name)); }
   const AudioClip& handle(std::string_view name) const { return handle(find(name)); }
@@ -81,6 +93,14 @@ class ClipLibrary {
   // Named at once; each one's `making` is a deferred future: whichever thread waits first runs the
   // synthesis into the slot, the others wait for it.
   std::vector<AudioClip> tunes_;
+
+  std::mutex gate_;
+  std::condition_variable opened_;
+  bool tunesStarted_ = false;  // with gate_
+  std::vector<std::size_t> soon_;  // tune indices asked for ahead, with gate_
+  bool waitForTunes();         // false when stopping
+  // The next tune a worker should make before the gate opens; false when there is none or stopping.
+  bool takeSoon(std::size_t& tune);
 
   std::atomic<bool> stopping_{false};
   std::atomic<std::size_t> nextJob_{0};  // 0: the effects, then the tunes in order

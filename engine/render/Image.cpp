@@ -12,7 +12,7 @@ namespace mopo {
 Image::Image(int width, int height)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
-      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0) {}
+      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4) {}
 
 Rgba8 Image::pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return {};

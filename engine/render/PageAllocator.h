@@ -2,9 +2,17 @@
 // An allocator for picture-sized buffers: blocks of a megabyte or more come straight from the system
 // in whole pages and go straight back when freed. Pictures and textures come and go as the camera
 // moves, and the C library's heap would otherwise keep the freed megabytes as its own.
+//
+// Every block comes zeroed, so elements made without a value (a vector of n) are not written again:
+// the pages of a picture that nothing is drawn on (the clear sky above a ground piece) are never
+// touched and never become resident. Buffers are sized once; a vector grown again within its
+// capacity would keep the values of elements it dropped.
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 #if defined(__unix__)
 #include <sys/mman.h>
@@ -29,7 +37,18 @@ struct PageAllocator {
       return static_cast<T*>(p);
     }
 #endif
-    return std::allocator<T>().allocate(n);
+    T* p = std::allocator<T>().allocate(n);
+    std::memset(static_cast<void*>(p), 0, n * sizeof(T));
+    return p;
+  }
+  template <class U>
+    requires std::is_trivially_default_constructible_v<U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;  // the zero already there is the value
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
   }
   void deallocate(T* p, std::size_t n) {
 #if defined(__unix__)

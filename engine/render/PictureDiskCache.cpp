@@ -1,11 +1,14 @@
 #include "engine/render/PictureDiskCache.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 #include <unistd.h>
 
@@ -13,6 +16,7 @@ namespace mopo {
 namespace {
 
 constexpr char kMagic[8] = {'M', 'O', 'P', 'O', 'P', 'I', 'C', '1'};
+constexpr const char* kExtension = ".pic";
 
 struct Header {
   char magic[8];
@@ -48,7 +52,7 @@ std::filesystem::path PictureDiskCache::defaultFolder() {
 
 std::filesystem::path PictureDiskCache::fileFor(std::uint64_t key, int pixels) const {
   char name[48];
-  std::snprintf(name, sizeof name, "%016llx-%d.pic", static_cast<unsigned long long>(key), pixels);
+  std::snprintf(name, sizeof name, "%016llx-%d%s", static_cast<unsigned long long>(key), pixels, kExtension);
   return folder_ / name;
 }
 
@@ -68,6 +72,7 @@ std::optional<Image> PictureDiskCache::read(std::uint64_t key, int pixels) const
   Image image(h.width, h.height);
   if (!in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(bytes))) return std::nullopt;
   if (checksumOf(image.data(), bytes) != h.checksum) return std::nullopt;
+  std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now(), ec);
   return image;
 }
 
@@ -77,6 +82,7 @@ void PictureDiskCache::write(std::uint64_t key, int pixels, const Image& image) 
   std::filesystem::create_directories(folder_, ec);
   if (ec) return;
   const std::size_t bytes = static_cast<std::size_t>(image.pitch()) * static_cast<std::size_t>(image.height());
+  if (sizeof(Header) + bytes > cap_) return;
   Header h{};
   std::memcpy(h.magic, kMagic, sizeof kMagic);
   h.key = key;
@@ -99,7 +105,53 @@ void PictureDiskCache::write(std::uint64_t key, int pixels, const Image& image) 
     }
   }
   std::filesystem::rename(temp, file, ec);
-  if (ec) std::filesystem::remove(temp, ec);
+  if (ec) {
+    std::filesystem::remove(temp, ec);
+    return;
+  }
+  keepUnderCap(sizeof(Header) + bytes);
+}
+
+std::uintmax_t PictureDiskCache::folderBytes() const {
+  std::uintmax_t total = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
+    if (entry.path().extension() != kExtension) continue;
+    const std::uintmax_t size = entry.file_size(ec);
+    if (!ec) total += size;
+  }
+  return total;
+}
+
+void PictureDiskCache::keepUnderCap(std::uintmax_t written) const {
+  std::lock_guard lock(mutex_);
+  // A file written over an older one of the same name is counted twice until the next count.
+  bytes_ = bytes_ ? *bytes_ + written : folderBytes();
+  if (*bytes_ > cap_) trim();
+}
+
+void PictureDiskCache::trim() const {
+  // Oldest first; files of the same age by name, so every run removes the same ones.
+  std::vector<std::tuple<std::filesystem::file_time_type, std::filesystem::path, std::uintmax_t>> files;
+  std::uintmax_t total = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
+    if (entry.path().extension() != kExtension) continue;
+    const std::uintmax_t size = entry.file_size(ec);
+    if (ec) continue;
+    const auto time = entry.last_write_time(ec);
+    if (ec) continue;
+    files.emplace_back(time, entry.path(), size);
+    total += size;
+  }
+  std::sort(files.begin(), files.end());
+  for (const auto& [time, path, size] : files) {
+    if (total <= cap_) break;
+    // Another run may have removed it already; it is gone either way.
+    std::filesystem::remove(path, ec);
+    total -= size;
+  }
+  bytes_ = total;
 }
 
 }  // namespace mopo

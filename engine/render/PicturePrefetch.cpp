@@ -81,8 +81,12 @@ void PicturePrefetch::work() {
   while (true) {
     wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
     if (stopping_) return;
-    const Job job = queue_.front();
-    queue_.pop_front();
+    // The smallest first: a sign or a sprite is done in a moment and may be on screen next, while a
+    // ground piece has the time its half screen of approach gives it.
+    const auto next = std::min_element(queue_.begin(), queue_.end(),
+                                       [](const Job& a, const Job& b) { return a.pixels < b.pixels; });
+    const Job job = *next;
+    queue_.erase(next);
     inWork_ = job.key;
     working_ = true;
     lock.unlock();

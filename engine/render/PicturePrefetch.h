@@ -1,6 +1,6 @@
 #pragma once
 // One background thread that rasterises pictures before they are needed, so a picture about to come
-// on screen is ready when it does. Where the back-end can make textures on any thread, the texture is
+// on screen is ready when it does; the smallest waiting is made first. Where the back-end can make textures on any thread, the texture is
 // made there too; otherwise the image comes back and the drawing thread makes the texture.
 #include <condition_variable>
 #include <cstdint>

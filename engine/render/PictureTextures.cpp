@@ -115,16 +115,25 @@ void PictureTextures::prepare(const std::vector<std::pair<PictureId, float>>& wa
     if (!seen && !entries_.contains(keyOf(id, b))) missing.emplace_back(id, b);
   }
   std::vector<Image> images(missing.size());
+  std::vector<std::unique_ptr<Texture>> made(missing.size());
   const std::vector<Job> jobs = plan(missing, images, pool.threads());
   std::vector<bool> banded(missing.size(), false);
   for (const Job& job : jobs) banded[job.picture] = banded[job.picture] || job.rowEnd > 0;
+  // Where the back-end allows it, a whole picture's texture is made by the thread that drew it, side
+  // by side with the others, and its image goes at once.
+  const bool anyThread = backend_.createsTexturesOnAnyThread();
   const std::function<void(int)> rasterise = [&](int j) {
     const Job& job = jobs[static_cast<std::size_t>(j)];
     const auto& [id, pixels] = missing[job.picture];
-    if (job.rowEnd > 0)
+    if (job.rowEnd > 0) {
       source_->rasteriseRows(id, pixels, job.rowBegin, job.rowEnd, images[job.picture]);
-    else
-      images[job.picture] = source_->rasterise(id, pixels);
+      return;
+    }
+    images[job.picture] = source_->rasterise(id, pixels);
+    if (anyThread) {
+      made[job.picture] = backend_.createTexture(images[job.picture]);
+      images[job.picture] = Image();
+    }
   };
   const int count = static_cast<int>(jobs.size());
   if (source_->rasterisesConcurrently()) {
@@ -138,7 +147,7 @@ void PictureTextures::prepare(const std::vector<std::pair<PictureId, float>>& wa
   // Each image goes as soon as its texture is made: a new scene's pictures are tens of megabytes.
   for (std::size_t i = 0; i < missing.size(); ++i) {
     if (banded[i]) source_->rasterisedInRows(missing[i].first, missing[i].second, images[i]);
-    insert(keyOf(missing[i].first, missing[i].second), backend_.createTexture(images[i]));
+    insert(keyOf(missing[i].first, missing[i].second), made[i] ? std::move(made[i]) : backend_.createTexture(images[i]));
     images[i] = Image();
   }
 }
@@ -182,16 +191,21 @@ void PictureTextures::endFrame() {
   frameBytes_ = 0;
   const std::int64_t ended = frame_++;
   std::vector<std::pair<std::int64_t, std::uint64_t>> byAge;
+  std::int64_t idle = 0;  // the bytes of textures not drawn, nor about to be, in the frame just ended
+  bool expired = false;
   for (const auto& [key, e] : entries_) {
     const std::int64_t last = std::max(e.lastUsed, e.lastWanted);
-    if (last >= ended) continue;  // drawn, or about to be, in the frame just ended
-    if (e.bytes() >= kLargeBytes && ended - last >= kLargeIdleFrames) byAge.emplace_back(-1, key);
-    else if (bytes_ > budget_) byAge.emplace_back(last, key);
+    if (last >= ended) continue;
+    idle += e.bytes();
+    const bool large = e.bytes() >= kLargeBytes && ended - last >= kLargeIdleFrames;
+    expired = expired || large;
+    byAge.emplace_back(large ? -1 : last, key);
   }
-  if (byAge.empty()) return;
+  if (!expired && idle <= budget_) return;
   std::sort(byAge.begin(), byAge.end());
   for (const auto& [age, key] : byAge) {
-    if (age >= 0 && bytes_ <= budget_) break;
+    if (age >= 0 && idle <= budget_) break;
+    idle -= entries_.find(key)->second.bytes();
     evict(key);
   }
 }

@@ -2,9 +2,11 @@
 // Pictures as back-end textures, rasterised at bucketed pixel sizes (steps of 1.25x, rounded up) so a
 // picture drawn at a steady size is rasterised once and one that grows or shrinks a handful of times.
 // Memory follows what is on screen: a large texture (a ground piece, a backdrop) goes soon after it was
-// last drawn, so a ride's pieces go once the camera has passed them; and when the cache is over its
-// budget, the textures unused for longest go, never one drawn (or about to be) in the frame just
-// ended. Pictures about to come on screen are rasterised ahead on a background thread and their
+// last drawn, so a ride's pieces go once the camera has passed them. The budget is for what the screen
+// does not show: the textures the frame just ended drew (or was about to) are never counted against it
+// nor dropped, and while the rest is over it, those unused for longest go. (Counting the drawn ones too
+// would, once a ride's screen alone is over the budget, drop every picture not in the last frame: two
+// that take turns would each be rasterised again every few frames.) Pictures about to come on screen are rasterised ahead on a background thread and their
 // textures taken in a few megabytes a frame, so a new ground piece does not stall the frame it
 // appears in.
 #include <cstdint>
@@ -27,7 +29,7 @@ class PictureTextures {
  public:
   static constexpr int kMinPixels = 4;
   static constexpr int kMaxPixels = 4096;
-  static constexpr std::int64_t kDefaultBudgetBytes = 32ll << 20;
+  static constexpr std::int64_t kDefaultBudgetBytes = 8ll << 20;
   // Textures of at least this size go after kLargeIdleFrames frames without being drawn.
   static constexpr std::int64_t kLargeBytes = 1ll << 20;
   static constexpr std::int64_t kLargeIdleFrames = 30;
@@ -66,8 +68,8 @@ class PictureTextures {
   // Takes what the background has finished, within the frame's upload allowance.
   void adoptPrefetched() { adopt(kUploadBytesPerFrame); }
 
-  // Marks a frame boundary; drops large textures left idle, then those unused for longest while over
-  // the budget.
+  // Marks a frame boundary; drops large textures left idle, then those unused for longest while the
+  // ones the frame did not draw are over the budget.
   void endFrame();
 
   int rasterisations() const { return rasterisations_; }

@@ -118,6 +118,7 @@ void Renderer::uninstall(Engine& engine) {
 void Renderer::draw(Scene& scene) {
   // Pictures seen for the first time are noted rather than drawn; they are then rasterised side by
   // side and the frame is drawn again with them, so a new scene does not rasterise one after another.
+  // The back-end finishes the frame once, so a deferring one never carries out the first try.
   pictures_.adoptPrefetched();
   collecting_ = true;
   wanted_.clear();
@@ -133,9 +134,11 @@ void Renderer::draw(Scene& scene) {
     });
     wanted_.clear();
     wantedTexts_.clear();
-    drawFrame(scene);
+    drawFrame(scene);  // its clear drops what the first pass queued, undrawn
   }
+  backend_->endFrame();
   pictures_.endFrame();
+  texts_.endFrame();
 }
 
 void Renderer::drawFrame(Scene& scene) {
@@ -160,8 +163,6 @@ void Renderer::drawFrame(Scene& scene) {
   for (Drawable* d : contents_.ui) d->draw(*this);
   for (const Overlay& overlay : overlays_) overlay(*this);
   endPass();
-
-  backend_->endFrame();
 }
 
 void Renderer::beginPass(DrawPass pass, const Affine& toPixels) {

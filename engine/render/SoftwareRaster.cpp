@@ -117,12 +117,14 @@ TextureData TextureData::fromImage(const Image& image) {
   t.width = image.width();
   t.height = image.height();
   t.stride = t.width + 2;
-  t.texels.assign(static_cast<std::size_t>(t.stride) * static_cast<std::size_t>(t.height + 2), 0u);
+  // Zero as made; clear texels are left unwritten, so a texture's clear pages stay off the memory.
+  t.texels = decltype(t.texels)(static_cast<std::size_t>(t.stride) * static_cast<std::size_t>(t.height + 2));
   const std::uint8_t* src = image.data();
   for (int y = 0; y < t.height; ++y) {
     std::uint32_t* row = t.texels.data() + (y + 1) * t.stride + 1;
     for (int x = 0; x < t.width; ++x, src += 4) {
       std::uint32_t a = src[3];
+      if (a == 0) continue;
       std::uint32_t r = (src[0] * a + 127) / 255, g = (src[1] * a + 127) / 255, b = (src[2] * a + 127) / 255;
       row[x] = r | (g << 8) | (b << 16) | (a << 24);
     }

@@ -4,8 +4,8 @@
 
 namespace mopo {
 
-TextCache::TextCache(RenderBackend& backend, Fonts& fonts, std::size_t capacity)
-    : backend_(backend), fonts_(fonts), capacity_(capacity > 0 ? capacity : 1) {}
+TextCache::TextCache(RenderBackend& backend, Fonts& fonts, std::size_t capacity, std::int64_t budgetBytes)
+    : backend_(backend), fonts_(fonts), capacity_(capacity > 0 ? capacity : 1), budget_(budgetBytes) {}
 
 // The style goes in a few leading bytes, then the text itself; one string compares and hashes all of it.
 void TextCache::makeKey(std::string& key, std::string_view text, const TextRaster& raster) {
@@ -37,16 +37,24 @@ const Texture* TextCache::get(std::string_view text, const TextRaster& raster) {
   makeKey(scratch_, text, r);
   if (auto it = index_.find(scratch_); it != index_.end()) {
     entries_.splice(entries_.begin(), entries_, it->second);
+    it->second->frame = frame_;
     return it->second->texture.get();
   }
-  if (entries_.size() >= capacity_) {
-    Item& old = entries_.back();
-    index_.erase(old.key);
-    entries_.pop_back();
-  }
-  entries_.push_front(Item{scratch_, render(text, r)});
+  if (entries_.size() >= capacity_) dropOldest();
+  std::unique_ptr<Texture> texture = render(text, r);
+  const std::int64_t bytes = texture ? std::int64_t{texture->width()} * texture->height() * 4 : 0;
+  entries_.push_front(Item{scratch_, std::move(texture), bytes, frame_});
   index_.emplace(std::string_view(entries_.front().key), entries_.begin());
+  bytes_ += bytes;
+  while (bytes_ > budget_ && entries_.back().frame != frame_) dropOldest();
   return entries_.front().texture.get();
+}
+
+void TextCache::dropOldest() {
+  Item& old = entries_.back();
+  bytes_ -= old.bytes;
+  index_.erase(old.key);
+  entries_.pop_back();
 }
 
 std::unique_ptr<Texture> TextCache::render(std::string_view text, const TextRaster& raster) {

@@ -1,7 +1,11 @@
 #pragma once
-// Rendered text as back-end textures, keyed by (text, pixel size, style) and bounded by count: the least
-// recently drawn entry goes first. Text is rendered white so any colour can be applied when drawing.
+// Rendered text as back-end textures, keyed by (text, pixel size, style) and bounded by count and by
+// bytes: the least recently drawn entry goes first. Over the byte budget only texts not drawn in the
+// frame in hand go, so a screen full of labels is never rendered twice a frame; a ride's changing
+// counters would otherwise keep hundreds of stale numbers. Text is rendered white so any colour can
+// be applied when drawing.
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <string>
 #include <string_view>
@@ -17,8 +21,10 @@ class Fonts;
 class TextCache {
  public:
   static constexpr std::size_t kDefaultCapacity = 256;
+  static constexpr std::int64_t kDefaultBudgetBytes = 4ll << 20;
 
-  TextCache(RenderBackend& backend, Fonts& fonts, std::size_t capacity = kDefaultCapacity);
+  TextCache(RenderBackend& backend, Fonts& fonts, std::size_t capacity = kDefaultCapacity,
+            std::int64_t budgetBytes = kDefaultBudgetBytes);
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;
 
@@ -27,7 +33,11 @@ class TextCache {
   // True when get() would not have to render.
   bool has(std::string_view text, const TextRaster& raster);
 
+  // Marks a frame boundary: texts drawn before it may go for the budget.
+  void endFrame() { ++frame_; }
+
   std::size_t size() const { return entries_.size(); }
+  std::int64_t bytes() const { return bytes_; }
   // Texts rendered since the cache was made; misses, in other words.
   int renders() const { return renders_; }
 
@@ -35,13 +45,19 @@ class TextCache {
   struct Item {
     std::string key;
     std::unique_ptr<Texture> texture;
+    std::int64_t bytes = 0;
+    std::int64_t frame = 0;  // the last frame it was drawn in
   };
+  void dropOldest();
   static void makeKey(std::string& key, std::string_view text, const TextRaster& raster);
   std::unique_ptr<Texture> render(std::string_view text, const TextRaster& raster);
 
   RenderBackend& backend_;
   Fonts& fonts_;
   std::size_t capacity_;
+  std::int64_t budget_;
+  std::int64_t bytes_ = 0;
+  std::int64_t frame_ = 0;
   std::list<Item> entries_;  // most recently used first
   std::unordered_map<std::string_view, std::list<Item>::iterator> index_;  // views into Item::key
   std::string scratch_;

@@ -746,6 +746,8 @@ void buildGarageScene(Scene& scene) {
   GameObject& music = object(scene, garagenames::musat, {});
   auto& src = music.addComponent<AudioSourceComponent>();
   src.setClip(clipOf(scene, sounds::kMusic1));
+  // The tune a first start plays is made beside the scene's set-up; the others after the first frame.
+  if (auto* clips = scene.engine().services().get<audio::ClipLibrary>()) clips->prepareSoon(sounds::kMusic1);
   src.setLoop(true);
   src.setVolume(0.6f);
   auto& player = music.addComponent<musat>();

@@ -13,7 +13,7 @@ std::uint8_t toByte(float v) {
 }  // namespace
 
 Canvas::Canvas(int width, int height) : width_(std::max(width, 0)), height_(std::max(height, 0)) {
-  layers_.emplace_back(static_cast<std::size_t>(width_) * height_ * 4, 0.f);
+  layers_.emplace_back(static_cast<std::size_t>(width_) * height_ * 4);  // zero, untouched
 }
 
 void Canvas::clear(Color color) {
@@ -77,7 +77,7 @@ void Canvas::fillContours(const std::vector<Contour>& contours, const Paint& pai
 }
 
 void Canvas::beginLayer() {
-  layers_.emplace_back(layers_.front().size(), 0.f);
+  layers_.emplace_back(layers_.front().size());
 }
 
 void Canvas::endLayer(float opacity) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "engine/audio/ClipLibrary.h"
 #include "engine/core/Log.h"
@@ -93,10 +95,52 @@ TEST(ClipLibrary, OnFirstUseMakesEachTuneOnlyWhenAsked) {
   EXPECT_EQ(r.tuneRuns, 1);
 }
 
+TEST(ClipLibrary, BackgroundMakesNoTuneBeforeItIsStartedUnlessOneIsAskedFor) {
+  Recipes r;
+  {
+    ClipLibrary library(r.set(), MusicSynthesis::Background);
+    EXPECT_FALSE(library.clip("beep").empty());
+    EXPECT_EQ(r.tuneRuns, 0) << "the effects are made, the tunes wait";
+    EXPECT_FALSE(library.clip("song2").empty()) << "one asked for is made at once";
+    EXPECT_EQ(r.tuneRuns, 1);
+    library.startTunes();
+    library.startTunes();
+    EXPECT_FALSE(library.clip("song1").empty());
+    EXPECT_EQ(r.tuneRuns, 2);
+  }
+  EXPECT_EQ(r.tuneRuns, 2) << "a tune made is not made again";
+  // A library never started stops its workers without making the tunes.
+  Recipes idle;
+  { ClipLibrary library(idle.set(), MusicSynthesis::Background); }
+  EXPECT_EQ(idle.tuneRuns, 0);
+}
+
+TEST(ClipLibrary, ATuneAskedForAheadIsMadeByAWorkerBeforeTheOthersStart) {
+  Recipes r;
+  {
+    ClipLibrary library(r.set(), MusicSynthesis::Background);
+    library.prepareSoon("song2");
+    library.prepareSoon("beep");  // not a tune: nothing to do
+    // A bounded wait for the worker, not a timing check.
+    for (int i = 0; i < 5000 && !library.isReady("song2"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(library.isReady("song2"));
+    EXPECT_FALSE(library.isReady("song1")) << "the others wait for the first frame";
+    EXPECT_FALSE(library.clip("song2").empty());
+    EXPECT_EQ(r.tuneRuns, 1);
+  }
+  EXPECT_EQ(r.tuneRuns, 1);
+  // On first use there are no workers, and asking ahead changes nothing.
+  Recipes first;
+  ClipLibrary library(first.set(), MusicSynthesis::OnFirstUse);
+  library.prepareSoon("song1");
+  EXPECT_EQ(first.tuneRuns, 0);
+}
+
 TEST(ClipLibrary, BackgroundMakesEverythingOnce) {
   Recipes r;
   {
     ClipLibrary library(r.set(), MusicSynthesis::Background);
+    library.startTunes();
     EXPECT_FALSE(library.clip("song2").empty());
     EXPECT_FALSE(library.clip("song1").empty());
     EXPECT_FALSE(library.clip("boop").empty());

@@ -2,6 +2,7 @@
 // anything else is drawn again and the file mended.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -106,6 +107,55 @@ TEST_F(PictureDiskCacheTest, ADamagedFileIsDrawnAgainAndRewritten) {
     EXPECT_TRUE(samePixels(ArtPictures(library, cache()).rasterise(id, 64), drawn));
     EXPECT_TRUE(PictureDiskCache(cache()).read(library.contentKey(vector::PictureId{id.index}), 64)) << "not rewritten";
   }
+}
+
+// A plain image whose pixels say which one it is.
+Image marked(int mark) {
+  Image image(8, 8);
+  image.setPixel(0, 0, {static_cast<std::uint8_t>(mark), 0, 0, 255});
+  return image;
+}
+
+TEST_F(PictureDiskCacheTest, OverItsCapTheFilesUsedLongestAgoGoFirst) {
+  const fs::path pictures = cache();
+  const std::uintmax_t fileBytes = [&] {
+    PictureDiskCache probe(folder / "probe");
+    probe.write(1, 8, marked(1));
+    return fs::file_size(probe.fileFor(1, 8));
+  }();
+  const PictureDiskCache disk(pictures, 3 * fileBytes);
+  // Three files, written an hour apart, fill the cap exactly.
+  const auto now = fs::file_time_type::clock::now();
+  for (int k = 1; k <= 3; ++k) {
+    disk.write(static_cast<std::uint64_t>(k), 8, marked(k));
+    fs::last_write_time(disk.fileFor(static_cast<std::uint64_t>(k), 8), now - std::chrono::hours(4 - k));
+  }
+  EXPECT_EQ(disk.folderBytes(), 3 * fileBytes);
+  // Reading the oldest makes it the newest; the next write then pushes out the second.
+  ASSERT_TRUE(disk.read(1, 8));
+  disk.write(4, 8, marked(4));
+  EXPECT_TRUE(fs::exists(disk.fileFor(1, 8)));
+  EXPECT_FALSE(fs::exists(disk.fileFor(2, 8)));
+  EXPECT_TRUE(fs::exists(disk.fileFor(3, 8)));
+  ASSERT_TRUE(disk.read(4, 8));
+  EXPECT_EQ(disk.read(4, 8)->pixel(0, 0).r, 4);
+  EXPECT_LE(disk.folderBytes(), 3 * fileBytes);
+
+  // A second cache on the same folder (another run) counts what is there before adding to it.
+  const PictureDiskCache later(pictures, 3 * fileBytes);
+  later.write(5, 8, marked(5));
+  EXPECT_EQ(later.folderBytes(), 3 * fileBytes);
+  EXPECT_FALSE(fs::exists(disk.fileFor(3, 8)));
+  EXPECT_TRUE(fs::exists(disk.fileFor(5, 8)));
+}
+
+TEST_F(PictureDiskCacheTest, APictureLargerThanTheCapIsNotWrittenAndRemovesNothing) {
+  const PictureDiskCache disk(cache(), 4096);
+  disk.write(1, 8, marked(1));
+  disk.write(2, 64, Image(64, 64));  // 16 kB of pixels
+  EXPECT_TRUE(fs::exists(disk.fileFor(1, 8)));
+  EXPECT_FALSE(fs::exists(disk.fileFor(2, 64)));
+  EXPECT_FALSE(disk.read(2, 64));
 }
 
 TEST_F(PictureDiskCacheTest, AFolderThatCannotBeMadeOnlyMeansDrawingEachTime) {

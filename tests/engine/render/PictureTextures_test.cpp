@@ -5,9 +5,13 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <limits>
+#include <mutex>
 #include <thread>
 
 #include "engine/render/ParallelFor.h"
+#include "engine/render/PicturePrefetch.h"
 #include "engine/render/PictureSource.h"
 #include "engine/render/PictureTextures.h"
 #include "engine/render/SoftwareBackend.h"
@@ -74,26 +78,37 @@ TEST_F(PictureTexturesTest, LargePicturesGoSoonAfterTheyWereLastDrawnSmallOnesSt
 }
 
 TEST_F(PictureTexturesTest, OverTheBudgetTheLongestUnusedGoButNeverWhatWasJustDrawn) {
-  // Room for two small textures.
+  // Room for two small textures besides those on screen.
   makeCache(2 * textureBytes(kSmall));
   frame({{0, kSmall}});
   frame({{1, kSmall}});
   frame({{2, kSmall}});
+  frame({{3, kSmall}});
   EXPECT_FALSE(cache->has(PictureId{0}, kSmall)) << "the oldest goes first";
-  EXPECT_TRUE(cache->has(PictureId{1}, kSmall));
-  EXPECT_TRUE(cache->has(PictureId{2}, kSmall));
+  for (int id : {1, 2, 3}) EXPECT_TRUE(cache->has(PictureId{id}, kSmall)) << id;
 
-  // A frame that draws more than the budget keeps all of it.
-  frame({{3, kSmall}, {4, kSmall}, {5, kSmall}});
-  for (int id : {3, 4, 5}) EXPECT_TRUE(cache->has(PictureId{id}, kSmall)) << id;
+  // A frame that draws more than the budget keeps all of it, and the oldest of the rest go.
+  frame({{4, kSmall}, {5, kSmall}, {6, kSmall}});
+  for (int id : {4, 5, 6}) EXPECT_TRUE(cache->has(PictureId{id}, kSmall)) << id;
   EXPECT_FALSE(cache->has(PictureId{1}, kSmall));
-  EXPECT_FALSE(cache->has(PictureId{2}, kSmall));
+  EXPECT_TRUE(cache->has(PictureId{2}, kSmall));
+  EXPECT_TRUE(cache->has(PictureId{3}, kSmall));
 
   // One about to come back on screen is kept like one drawn.
-  cache->prefetch(PictureId{3}, kSmall);
-  frame({{6, kSmall}, {7, kSmall}});
-  EXPECT_TRUE(cache->has(PictureId{3}, kSmall));
-  EXPECT_FALSE(cache->has(PictureId{4}, kSmall));
+  cache->prefetch(PictureId{4}, kSmall);
+  frame({{7, kSmall}});
+  EXPECT_TRUE(cache->has(PictureId{4}, kSmall));
+  EXPECT_FALSE(cache->has(PictureId{2}, kSmall));
+  EXPECT_FALSE(cache->has(PictureId{3}, kSmall));
+}
+
+TEST_F(PictureTexturesTest, PicturesTakingTurnsOnAFullScreenAreRasterisedOnce) {
+  // The screen alone is over the budget (a ride's ground and backdrops); two sprites take turns.
+  makeCache(textureBytes(kSmall));
+  for (int i = 0; i < 60; ++i) frame({{0, kLarge}, {1, kLarge}, {2 + i % 2, kSmall}});
+  EXPECT_EQ(source.rasterised[2].load(), 1);
+  EXPECT_EQ(source.rasterised[3].load(), 1);
+  EXPECT_EQ(source.rasterised[0].load(), 1);
 }
 
 TEST_F(PictureTexturesTest, PicturesAboutToBeDrawnArriveFromTheBackgroundMadeOnce) {
@@ -117,6 +132,48 @@ TEST_F(PictureTexturesTest, PicturesAboutToBeDrawnArriveFromTheBackgroundMadeOnc
   EXPECT_EQ(source.rasterised[1].load(), 1);
   frame({{0, kSmall}, {1, kLarge}});
   EXPECT_EQ(source.rasterised[0].load(), 1);
+}
+
+// Square pictures whose first drawing waits until released, so work can pile up behind it.
+class HeldPictures final : public PictureSource {
+ public:
+  PictureId find(std::string_view) const override { return {}; }
+  Vec2 designSize(PictureId) const override { return {1, 1}; }
+  Image rasterise(PictureId, int pixelSize) override {
+    std::unique_lock lock(mutex);
+    started = true;
+    changed.notify_all();
+    changed.wait(lock, [this] { return released; });
+    return Image(pixelSize, pixelSize);
+  }
+  bool rasterisesConcurrently() const override { return true; }
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool started = false, released = false;
+};
+
+TEST(PicturePrefetchTest, TheSmallestWaitingPictureIsMadeFirst) {
+  HeldPictures source;
+  PicturePrefetch prefetch(source, nullptr);
+  prefetch.add(1, PictureId{1}, 64);
+  {
+    std::unique_lock lock(source.mutex);
+    source.changed.wait(lock, [&] { return source.started; });
+  }
+  for (auto [key, pixels] : {std::pair{2, 512}, std::pair{3, 16}, std::pair{4, 128}})
+    prefetch.add(static_cast<std::uint64_t>(key), PictureId{key}, pixels);
+  {
+    std::lock_guard lock(source.mutex);
+    source.released = true;
+  }
+  source.changed.notify_all();
+  std::vector<std::uint64_t> order;
+  // A bounded wait for the background, not a timing check.
+  for (int i = 0; i < 5000 && order.size() < 4; ++i) {
+    for (PicturePrefetch::Done& d : prefetch.take(std::numeric_limits<std::int64_t>::max())) order.push_back(d.key);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(order, (std::vector<std::uint64_t>{1, 3, 4, 2}));
 }
 
 TEST_F(PictureTexturesTest, ASourceThatCannotShareItsThreadsIsNotPrefetched) {

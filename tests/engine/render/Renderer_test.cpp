@@ -545,6 +545,39 @@ TEST_F(RenderScene, SoftwareFramesDoNotDependOnTheThreadCount) {
   EXPECT_EQ(0, std::memcmp(one.data(), several.data(), static_cast<std::size_t>(one.pitch() * one.height())));
 }
 
+// The software back-end with a count of the frames it was asked to finish.
+class CountingBackend final : public RenderBackend {
+ public:
+  CountingBackend() : inner(640, 360, 1) {}
+  Screen size() const override { return inner.size(); }
+  std::unique_ptr<Texture> createTexture(const Image& image) override { return inner.createTexture(image); }
+  void clear(Color color) override { inner.clear(color); }
+  void drawQuad(const Texture* t, const QuadCorners& c, const TexCoords& uv, Color color) override {
+    inner.drawQuad(t, c, uv, color);
+  }
+  void fillScreen(Color color) override { inner.fillScreen(color); }
+  void setClip(const PixelRect* rect) override { inner.setClip(rect); }
+  void endFrame() override {
+    ++frames;
+    inner.endFrame();
+  }
+  SoftwareBackend inner;
+  int frames = 0;
+};
+
+TEST_F(RenderScene, AFrameThatWaitsForNewPicturesIsFinishedOnce) {
+  sprite("red", {0, 0, 0}).gameObject().setLocalScale({6, 6, 1});  // over 128 pixels: made with the frame
+  auto backend = std::make_unique<CountingBackend>();
+  CountingBackend* raw = backend.get();
+  Renderer renderer(std::move(backend), RendererConfig{&pictures});
+  renderer.draw(scene());
+  EXPECT_EQ(raw->frames, 1);
+  EXPECT_EQ(pictures.rasterised[0], 1);
+  EXPECT_PIXEL(raw->inner.snapshot(), 320, 180, kRed);
+  renderer.draw(scene());
+  EXPECT_EQ(raw->frames, 2);
+}
+
 TEST_F(RenderScene, ScreenshotWritesAPng) {
   sprite("red", {0, 0, 0});
   std::string file = ::testing::TempDir() + std::to_string(::getpid()) + "_mopo_render_shot.png";

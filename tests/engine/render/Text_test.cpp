@@ -86,6 +86,34 @@ TEST_F(TextCacheTest, HitsReuseAndTheLeastRecentlyUsedGoesFirst) {
   EXPECT_EQ(cache.renders(), 4);
 }
 
+TEST_F(TextCacheTest, OverItsBytesOnlyTextsOfEarlierFramesGo) {
+  const TextRaster r{20};
+  // Room for the two texts the second frame ends with.
+  const std::int64_t budget = [&] {
+    TextCache probe(backend, fonts);
+    probe.get("12", r);
+    probe.get("13", r);
+    return probe.bytes();
+  }();
+  ASSERT_GT(budget, 0);
+  TextCache cache(backend, fonts, TextCache::kDefaultCapacity, budget);
+  // One frame's texts all stay, over the budget or not: none is rendered twice in a frame.
+  for (const char* text : {"10", "11", "12"}) cache.get(text, r);
+  EXPECT_EQ(cache.size(), 3u);
+  cache.get("10", r);
+  EXPECT_EQ(cache.renders(), 3);
+  cache.endFrame();
+  // The next frame keeps what it draws and lets the oldest of the rest go.
+  cache.get("12", r);
+  cache.get("13", r);
+  EXPECT_EQ(cache.size(), 2u);
+  EXPECT_EQ(cache.bytes(), budget);
+  EXPECT_TRUE(cache.has("12", r));
+  EXPECT_TRUE(cache.has("13", r));
+  EXPECT_FALSE(cache.has("10", r));
+  EXPECT_FALSE(cache.has("11", r));
+}
+
 TEST_F(TextCacheTest, SizeAndStyleAreSeparateEntries) {
   TextCache cache(backend, fonts);
   int smallWidth = cache.get("Go", {20})->width();
