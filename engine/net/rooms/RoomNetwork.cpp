@@ -213,8 +213,9 @@ void RoomNetwork::onConnected() {
 }
 
 void RoomNetwork::onDisconnected(Reason reason, const std::string& text) {
-  // A dropped connection may come back as the same player; until then the copies stand still.
-  if (!client_.canRejoin()) forgetRoom();
+  // A dropped connection may come back as the same player; until then the copies stand still. A
+  // player the service sent away with a reason has no place to come back to.
+  if (!client_.canRejoin() || reason != Reason::None) forgetRoom();
   tellListeners([&](RoomListener& l) { l.onDisconnected(reason, text); });
 }
 
@@ -253,7 +254,22 @@ void RoomNetwork::onJoinedRoom(bool rejoined) {
   }
   for (const auto& [id, object] : room->objects)
     if (object.owner != client_.actor()) announce(object);
+  if (rejoined) reclaimOwnObjects();
   tellListeners([&](RoomListener& l) { l.onJoinedRoom(rejoined); });
+}
+
+// Back after a drop: own objects the service still has but this device no longer does (destroyed
+// while away) leave the room, and the ones that were never confirmed are asked for again, from where
+// they are now (the first request or its answer may have been lost with the connection).
+void RoomNetwork::reclaimOwnObjects() {
+  for (const auto& [id, object] : client_.room()->objects)
+    if (object.owner == client_.actor() && !views_.count(id)) client_.removeObject(id);
+  std::erase_if(outgoing_, [](const Outgoing& o) { return o.view == nullptr; });
+  for (Outgoing& o : outgoing_) {
+    const GameObject& object = o.view->gameObject();
+    const Vec3 p = object.position();
+    o.ref = client_.createObject(o.view->templateName(), Pose{p.x, p.y, object.rotationZ()});
+  }
 }
 
 // Out of the room for good: copies go, own objects stay here as plain objects.

@@ -138,6 +138,7 @@ class RoomNetwork : private RoomListener {
   void buildCopy(const ObjectInfo& object);
   void removeCopies(bool all);
   void forgetRoom();
+  void reclaimOwnObjects();
 
   Engine& engine_;
   RoomClient client_;

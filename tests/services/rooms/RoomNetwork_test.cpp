@@ -386,6 +386,9 @@ TEST_F(RoomNetworkTest, ADroppedDeviceRejoinsWithItsObjectAndCatchesUp) {
   ASSERT_TRUE(copy);
   const std::uint32_t actor = a.client().actor();
   const std::uint32_t id = mine->objectId();
+  auto [spare, spareCopy] = bikeOf(a, b, {8, 0, 0});
+  ASSERT_TRUE(spareCopy);
+  Ref<GameObject> spareShown(&spareCopy->gameObject());
 
   ASSERT_TRUE(runUntil([&] { return !b.client().room()->player(actor)->active; }, 5, {&b}));
   GameObject* other = b.network.instantiate("bike", {-5, 0, 0});
@@ -393,8 +396,11 @@ TEST_F(RoomNetworkTest, ADroppedDeviceRejoinsWithItsObjectAndCatchesUp) {
   NetworkedView* theirs = other->getComponent<NetworkedView>();
   ASSERT_TRUE(runUntil([&] { return theirs->objectId() != 0; }, 5, {&b}));
 
+  // Destroyed while away: it leaves the room once A is back.
+  spare->gameObject().destroy();
+  a.engine.frame(0.f);
   a.client().rejoin();
-  ASSERT_TRUE(runUntil([&] { return a.client().room() && a.network.view(theirs->objectId()); }));
+  ASSERT_TRUE(runUntil([&] { return a.client().room() && a.network.view(theirs->objectId()) && !spareShown; }));
   EXPECT_EQ(a.client().actor(), actor);
   EXPECT_EQ(a.network.view(id), mine);
   EXPECT_TRUE(mine->isMine());
