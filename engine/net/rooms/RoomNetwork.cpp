@@ -88,7 +88,9 @@ void RoomNetwork::beginFrame() {
 void RoomNetwork::sendRecords() {
   const RoomState* room = client_.room();
   if (room && client_.connected()) {
-    const double now = engine_.time().unscaledTime;
+    // Real time, as the service counts sends: a headless run racing through its frames sends no
+    // faster than a player's game would.
+    const double now = serviceTime();
     for (auto& [id, view] : views_) {
       if (!view->isMine() || !view->enabled || view->removed() || view->observedCount() == 0) continue;
       if (!view->sendDue(now)) continue;

@@ -376,6 +376,24 @@ TEST_F(RoomNetworkTest, ScenesFollowTheMasterAndObjectsWaitForTheirScene) {
   }
 }
 
+// Records go out at their rate in real time, as the service counts them: a headless run racing through
+// ten seconds of frames is never refused for sending too fast.
+TEST_F(RoomNetworkTest, AHeadlessRunRacingThroughFramesStaysWithinTheStreamRate) {
+  Device& a = device("A");
+  Device& b = device("B");
+  meet({&a, &b}, true);
+  auto [mine, copy] = bikeOf(a, b);
+  ASSERT_TRUE(copy);
+  Device::badge(mine).number = 9;
+  for (int i = 0; i < 600; ++i) {
+    a.engine.frame(1.f / 60);
+    b.engine.frame(1.f / 60);
+  }
+  ASSERT_TRUE(runUntil([&] { return Device::badge(copy).number == 9; }));
+  runFor(0.2);
+  EXPECT_EQ(a.network.lastRefusal(), "");
+}
+
 // A device sent to the background drops out; coming back within the keep time it has its own object
 // again, still its own and streaming, and builds what was created meanwhile, nothing twice.
 TEST_F(RoomNetworkTest, ADroppedDeviceRejoinsWithItsObjectAndCatchesUp) {
