@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/net/rooms/NetworkedView.h"
 
@@ -52,16 +53,21 @@ RoomNetwork::~RoomNetwork() {
 // ---- listeners ----------------------------------------------------------------------------------------
 
 void RoomNetwork::addListener(RoomListener* listener) {
-  if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
-    listeners_.push_back(listener);
+  if (!listener) return;
+  for (const Listener& l : listeners_)
+    if (l.listener == listener && l.live()) return;
+  auto* tracked = dynamic_cast<Tracked*>(listener);
+  listeners_.push_back({listener, tracked ? tracked->token() : std::weak_ptr<void>(), tracked != nullptr});
 }
 
 void RoomNetwork::removeListener(RoomListener* listener) {
-  auto it = std::find(listeners_.begin(), listeners_.end(), listener);
-  if (it == listeners_.end()) return;
-  // While handlers run, the slot is emptied and the list closed up afterwards.
-  if (dispatching_ > 0) *it = nullptr;
-  else listeners_.erase(it);
+  for (Listener& l : listeners_)
+    if (l.listener == listener) l.listener = nullptr;  // closed up once no handler is running
+  if (dispatching_ == 0) std::erase_if(listeners_, [](const Listener& l) { return !l.live(); });
+}
+
+std::size_t RoomNetwork::listenerCount() const {
+  return static_cast<std::size_t>(std::count_if(listeners_.begin(), listeners_.end(), [](const Listener& l) { return l.live(); }));
 }
 
 template <class F>
@@ -69,8 +75,8 @@ void RoomNetwork::tellListeners(F&& f) {
   ++dispatching_;
   const std::size_t count = listeners_.size();
   for (std::size_t i = 0; i < count; ++i)
-    if (RoomListener* l = listeners_[i]) f(*l);
-  if (--dispatching_ == 0) std::erase(listeners_, nullptr);
+    if (listeners_[i].live()) f(*listeners_[i].listener);
+  if (--dispatching_ == 0) std::erase_if(listeners_, [](const Listener& l) { return !l.live(); });
 }
 
 // ---- the frame ----------------------------------------------------------------------------------------

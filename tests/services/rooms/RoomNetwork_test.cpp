@@ -430,6 +430,20 @@ TEST_F(RoomNetworkTest, ADroppedDeviceRejoinsWithItsObjectAndCatchesUp) {
   ASSERT_TRUE(runUntil([&] { return copy->gameObject().position().x > 4; }));
 }
 
+// A component that listens and goes with its scene (no onDestroy then) is dropped, never called.
+class SceneEar : public Component, public RoomListener {
+  MOPO_COMPONENT(SceneEar)
+
+ public:
+  void start() override { engine().services().get<RoomNetwork>()->addListener(this); }
+  void onRoomList(const RoomList&) override { ADD_FAILURE() << "a listener of an unloaded scene heard"; }
+};
+
+const TypeInfo& SceneEar::staticType() {
+  static const TypeInfo info = TypeBuilder<SceneEar>("SceneEar").build();
+  return info;
+}
+
 // Listeners may come and go while an event is being told: one removed during it hears nothing more.
 TEST_F(RoomNetworkTest, ListenersCanBeAddedAndRemovedWhileAnEventIsTold) {
   struct Ear : RoomListener {
@@ -459,6 +473,15 @@ TEST_F(RoomNetworkTest, ListenersCanBeAddedAndRemovedWhileAnEventIsTold) {
   EXPECT_EQ(late.connects, 0);
   EXPECT_EQ(first.lists + second.lists, 0);
   EXPECT_EQ(late.lists, 1);
+
+  a.engine.scene()->createObject("ear").addComponent<SceneEar>();
+  a.engine.frame(0.f);
+  EXPECT_EQ(a.network.listenerCount(), 2u);
+  a.engine.loadScene("online");
+  a.engine.frame(0.f);
+  EXPECT_EQ(a.network.listenerCount(), 1u);
+  a.client().joinLobby();
+  ASSERT_TRUE(runUntil([&] { return late.lists == 2; }));
 }
 
 }  // namespace
