@@ -54,7 +54,9 @@ class Board {
 // Loading a newer version of a statistic's board drops the older ones from memory (they stay stored).
 class Boards {
  public:
-  explicit Boards(Storage& storage) : storage_(storage) {}
+  // With `checkedOnly` the boards hold only scores stored with their replay: values from before
+  // records were checked stay stored but are never shown.
+  explicit Boards(Storage& storage, bool checkedOnly = false) : storage_(storage), checkedOnly_(checkedOnly) {}
 
   std::shared_ptr<Board> get(const std::string& title, const std::string& statistic, std::int64_t version);
   // Applies a committed change to the board in memory, if that board is loaded.
@@ -62,7 +64,10 @@ class Boards {
 
  private:
   using Id = std::tuple<std::string, std::string, std::int64_t>;
+  bool shows(const ScoreChange& s) const { return s.checked || !checkedOnly_; }
+
   Storage& storage_;
+  const bool checkedOnly_;
   std::shared_mutex mutex_;
   std::map<Id, std::shared_ptr<Board>> boards_;
   std::mutex loadMutex_;
