@@ -32,6 +32,8 @@ inline constexpr const char* recoverycodetext = "recoverycodetext";  // the play
 inline constexpr const char* recoveryfield = "recoveryfield";  // a code typed from another device
 inline constexpr const char* recoveryuse = "recoveryuse";
 inline constexpr const char* rankplace = "rankplace";  // the player's own place on the board shown
+inline constexpr const char* rankghost = "rankghost";  // the board's top rider as a ghost
+inline constexpr const char* rankghosttext = "rankghosttext";  // what became of that ghost
 inline constexpr const char* daybuttons[8] = {"daybutton1", "daybutton2", "daybutton3", "daybutton4",
                                               "daybutton5", "daybutton6", "daybutton7", "daybutton8"};
 
@@ -60,7 +62,8 @@ inline constexpr const char* all[] = {
     partsparents[2], partsparents[3], partsparents[4],
     sound1,          musat,           cloudsave,
     cloudload,       rankplace,       recoverycodetext,
-    recoveryfield,   recoveryuse,
+    recoveryfield,   recoveryuse,     rankghost,
+    rankghosttext,
 };
 
 }  // namespace mopo::garagenames

@@ -615,6 +615,11 @@ void buildLeaderboards(GameObject& canvas, GameObject& menu) {
                             Color::rgb(0xC8D2DE), false);
   client.scrollview = view.getComponent<ui::ScrollView>();
   client.placetext = &label(c, garagenames::rankplace, "", {760, 56}, 24, {0, -254, 0}, kGold, false);
+  // The board's top rider as a ghost, when the back-end kept the run of that record.
+  GameObject& ghost = faceButton(c, garagenames::rankghost, {150, 56}, {330, 170, 0}, kBlue, kBlueLip);
+  label(ghost, "Text", "GHOST #1", {140, 40}, 24, {0, 2, 0});
+  ui::bind(ghost.getComponent<ui::Button>()->onClick, list, &tulosoma::lataaghost);
+  client.ghosttext = &label(c, garagenames::rankghosttext, "", {760, 32}, 20, {0, 212, 0}, Color::rgb(0xC8D2DE), false);
 }
 
 // ---- daily bonus -----------------------------------------------------------------------------------
