@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -172,6 +173,20 @@ TEST(ReplayedRideChecks, AChangedPedalOrSeedOrStageRidesAnotherRunOrIsRefused) {
   cut.pedals = {{0, 10}};
   cut.outcome.frames = 10;
   EXPECT_NE(replayRun(cut).error.find("ran out"), std::string::npos);
+}
+
+// The back-end checks records on several threads at once, each with its own game.
+TEST(ReplayedRideChecks, RunsOnSeveralThreadsAtOnceAlike) {
+  Recording rec = rideAndRecord(2, 0, {}, kOneStepFrames, 400);
+  ASSERT_TRUE(rec.replay);
+  std::vector<ReplayedRun> runs(4);
+  std::vector<std::thread> threads;
+  for (ReplayedRun& run : runs) threads.emplace_back([&run, &rec] { run = replayRun(*rec.replay); });
+  for (std::thread& t : threads) t.join();
+  for (const ReplayedRun& run : runs) {
+    EXPECT_TRUE(run.ok()) << run.error;
+    EXPECT_TRUE(run.matches);
+  }
 }
 
 }  // namespace
