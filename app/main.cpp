@@ -27,6 +27,7 @@
 #include "game/profile/ProfileStore.h"
 #include "scenes/GameRuntime.h"
 #include "scenes/tracks/TrackMap.h"
+#include "scenes/RecordCheck.h"
 #include "services/backend/EmbeddedBackend.h"
 
 namespace {
@@ -114,6 +115,10 @@ std::unique_ptr<mopo::backend::EmbeddedBackend> startEmbeddedBackend(const std::
   const std::filesystem::path file = std::filesystem::path(profilePath).parent_path() / "backend.db";
   mopo::backend::ServiceConfig service;
   service.titles = {title};
+  // The same check of records as mopo-server's: a record is kept only when its replay reaches it.
+  static mopo::ReplayRecordChecker checker;
+  service.checker = &checker;
+  service.checkThreads = 2;
   auto embedded = std::make_unique<mopo::backend::EmbeddedBackend>(file.string(), service, 4);
   if (!embedded->running()) {
     mopo::log::warning("the game's own back-end did not start (" + file.string() + "): no boards this run");

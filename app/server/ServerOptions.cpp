@@ -20,6 +20,7 @@ const char* serverUsage() {
          "  --title ID              a title to serve; repeat for several (default mopo)\n"
          "  --rate-ticket R         requests per second per ticket, bursts of 2R (default 20; 0: no limit)\n"
          "  --rate-address R        requests per second per address, bursts of 2R (default 200; 0: no limit)\n"
+         "  --check-threads N       threads re-running the replays sent with records (default 4)\n"
          "  --rooms-port N|off      the room service's UDP port on the same address (default 8781; 0 picks\n"
          "                          a free one and prints it; off serves the back-end alone)\n";
 }
@@ -75,6 +76,7 @@ std::optional<ServerOptions> parseServerOptions(int argc, char** argv, std::stri
     else if (a == "--title") ok = !v.empty() && (o.titles.emplace_back(v), true);
     else if (a == "--rate-ticket") ok = toRate(v, o.rateTicket);
     else if (a == "--rate-address") ok = toRate(v, o.rateAddress);
+    else if (a == "--check-threads") ok = toInt(v, 1, 256, o.checkThreads);
     else if (a == "--rooms-port") ok = v == "off" ? (o.roomsPort = -1, true) : toInt(v, 0, 65535, o.roomsPort);
     else {
       error = "unknown flag " + std::string(a);

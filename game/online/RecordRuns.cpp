@@ -26,6 +26,11 @@ std::optional<std::int32_t> modeValue(const RunReach& run, int track) {
 
 }  // namespace
 
+bool isRecordStatistic(std::string_view statistic) {
+  return statistic == "0" || statistic == "dailywheelie" || statistic == "chase" || statistic == "packet" ||
+         bikeOfBoard(statistic).has_value();
+}
+
 std::optional<std::int32_t> reachOn(std::string_view statistic, const RunReach& run) {
   if (statistic == "0") return statisticValue(run.bestWheelie);
   if (statistic == "dailywheelie") return modeValue(run, kDailyTrack);

@@ -19,5 +19,7 @@ struct RunReach {
 // rounded as records go up; none when the run cannot set that board (another bike or track, or a
 // statistic the game never writes).
 std::optional<std::int32_t> reachOn(std::string_view statistic, const RunReach& run);
+// True for the statistics the game writes: "0" to "14", "dailywheelie", "chase" and "packet".
+bool isRecordStatistic(std::string_view statistic);
 
 }  // namespace mopo

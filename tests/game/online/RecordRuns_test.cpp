@@ -38,6 +38,8 @@ TEST(RecordRuns, ARunReachesTheBoardsOfItsBikeAndModeOnly) {
       {"", track12bike3, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(reachOn(c.statistic, c.run), c.reached) << c.statistic << " on " << c.run.track;
+  for (const char* s : {"0", "1", "14", "dailywheelie", "chase", "packet"}) EXPECT_TRUE(isRecordStatistic(s)) << s;
+  for (const char* s : {"15", "00", "-1", "wheelie", "Chase", ""}) EXPECT_FALSE(isRecordStatistic(s)) << s;
 }
 
 }  // namespace
