@@ -1,6 +1,7 @@
 #include "scenes/GameRuntime.h"
 
 #include <charconv>
+#include <filesystem>
 
 #include "engine/core/Log.h"
 #include "game/garage/FPSDisplay.h"
@@ -48,6 +49,12 @@ GameRuntime::GameRuntime(RuntimeConfig config)
     backend_ = std::make_unique<net::BackendClient>(engine_, *config.backendUrl);
     backend_->setTitle(config.title);
     s.provide(backend_.get());
+  }
+  // The runs that set records are kept beside a profile on disk, for the back-end client to send.
+  if (!config.profilePath.empty()) {
+    recordTapes_ = std::make_unique<RecordTapes>(std::filesystem::path(config.profilePath).parent_path().string());
+    s.provide(recordTapes_.get());
+    s.provide<RecordReplays>(recordTapes_.get());
   }
   if (config.network) {
     http_ = std::make_unique<net::HttpGet>(engine_);

@@ -21,6 +21,7 @@
 #include "engine/ui/UiInput.h"
 #include "game/garage/DateSourceConfig.h"
 #include "game/profile/ProfileStore.h"
+#include "game/ride/RecordTapes.h"
 #include "scenes/DeveloperSettings.h"
 
 namespace mopo {
@@ -83,6 +84,7 @@ class GameRuntime {
   std::unique_ptr<ads::HouseAdProvider> ads_;
   std::unique_ptr<net::HttpGet> http_;
   std::unique_ptr<net::BackendClient> backend_;
+  std::unique_ptr<RecordTapes> recordTapes_;
 };
 
 }  // namespace mopo

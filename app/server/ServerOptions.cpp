@@ -21,6 +21,7 @@ const char* serverUsage() {
          "  --rate-ticket R         requests per second per ticket, bursts of 2R (default 20; 0: no limit)\n"
          "  --rate-address R        requests per second per address, bursts of 2R (default 200; 0: no limit)\n"
          "  --check-threads N       threads re-running the replays sent with records (default 4)\n"
+         "  --unchecked-records     store records as sent, unchecked, and show them (trusted set-ups only)\n"
          "  --rooms-port N|off      the room service's UDP port on the same address (default 8781; 0 picks\n"
          "                          a free one and prints it; off serves the back-end alone)\n";
 }
@@ -58,6 +59,10 @@ std::optional<ServerOptions> parseServerOptions(int argc, char** argv, std::stri
     const std::string_view a = argv[i];
     if (a == "--help" || a == "-h") {
       o.help = true;
+      continue;
+    }
+    if (a == "--unchecked-records") {
+      o.uncheckedRecords = true;
       continue;
     }
     if (i + 1 >= argc) {

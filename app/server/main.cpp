@@ -51,8 +51,9 @@ int main(int argc, char** argv) {
   config.ticketRate = options->rateTicket;
   config.addressRate = options->rateAddress;
   ReplayRecordChecker checker;
-  config.checker = &checker;
+  config.checker = options->uncheckedRecords ? nullptr : &checker;
   config.checkThreads = options->checkThreads;
+  if (options->uncheckedRecords) backend::logLine("records are stored unchecked (--unchecked-records)");
   backend::Service service(*storage, clock, config);
   backend::HttpServer http(service, {options->host, options->port, options->threads});
   if (!http.bind()) return 1;

@@ -5,6 +5,7 @@
 #include "game/ride/CarDieTrigger.h"
 #include "game/ride/DirtSplatterEff.h"
 #include "game/ride/MobileCarController.h"
+#include "game/ride/RecordKeeper.h"
 #include "game/ride/RunTape.h"
 #include "game/ride/coinlappu.h"
 #include "game/ride/coinlappuonline.h"
@@ -32,6 +33,7 @@ const std::vector<const TypeInfo*>& rideComponentTypes() {
       &CarDieTrigger::staticType(),
       &Canister::staticType(),
       &RunTape::staticType(),
+      &RecordKeeper::staticType(),
   };
   return types;
 }

@@ -25,6 +25,7 @@
 #include "game/ride/coinlappu.h"
 #include "game/ride/kaasupolin.h"
 #include "game/ride/RideNames.h"
+#include "game/ride/RecordKeeper.h"
 #include "game/ride/RunTape.h"
 #include "game/ride/nappikuva.h"
 #include "game/ride/sound1.h"
@@ -244,6 +245,7 @@ void buildRideServices(Scene& scene) {
   rays.addComponent<seuraamopoa>().isname = 0;
 
   object(scene, ridenames::runtape, {}).addComponent<RunTape>();
+  object(scene, ridenames::recordkeeper, {}).addComponent<RecordKeeper>();
 }
 
 void buildRideHud(Scene& scene) {
