@@ -1,6 +1,7 @@
 #include "scenes/RecordCheck.h"
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <span>
 #include <string>
@@ -40,6 +41,14 @@ float longestWheelie(GameRuntime& game, const RunResult& r) {
   return bike ? std::max(bike->record, r.record) : r.record;
 }
 
+// Two riders never end a run with the same frame count, wheelie total and distance to the bit, so
+// these identify a run however its file was written.
+std::string runIdentity(const Replay& r, const ReplayOutcome& o) {
+  return std::to_string(r.maa) + ":" + std::to_string(r.mopo) + ":" + std::to_string(o.frames) + ":" +
+         std::to_string(static_cast<int>(o.ending)) + ":" + std::to_string(std::bit_cast<std::uint32_t>(o.total)) +
+         ":" + std::to_string(std::bit_cast<std::uint32_t>(o.distance));
+}
+
 double gameSeconds(const Replay& r) {
   double seconds = 0;
   for (const FrameRun& f : r.frames) seconds += static_cast<double>(f.delta) * f.count;
@@ -77,7 +86,7 @@ Verdict ReplayRecordChecker::check(std::string_view statistic, std::int32_t valu
   if (!reached) return Verdict::refuse(refusal::kNotThisStatistic, "the run cannot set this board");
   if (*reached < value)
     return Verdict::refuse(refusal::kNotReached, "the replayed run reaches " + std::to_string(*reached));
-  return Verdict::accept();
+  return Verdict::accept(runIdentity(replay, run.outcome));
 }
 
 }  // namespace mopo

@@ -37,9 +37,12 @@ CREATE TABLE IF NOT EXISTS mopo_user_data(
 INSERT INTO mopo_meta VALUES('schema', 1) ON CONFLICT DO NOTHING;
 )";
 
-// Schema 2: each score keeps the replay that set it (none for scores stored before records were checked).
+// Schema 2: each score keeps the replay that set it and what identifies its run (none for scores
+// stored before records were checked).
 constexpr const char* kToSchema2 = R"(
 ALTER TABLE mopo_scores ADD COLUMN IF NOT EXISTS replay bytea;
+ALTER TABLE mopo_scores ADD COLUMN IF NOT EXISTS run_hash text;
+CREATE INDEX IF NOT EXISTS mopo_scores_run ON mopo_scores(title, statistic, run_hash) WHERE run_hash IS NOT NULL;
 UPDATE mopo_meta SET value = 2 WHERE key = 'schema' AND value < 2;
 )";
 
@@ -56,21 +59,22 @@ const std::pair<const char*, const char*> kStatements[] = {
     {"find_session", "SELECT player, title, expires_at FROM mopo_sessions WHERE ticket_hash = $1"},
     {"purge_sessions", "DELETE FROM mopo_sessions WHERE expires_at < $1"},
     {"upsert_scores",
-     "INSERT INTO mopo_scores(title, statistic, version, player, value, seq, replay) "
-     "SELECT * FROM unnest($1::text[], $2::text[], $3::bigint[], $4::bigint[], $5::int[], $6::bigint[], $7::bytea[]) "
+     "INSERT INTO mopo_scores(title, statistic, version, player, value, seq, replay, run_hash) "
+     "SELECT * FROM unnest($1::text[], $2::text[], $3::bigint[], $4::bigint[], $5::int[], $6::bigint[], $7::bytea[], "
+     "$8::text[]) "
      "ON CONFLICT(title, statistic, version, player) DO UPDATE SET value = excluded.value, seq = excluded.seq, "
-     "replay = excluded.replay "
+     "replay = excluded.replay, run_hash = excluded.run_hash "
      "WHERE excluded.value > mopo_scores.value OR (mopo_scores.replay IS NULL AND excluded.replay IS NOT NULL) "
      "RETURNING title, statistic, version, player, value, seq, replay IS NOT NULL"},
     // The same with the sequence numbers taken in the statement itself, for pipelined batches.
     {"upsert_scores_seq",
      "WITH c AS (UPDATE mopo_counter SET seq = seq + $6 WHERE id = 1 RETURNING seq - $6 AS base) "
-     "INSERT INTO mopo_scores(title, statistic, version, player, value, seq, replay) "
-     "SELECT u.t, u.s, u.v, u.p, u.val, c.base + u.n, u.r FROM c, "
-     "unnest($1::text[], $2::text[], $3::bigint[], $4::bigint[], $5::int[], $7::bytea[]) "
-     "WITH ORDINALITY AS u(t, s, v, p, val, r, n) "
+     "INSERT INTO mopo_scores(title, statistic, version, player, value, seq, replay, run_hash) "
+     "SELECT u.t, u.s, u.v, u.p, u.val, c.base + u.n, u.r, u.h FROM c, "
+     "unnest($1::text[], $2::text[], $3::bigint[], $4::bigint[], $5::int[], $7::bytea[], $8::text[]) "
+     "WITH ORDINALITY AS u(t, s, v, p, val, r, h, n) "
      "ON CONFLICT(title, statistic, version, player) DO UPDATE SET value = excluded.value, seq = excluded.seq, "
-     "replay = excluded.replay "
+     "replay = excluded.replay, run_hash = excluded.run_hash "
      "WHERE excluded.value > mopo_scores.value OR (mopo_scores.replay IS NULL AND excluded.replay IS NOT NULL) "
      "RETURNING title, statistic, version, player, value, seq, replay IS NOT NULL"},
     {"set_name", "UPDATE mopo_accounts SET display_name = $1, name_seq = $2 WHERE id = $3"},
@@ -85,6 +89,8 @@ const std::pair<const char*, const char*> kStatements[] = {
     {"find_replay",
      "SELECT replay FROM mopo_scores WHERE title = $1 AND statistic = $2 AND version = $3 AND player = $4 "
      "AND replay IS NOT NULL"},
+    {"run_owner",
+     "SELECT player FROM mopo_scores WHERE title = $1 AND statistic = $2 AND run_hash = $3 AND player <> $4 LIMIT 1"},
     {"boards", "SELECT title, statistic, max(version) FROM mopo_scores GROUP BY title, statistic"},
     {"scan_names", "SELECT id, display_name, name_seq FROM mopo_accounts WHERE display_name IS NOT NULL"},
     {"last_seq", "SELECT seq FROM mopo_counter WHERE id = 1"},
@@ -139,6 +145,12 @@ class ArrayText {
   void add(std::int64_t n) {
     sep();
     out_ += std::to_string(n);
+  }
+  // A text element; none is NULL.
+  void addText(const std::optional<std::string>* text) {
+    if (text && *text) return add(**text);
+    sep();
+    out_ += "NULL";
   }
   // Bytes for a bytea[] element, in bytea's hex form; none is NULL.
   void addBytes(const std::optional<std::string>* bytes) {
@@ -292,14 +304,16 @@ struct BatchPlan {
     std::int32_t value;
     StatsOp* op;
     const std::optional<std::string>* replay;
+    const std::optional<std::string>* runHash;
   };
   std::map<Key, Score> scores;
   // Of two writes to one row in a batch the higher value goes in, and of equal ones a checked one.
   void addScore(StatsOp* s, const StatWrite& w) {
-    auto [it, fresh] = scores.try_emplace({s->title, w.statistic, w.version, s->player}, Score{w.value, s, &w.replay});
+    auto [it, fresh] =
+        scores.try_emplace({s->title, w.statistic, w.version, s->player}, Score{w.value, s, &w.replay, &w.runHash});
     const Score& old = it->second;
     if (!fresh && (w.value > old.value || (w.value == old.value && w.replay && !*old.replay)))
-      it->second = {w.value, s, &w.replay};
+      it->second = {w.value, s, &w.replay, &w.runHash};
   }
   std::vector<NameOp*> names;
   std::int64_t seqsNeeded = 0;
@@ -350,13 +364,13 @@ void PostgresStorage::commitPipelined(const std::vector<WriteOp*>& batch) {
   if (plan.anySession)
     sessions.add(plan.ticket.done()).add(plan.player.done()).add(plan.title.done()).add(plan.expires.done());
   if (!plan.scores.empty()) {
-    ArrayText t, st, v, pl, val, rp;
+    ArrayText t, st, v, pl, val, rp, rh;
     for (const auto& [key, w] : plan.scores) {
       t.add(std::get<0>(key)), st.add(std::get<1>(key)), v.add(std::get<2>(key)), pl.add(std::get<3>(key));
-      val.add(static_cast<std::int64_t>(w.value)), rp.addBytes(w.replay);
+      val.add(static_cast<std::int64_t>(w.value)), rp.addBytes(w.replay), rh.addText(w.runHash);
     }
     scores.add(t.done()).add(st.done()).add(v.done()).add(pl.done()).add(val.done());
-    scores.add(static_cast<std::int64_t>(plan.scores.size())).add(rp.done());
+    scores.add(static_cast<std::int64_t>(plan.scores.size())).add(rp.done()).add(rh.done());
   }
   if (PQenterPipelineMode(conn) != 1) throw StorageError(std::string("pipeline: ") + PQerrorMessage(conn));
   auto sendPrepared = [&](const char* name, const Params& p) {
@@ -459,10 +473,10 @@ void PostgresStorage::commitBatch(const std::vector<WriteOp*>& batch) {
         c.run("set_name", Params().add(n->name).add(n->seq).add(n->player));
       }
       if (!plan.scores.empty()) {
-        ArrayText t, st, v, pl, val, sq, rp;
+        ArrayText t, st, v, pl, val, sq, rp, rh;
         for (const auto& [key, w] : plan.scores) {
           t.add(std::get<0>(key)), st.add(std::get<1>(key)), v.add(std::get<2>(key)), pl.add(std::get<3>(key));
-          val.add(static_cast<std::int64_t>(w.value)), sq.add(++seq), rp.addBytes(w.replay);
+          val.add(static_cast<std::int64_t>(w.value)), sq.add(++seq), rp.addBytes(w.replay), rh.addText(w.runHash);
         }
         deliver(plan, c.run("upsert_scores", Params()
                                                  .add(t.done())
@@ -471,7 +485,8 @@ void PostgresStorage::commitBatch(const std::vector<WriteOp*>& batch) {
                                                  .add(pl.done())
                                                  .add(val.done())
                                                  .add(sq.done())
-                                                 .add(rp.done())));
+                                                 .add(rp.done())
+                                                 .add(rh.done())));
       }
     }
     c.exec("COMMIT");
@@ -512,6 +527,14 @@ std::optional<std::string> PostgresStorage::replayOf(const std::string& title, c
   Result r = (*c).run("find_replay", Params().add(title).add(statistic).add(version).add(player));
   if (PQntuples(r.get()) != 1) return std::nullopt;
   return bytesFromHex(std::string_view(PQgetvalue(r.get(), 0, 0), static_cast<std::size_t>(PQgetlength(r.get(), 0, 0))));
+}
+
+std::optional<std::int64_t> PostgresStorage::runOwner(const std::string& title, const std::string& statistic,
+                                                     const std::string& runHash, std::int64_t player) {
+  auto c = reader();
+  Result r = (*c).run("run_owner", Params().add(title).add(statistic).add(runHash).add(player));
+  if (PQntuples(r.get()) != 1) return std::nullopt;
+  return integer(r, 0, 0);
 }
 
 void PostgresStorage::scanBoard(const std::string& title, const std::string& statistic, std::int64_t version,

@@ -261,7 +261,7 @@ ServiceReply Service::updateStatistics(const Session& s, const Json& body) {
   op.writes = checks_ ? checked(s, std::move(writes), answer.refused) : std::move(writes);
   // Unchecked values are stored as sent, without a replay: only checked ones keep theirs.
   if (!checks_)
-    for (auto& wr : op.writes) wr.replay.reset();
+    for (auto& wr : op.writes) wr.replay.reset(), wr.runHash.reset();
   if (!op.writes.empty()) {
     WriteOp w = std::move(op);
     storage_.write(w);
@@ -285,6 +285,12 @@ std::vector<StatWrite> Service::checked(const Session& s, std::vector<StatWrite>
     Verdict v = jobOf[i] == SIZE_MAX
                     ? Verdict::refuse(refusal::kNoReplay, "a record is stored only with the replay of its run")
                     : verdicts[jobOf[i]];
+    if (v.accepted && !v.run.empty()) {
+      // A run is one rider's: the same run already on this board as another's is a copy of theirs.
+      writes[i].runHash = sha256Hex(v.run);
+      if (storage_.runOwner(s.title, writes[i].statistic, *writes[i].runHash, s.player))
+        v = Verdict::refuse(refusal::kCopied, "this run is on the board already, as another rider's");
+    }
     if (v.accepted) {
       kept.push_back(std::move(writes[i]));
       continue;

@@ -29,9 +29,12 @@ CREATE TABLE IF NOT EXISTS user_data(
 INSERT OR IGNORE INTO meta VALUES('schema', 1);
 )";
 
-// Schema 2: each score keeps the replay that set it (none for scores stored before records were checked).
+// Schema 2: each score keeps the replay that set it and what identifies its run (none for scores
+// stored before records were checked).
 constexpr const char* kToSchema2 = R"(
 ALTER TABLE scores ADD COLUMN replay BLOB;
+ALTER TABLE scores ADD COLUMN run_hash TEXT;
+CREATE INDEX scores_run ON scores(title, statistic, run_hash) WHERE run_hash IS NOT NULL;
 UPDATE meta SET value = 2 WHERE key = 'schema';
 )";
 
@@ -130,7 +133,7 @@ struct SqliteStorage::Connection {
   sqlite3* db = nullptr;
   std::unique_ptr<Statement> begin, commit, rollback;
   std::unique_ptr<Statement> findAccount, insertAccount, insertSession, findSession, purgeSessions;
-  std::unique_ptr<Statement> upsertScore, setName, userKeys, upsertUserData, userData, findReplay;
+  std::unique_ptr<Statement> upsertScore, setName, userKeys, upsertUserData, userData, findReplay, runOwner;
   std::unique_ptr<Statement> scanBoard, boards, scanNames, lastScoreSeq, lastNameSeq, scoresAfter, namesAfter;
 
   Connection(const std::string& path, bool full) {
@@ -146,7 +149,7 @@ struct SqliteStorage::Connection {
   ~Connection() {
     begin.reset(), commit.reset(), rollback.reset(), findAccount.reset(), insertAccount.reset();
     insertSession.reset(), findSession.reset(), purgeSessions.reset(), upsertScore.reset(), setName.reset();
-    userKeys.reset(), upsertUserData.reset(), userData.reset(), findReplay.reset(), scanBoard.reset(), boards.reset();
+    userKeys.reset(), upsertUserData.reset(), userData.reset(), findReplay.reset(), runOwner.reset(), scanBoard.reset(), boards.reset();
     scanNames.reset(), lastScoreSeq.reset(), lastNameSeq.reset(), scoresAfter.reset(), namesAfter.reset();
     sqlite3_close(db);
   }
@@ -162,9 +165,10 @@ struct SqliteStorage::Connection {
     findSession = p("SELECT player, title, expires_at FROM sessions WHERE ticket_hash = ?1");
     purgeSessions = p("DELETE FROM sessions WHERE expires_at < ?1");
     upsertScore = p(
-        "INSERT INTO scores(title, statistic, version, player, value, seq, replay) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) "
+        "INSERT INTO scores(title, statistic, version, player, value, seq, replay, run_hash) "
+        "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) "
         "ON CONFLICT(title, statistic, version, player) DO UPDATE SET value = excluded.value, seq = excluded.seq, "
-        "replay = excluded.replay "
+        "replay = excluded.replay, run_hash = excluded.run_hash "
         "WHERE excluded.value > scores.value OR (scores.replay IS NULL AND excluded.replay IS NOT NULL) "
         "RETURNING value, seq");
     setName = p("UPDATE accounts SET display_name = ?1, name_seq = ?2 WHERE id = ?3");
@@ -176,6 +180,7 @@ struct SqliteStorage::Connection {
     findReplay = p(
         "SELECT replay FROM scores WHERE title = ?1 AND statistic = ?2 AND version = ?3 AND player = ?4 "
         "AND replay IS NOT NULL");
+    runOwner = p("SELECT player FROM scores WHERE title = ?1 AND statistic = ?2 AND run_hash = ?3 AND player <> ?4 LIMIT 1");
     scanBoard = p(
         "SELECT player, value, seq, replay IS NOT NULL FROM scores WHERE title = ?1 AND statistic = ?2 AND version = ?3");
     boards = p("SELECT title, statistic, max(version) FROM scores GROUP BY title, statistic");
@@ -326,7 +331,8 @@ void SqliteStorage::Impl::run(Connection& c, StatsOp& op) {
   for (const StatWrite& w : op.writes) {
     const std::int64_t mySeq = ++seq;
     if (c.upsertScore
-            ->use(op.title, w.statistic, w.version, op.player, static_cast<std::int64_t>(w.value), mySeq, Blob{w.replay})
+            ->use(op.title, w.statistic, w.version, op.player, static_cast<std::int64_t>(w.value), mySeq, Blob{w.replay},
+                  w.runHash)
             .step()) {
       op.applied.push_back({op.title, w.statistic, w.version, op.player,
                             static_cast<std::int32_t>(c.upsertScore->integer(0)), c.upsertScore->integer(1),
@@ -380,6 +386,14 @@ std::optional<std::string> SqliteStorage::replayOf(const std::string& title, con
   Statement& s = c->findReplay->use(title, statistic, version, player);
   if (!s.step()) return std::nullopt;
   return s.blob(0);
+}
+
+std::optional<std::int64_t> SqliteStorage::runOwner(const std::string& title, const std::string& statistic,
+                                                   const std::string& runHash, std::int64_t player) {
+  auto c = reader();
+  Statement& s = c->runOwner->use(title, statistic, runHash, player);
+  if (!s.step()) return std::nullopt;
+  return s.integer(0);
 }
 
 void SqliteStorage::scanBoard(const std::string& title, const std::string& statistic, std::int64_t version,

@@ -75,6 +75,7 @@ struct StatWrite {
   std::int64_t version = 0;
   std::int32_t value = 0;
   std::optional<std::string> replay;  // the checked replay that set the value; none when unchecked
+  std::optional<std::string> runHash; // what identifies the run ridden (a hash), with a replay
 };
 
 // Keeps, per statistic and version, the highest value ever sent; ties keep the earlier one. A value
@@ -121,6 +122,9 @@ class Storage {
   // The replay stored with a player's value of one board version; none when the value has none.
   virtual std::optional<std::string> replayOf(const std::string& title, const std::string& statistic,
                                               std::int64_t version, std::int64_t player) = 0;
+  // A player other than `player` with a value of `statistic` (any version) set by the run `runHash`.
+  virtual std::optional<std::int64_t> runOwner(const std::string& title, const std::string& statistic,
+                                               const std::string& runHash, std::int64_t player) = 0;
 
   // Loading the in-memory boards and names: every score of one board version, the boards that exist
   // (title, statistic, newest version), every display name.

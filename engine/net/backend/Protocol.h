@@ -85,6 +85,7 @@ inline constexpr const char* kNotThisStatistic = "wrong_run";    // a run of ano
 inline constexpr const char* kNotReached = "not_reached";        // the replayed run does not reach the value
 inline constexpr const char* kUnknownStatistic = "unknown_statistic";  // no run can set this statistic
 inline constexpr const char* kBusy = "busy";                     // too many checks waiting; send it again later
+inline constexpr const char* kCopied = "copied";                 // another rider's run, already on the board
 }  // namespace refusal
 
 // A refused request: the code, a sentence for people, and what exactly was wrong (field, limit).

@@ -17,10 +17,13 @@ struct Verdict {
   bool accepted = false;
   std::string reason;   // a code of backend::refusal when refused
   std::string message;  // a sentence for people, for the answer and the server's log
+  // Of an accepted record: what identifies the run ridden (no two riders ride one bit for bit), so the
+  // back-end can refuse another rider's run sent as one's own; empty when the checker gives none.
+  std::string run;
 
-  static Verdict accept() { return {true, "", ""}; }
+  static Verdict accept(std::string run = "") { return {true, "", "", std::move(run)}; }
   static Verdict refuse(std::string reason, std::string message) {
-    return {false, std::move(reason), std::move(message)};
+    return {false, std::move(reason), std::move(message), ""};
   }
 };
 

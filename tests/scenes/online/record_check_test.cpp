@@ -144,8 +144,20 @@ TYPED_TEST(RecordCheck, TheRealRunIsStoredAndForgedOrTamperedOnesAreRefused) {
     const Json board = this->call(backend::path::kLeaderboard, {{"statistic", statistic}, {"start", 0}, {"count", 10}});
     const bool real = std::string(statistic) == "0" || std::string(statistic) == "1";
     ASSERT_EQ(board["entries"].size(), real ? 1u : 0u) << statistic;
-    if (real) EXPECT_EQ(board["entries"][0]["value"], reached);
+    if (real) {
+      EXPECT_EQ(board["entries"][0]["value"], reached);
+    }
   }
+  // Another rider sending this run as theirs is refused as a copy.
+  const Json login{{"title", "mopo"}, {"customId", "player-two"}, {"create", true}};
+  const std::string second = Json::parse(this->service_->handle({backend::path::kLogin, login.dump(), "", "x"}).body)["ticket"];
+  const Json item{{"name", "0"}, {"value", reached}, {"replay", backend::base64Encode(bytes(real.replay))}};
+  const Json copied = Json::parse(this->service_->handle({backend::path::kStatistics,
+                                                          Json{{"statistics", Json::array({item})}}.dump(),
+                                                          "Bearer " + second, "x"})
+                                      .body);
+  ASSERT_EQ(copied["refused"].size(), 1u) << copied.dump();
+  EXPECT_EQ(copied["refused"][0]["reason"], backend::refusal::kCopied);
   // The stored row hands out the very replay, which rides again as a ghost would.
   const Json row = this->call(backend::path::kReplay, {{"statistic", "0"}, {"rank", 1}});
   backend::ReplayReply reply;

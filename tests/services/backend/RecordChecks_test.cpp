@@ -49,7 +49,7 @@ class FakeChecker final : public RecordChecker {
     std::int32_t reaches = 0;
     std::memcpy(&reaches, replay.data() + 2, 4);
     if (reaches < value) return Verdict::refuse(refusal::kNotReached, "the run reaches " + std::to_string(reaches));
-    return Verdict::accept();
+    return Verdict::accept(std::string(replay));  // the run is its bytes here
   }
   std::atomic<int> checks{0};
 };
@@ -188,6 +188,14 @@ TYPED_TEST(RecordChecksTest, ABoardRowHandsOutTheReplayThatSetItsValue) {
     const Answer byPlayer = this->call(path::kReplay, {{"statistic", "chase"}, {"player", r.entry.player}}, ann);
     EXPECT_EQ(byPlayer.body["replay"], a.body["replay"]);
   }
+  // Bob sends Ann's run, fetched from the board, as his own: refused, his value stays.
+  const Answer copy = this->update(bob, Json::array({stat("chase", 311, fakeReplay(311))}));
+  ASSERT_EQ(copy.status, 200);
+  ASSERT_EQ(copy.body["refused"].size(), 1u);
+  EXPECT_EQ(copy.body["refused"][0]["reason"], refusal::kCopied);
+  EXPECT_EQ(this->rows(bob, "chase"), (std::vector<std::string>{"Ann:310", "Bob:200"}));
+  // Ann sending her own run again is no copy.
+  EXPECT_TRUE(this->update(ann, Json::array({stat("chase", 311, fakeReplay(311))})).body["refused"].empty());
   EXPECT_EQ(this->replayAt(bob, "chase", 3).code(), code::kNotFound);
   EXPECT_EQ(this->replayAt(bob, "packet", 1).code(), code::kNotFound);
   EXPECT_EQ(this->call(path::kReplay, {{"statistic", "chase"}, {"rank", 1}, {"player", 1}}, bob).code(),
