@@ -49,6 +49,10 @@ GameRuntime::GameRuntime(RuntimeConfig config)
     backend_->setTitle(config.title);
     s.provide(backend_.get());
   }
+  if (profile_->persistent()) {
+    bestRuns_ = std::make_unique<BestRuns>(BestRuns::folderFor(profile_->path()));
+    s.provide(bestRuns_.get());
+  }
   if (config.network) {
     http_ = std::make_unique<net::HttpGet>(engine_);
     s.provide(http_.get());
