@@ -31,7 +31,8 @@ inline constexpr const char* cloudload = "cloudload";  // and the balance back
 inline constexpr const char* recoverycodetext = "recoverycodetext";  // the player's own recovery code
 inline constexpr const char* recoveryfield = "recoveryfield";  // a code typed from another device
 inline constexpr const char* recoveryuse = "recoveryuse";
-inline constexpr const char* rankplace = "rankplace";  // the player's own place on the board shown
+inline constexpr const char* rankplace = "rankplace";
+inline constexpr const char* ghostswitch = "ghostswitch";  // the bike menu's switch for ghosts  // the player's own place on the board shown
 inline constexpr const char* daybuttons[8] = {"daybutton1", "daybutton2", "daybutton3", "daybutton4",
                                               "daybutton5", "daybutton6", "daybutton7", "daybutton8"};
 

@@ -21,6 +21,8 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Text.h"
 #include "game/Numbering.h"
+#include "game/garage/GarageNames.h"
+#include "game/garage/GhostSwitch.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/ride/BestRuns.h"
 #include "game/ride/MobileCarController.h"
@@ -164,6 +166,24 @@ TEST(Ghost, ShowsInScreenshotsAtEverySize) {
     EXPECT_NE(std::memcmp(with->data(), without->data(), static_cast<std::size_t>(with->pitch() * with->height())), 0)
         << tag << ": the ghost does not show";
   }
+}
+
+// The bike menu's switch flips the profile's "ghostsoff" and says what it is.
+TEST(Ghost, TheBikeMenuSwitchTurnsThemOffAndOnAgain) {
+  GameRuntime game;
+  ASSERT_TRUE(game.engine().loadSceneNow(kGarageScene));
+  game.frames(2);
+  GameObject* button = game.engine().scene()->find(Name(garagenames::ghostswitch));
+  ASSERT_TRUE(button);
+  const ui::Text& caption = *button->findChild(Name("Text"))->getComponent<ui::Text>();
+  EXPECT_EQ(caption.text, "GHOSTS ON");
+  EXPECT_FALSE(game.profile().hasKey(keys::ghostsoff)) << "on by default, with nothing stored";
+  button->send(&GhostSwitch::vaihdaghost);
+  EXPECT_EQ(game.profile().getInt(keys::ghostsoff), 1);
+  EXPECT_EQ(caption.text, "GHOSTS OFF");
+  button->send(&GhostSwitch::vaihdaghost);
+  EXPECT_EQ(game.profile().getInt(keys::ghostsoff), 0);
+  EXPECT_EQ(caption.text, "GHOSTS ON");
 }
 
 }  // namespace
