@@ -184,6 +184,25 @@ TEST(ReplayedRideChecks, AChangedPedalOrSeedOrStageRidesAnotherRunOrIsRefused) {
   EXPECT_NE(replayRun(cut).error.find("ran out"), std::string::npos);
 }
 
+// A forged replay may name any track or bike a reader lets through; riding it never crashes and never
+// matches the run it claims.
+TEST(ReplayedRideChecks, TracksAndBikesTheGameHasNoneOfRideWithoutACrash) {
+  Recording rec = rideAndRecord(0, 0, {}, kOneStepFrames, 400);
+  ASSERT_TRUE(rec.replay);
+  struct Change {
+    int maa, mopo;
+  };
+  for (Change c : {Change{0, 13}, Change{0, 14}, Change{0, 31}, Change{185, 0}, Change{500, 0}, Change{996, 0},
+                   Change{kDeliveryTrack, 0}, Change{kChaseTrack, 5}}) {
+    SCOPED_TRACE("track " + std::to_string(c.maa) + ", bike " + std::to_string(c.mopo));
+    Replay forged = *rec.replay;
+    forged.maa = c.maa;
+    forged.mopo = c.mopo;
+    ReplayedRun run = replayRun(forged);
+    EXPECT_FALSE(run.ok() && run.matches);
+  }
+}
+
 // The back-end checks records on several threads at once, each with its own game.
 TEST(ReplayedRideChecks, RunsOnSeveralThreadsAtOnceAlike) {
   Recording rec = rideAndRecord(2, 0, {}, kOneStepFrames, 400);
