@@ -50,9 +50,11 @@ GameRuntime::GameRuntime(RuntimeConfig config)
     backend_->setTitle(config.title);
     s.provide(backend_.get());
   }
-  // The runs that set records are kept beside a profile on disk, for the back-end client to send.
-  if (!config.profilePath.empty()) {
-    recordTapes_ = std::make_unique<RecordTapes>(std::filesystem::path(config.profilePath).parent_path().string());
+  if (profile_->persistent()) {
+    bestRuns_ = std::make_unique<BestRuns>(BestRuns::folderFor(profile_->path()));
+    s.provide(bestRuns_.get());
+    // Beside them, the runs that set records, for the back-end client to send, and the boards' ghosts.
+    recordTapes_ = std::make_unique<RecordTapes>(bestRuns_->folder());
     s.provide(recordTapes_.get());
     s.provide<RecordReplays>(recordTapes_.get());
   }

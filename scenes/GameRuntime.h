@@ -21,6 +21,7 @@
 #include "engine/ui/UiInput.h"
 #include "game/garage/DateSourceConfig.h"
 #include "game/profile/ProfileStore.h"
+#include "game/ride/BestRuns.h"
 #include "game/ride/RecordTapes.h"
 #include "scenes/DeveloperSettings.h"
 
@@ -60,6 +61,8 @@ class GameRuntime {
   vector::PictureLibrary& art() { return art_; }
   SystemClock& clock() { return clock_; }
   ads::HouseAdProvider& adverts() { return *ads_; }
+  // The best runs beside the profile file; null with a profile in memory.
+  BestRuns* bestRuns() { return bestRuns_.get(); }
   // Null when the runtime was built without a back-end address.
   net::BackendClient* backend() { return backend_.get(); }
 
@@ -84,6 +87,7 @@ class GameRuntime {
   std::unique_ptr<ads::HouseAdProvider> ads_;
   std::unique_ptr<net::HttpGet> http_;
   std::unique_ptr<net::BackendClient> backend_;
+  std::unique_ptr<BestRuns> bestRuns_;
   std::unique_ptr<RecordTapes> recordTapes_;
 };
 

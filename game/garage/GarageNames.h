@@ -34,6 +34,7 @@ inline constexpr const char* recoveryuse = "recoveryuse";
 inline constexpr const char* rankplace = "rankplace";  // the player's own place on the board shown
 inline constexpr const char* rankghost = "rankghost";  // the board's top rider as a ghost
 inline constexpr const char* rankghosttext = "rankghosttext";  // what became of that ghost
+inline constexpr const char* ghostswitch = "ghostswitch";  // the bike menu's switch for ghosts
 inline constexpr const char* daybuttons[8] = {"daybutton1", "daybutton2", "daybutton3", "daybutton4",
                                               "daybutton5", "daybutton6", "daybutton7", "daybutton8"};
 

@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/TypeInfo.h"
 #include "game/profile/ProfileKeys.h"
+#include "game/ride/BestRuns.h"
 #include "game/profile/ProfileStore.h"
 #include "game/ride/MobileCarController.h"
 
@@ -69,6 +70,14 @@ float ReplayPedals::pedalForFrame(float) {
 const TypeInfo& RunTape::staticType() {
   static const TypeInfo t = TypeBuilder<RunTape>("RunTape").build();
   return t;
+}
+
+void RunTape::lateUpdate() {
+  if (offered_ || !recorder_ || !recorder_->ended()) return;
+  offered_ = true;
+  // A replay watched again is not a new run.
+  if (playback_ || !recorder_->faithful()) return;
+  if (auto* shelf = engine().services().get<BestRuns>()) shelf->offer(recorder_->replay());
 }
 
 void RunTape::playBack(const Replay& replay) { playback_.emplace(replay.pedals); }

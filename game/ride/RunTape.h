@@ -3,7 +3,8 @@
 // pedals. It sits on the riding scene's object "runtape"; the bike hands itself to it at its start
 // (single-player riding only), before its first physics step.
 //
-// RunRecorder and ReplayPedals are the two pedal sources it puts between the bike and its pedals.
+// RunRecorder and ReplayPedals are the two pedal sources it puts between the bike and its pedals. When
+// a recorded run ends, the tape offers it to the game's BestRuns (a service, there with a profile file).
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -68,7 +69,10 @@ class RunTape : public Component {
   // The recorder of this scene's run; null before the bike has started.
   const RunRecorder* recorder() const { return recorder_ ? &*recorder_ : nullptr; }
 
+  void lateUpdate() override;
+
  private:
+  bool offered_ = false;
   LivePedals live_;
   std::optional<ReplayPedals> playback_;
   std::optional<RunRecorder> recorder_;

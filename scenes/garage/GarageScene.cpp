@@ -41,6 +41,7 @@
 #include "game/garage/levelbutton.h"
 #include "game/garage/musat.h"
 #include "game/garage/mutesound.h"
+#include "game/garage/GhostSwitch.h"
 #include "game/garage/selectbike.h"
 #include "game/garage/trackselectia.h"
 #include "game/garage/unlocklevelia.h"
@@ -514,7 +515,15 @@ void buildBikeMenu(Scene& scene, GameObject& canvas, GameObject& menu) {
   box(bar, {8000, 120}, Color::rgb(0x14213D), 0, true);
   pin(actionButton(bar, "bikeback", "BACK", {180, 70}, {}, kRed, kRedLip, menu, &garagemenu::pyoramenupois, 32),
       {-0.5f, 0}, {110, 0});
-  label(bar, "trackinfo", "", {200, 40}, 26, {-60, 0, 0}, kGold);
+  GameObject& trackinfo = label(bar, "trackinfo", "", {200, 40}, 26, {-60, 0, 0}, kGold).gameObject();
+  // The switch for the ghost of the best run, which rides beside the rider unless this is off. Held
+  // upright it takes the track's place between the buttons, and the track stands under the bike list.
+  ui::placeWhenTall(trackinfo, {-0.5f, 0}, {180, 102});
+  GameObject& ghosts = pin(faceButton(bar, garagenames::ghostswitch, {190, 56}, {}, kBlue, kBlueLip), {-0.5f, 0}, {330, 0});
+  auto& ghostSwitch = ghosts.addComponent<GhostSwitch>();
+  ghostSwitch.caption = &label(ghosts, "Text", "GHOSTS ON", {176, 40}, 22, {0, 2, 0});
+  ui::bind(ghosts.getComponent<ui::Button>()->onClick, ghosts, &GhostSwitch::vaihdaghost);
+  ui::placeWhenTall(ghosts, {-0.5f, 0}, {300, 0});
   GameObject& go = pin(actionButton(bar, garagenames::toplay, "RIDE!", {300, 78}, {}, kGreen, kGreenLip, menu,
                                     &garagemenu::toplay, 46),
                        {0.5f, 0}, {-170, 2});

@@ -3,7 +3,12 @@
 // to exactly the same end.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -15,6 +20,7 @@
 #include "game/Numbering.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/ride/MobileCarController.h"
+#include "game/ride/BestRuns.h"
 #include "game/ride/Replay.h"
 #include "game/ride/RideNames.h"
 #include "game/ride/RunTape.h"
@@ -42,10 +48,13 @@ struct Recording {
 using FrameClock = std::vector<float>;
 const FrameClock kOneStepFrames = {0.02f};
 
-// Rides `maa` with the autopilot in the real riding scene until the tape has seen the run end.
+// Rides `maa` with the autopilot in the real riding scene until the tape has seen the run end; with a
+// profile file, the game keeps its best runs beside it.
 Recording rideAndRecord(int maa, int paivaon, AutopilotTuning tuning, const FrameClock& clock, float seconds,
-                        float brakeAfter = 1e9f) {
-  GameRuntime game;
+                        float brakeAfter = 1e9f, const std::string& profilePath = "") {
+  RuntimeConfig config;
+  config.profilePath = profilePath;
+  GameRuntime game(config);
   ProfileStore& p = game.profile();
   p.setInt(keys::maa, maa);
   p.setInt(keys::paivaon, paivaon);
@@ -175,6 +184,25 @@ TEST(ReplayedRideChecks, AChangedPedalOrSeedOrStageRidesAnotherRunOrIsRefused) {
   EXPECT_NE(replayRun(cut).error.find("ran out"), std::string::npos);
 }
 
+// A forged replay may name any track or bike a reader lets through; riding it never crashes and never
+// matches the run it claims.
+TEST(ReplayedRideChecks, TracksAndBikesTheGameHasNoneOfRideWithoutACrash) {
+  Recording rec = rideAndRecord(0, 0, {}, kOneStepFrames, 400);
+  ASSERT_TRUE(rec.replay);
+  struct Change {
+    int maa, mopo;
+  };
+  for (Change c : {Change{0, 13}, Change{0, 14}, Change{0, 31}, Change{185, 0}, Change{500, 0}, Change{996, 0},
+                   Change{kDeliveryTrack, 0}, Change{kChaseTrack, 5}}) {
+    SCOPED_TRACE("track " + std::to_string(c.maa) + ", bike " + std::to_string(c.mopo));
+    Replay forged = *rec.replay;
+    forged.maa = c.maa;
+    forged.mopo = c.mopo;
+    ReplayedRun run = replayRun(forged);
+    EXPECT_FALSE(run.ok() && run.matches);
+  }
+}
+
 // The back-end checks records on several threads at once, each with its own game.
 TEST(ReplayedRideChecks, RunsOnSeveralThreadsAtOnceAlike) {
   Recording rec = rideAndRecord(2, 0, {}, kOneStepFrames, 400);
@@ -187,6 +215,106 @@ TEST(ReplayedRideChecks, RunsOnSeveralThreadsAtOnceAlike) {
     EXPECT_TRUE(run.ok()) << run.error;
     EXPECT_TRUE(run.matches);
   }
+}
+
+namespace fs = std::filesystem;
+
+struct TempFolder {
+  fs::path dir = fs::temp_directory_path() / ("mopo-replays-" + std::to_string(::getpid()));
+  TempFolder() { fs::create_directories(dir); }
+  ~TempFolder() { fs::remove_all(dir); }
+};
+
+// The best run of a track and bike is kept beside the profile; a worse one leaves it, a kept run of
+// another simulation version is moved aside for the new one.
+TEST(BestRunsBesideTheProfile, KeepTheBetterRunAndSetOtherVersionsAside) {
+  TempFolder temp;
+  const std::string profile = (temp.dir / "player.db").string();
+  const BestRuns shelf(BestRuns::folderFor(profile));
+  EXPECT_EQ(fs::path(shelf.folder()), temp.dir / "player-replays");
+
+  Recording good = rideAndRecord(1, 0, {}, kOneStepFrames, 400, 1e9f, profile);
+  ASSERT_TRUE(good.replay);
+  std::optional<Replay> kept = shelf.best(1, 0);
+  ASSERT_TRUE(kept) << "the finished run was not kept in " << shelf.folder();
+  EXPECT_EQ(*kept, *good.replay);
+
+  Recording crash = rideAndRecord(1, 0, steep(), kOneStepFrames, 400, 1e9f, profile);
+  ASSERT_TRUE(crash.replay);
+  EXPECT_EQ(shelf.best(1, 0)->outcome, good.replay->outcome) << "a crash replaced a finish";
+
+  // The kept run becomes one of an older simulation: the next run takes its place, the old one stays.
+  Replay old = *good.replay;
+  old.simulationVersion = kSimulationVersion + 100;  // as if from another build
+  std::string error;
+  ASSERT_TRUE(writeReplayFile(shelf.pathOf(1, 0), old, error)) << error;
+  rideAndRecord(1, 0, steep(), kOneStepFrames, 400, 1e9f, profile);
+  EXPECT_EQ(shelf.best(1, 0)->outcome, crash.replay->outcome);
+  const fs::path aside = temp.dir / "player-replays" / ("best-1-0.sim" + std::to_string(old.simulationVersion) + ".mrp");
+  ASSERT_TRUE(fs::exists(aside));
+  EXPECT_EQ(*readReplayFile(aside.string()).replay, old);
+}
+
+TEST(BestRunsBesideTheProfile, ABetterRunIsOneThatPassedThenOneWithMoreWheelie) {
+  const ReplayOutcome passed{RunEnding::Finish, 300, 500, true, 1, 100};
+  const ReplayOutcome failed{RunEnding::Finish, 400, 500, false, 0, 100};
+  const ReplayOutcome crash{RunEnding::Crash, 450, 300, false, 0, 100};
+  const ReplayOutcome better{RunEnding::Finish, 310, 500, true, 1, 90};
+  EXPECT_TRUE(BestRuns::beats(passed, failed));
+  EXPECT_TRUE(BestRuns::beats(passed, crash));
+  EXPECT_TRUE(BestRuns::beats(crash, failed));
+  EXPECT_TRUE(BestRuns::beats(better, passed));
+  EXPECT_FALSE(BestRuns::beats(passed, passed));
+}
+
+struct Ran {
+  int status = -1;
+  std::string out;
+};
+
+Ran runGame(const std::string& args) {
+  const std::string cmd = std::string(MOPO_BINARY) + " " + args + " 2>&1 < /dev/null";
+  Ran r;
+  std::FILE* p = ::popen(cmd.c_str(), "r");
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
+  const int raw = ::pclose(p);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return r;
+}
+
+// The game's own --replay, as a player or a script runs it.
+TEST(ReplayFlag, RidesAFileAgainAndSaysWhetherItEndsAsRecorded) {
+  TempFolder temp;
+  Recording rec = rideAndRecord(0, 0, {}, kOneStepFrames, 400);
+  ASSERT_TRUE(rec.replay);
+  const std::string file = (temp.dir / "run.mrp").string();
+  std::string error;
+  ASSERT_TRUE(writeReplayFile(file, *rec.replay, error)) << error;
+
+  Ran ok = runGame("--replay " + file + " --headless");
+  EXPECT_EQ(ok.status, 0) << ok.out;
+  EXPECT_NE(ok.out.find("\"matches\":true"), std::string::npos) << ok.out;
+  EXPECT_NE(ok.out.find("\"ending\":\"finish\""), std::string::npos) << ok.out;
+
+  Replay forged = *rec.replay;
+  forged.outcome.total += 100;
+  ASSERT_TRUE(writeReplayFile(file, forged, error)) << error;
+  Ran lie = runGame("--replay " + file + " --headless");
+  EXPECT_EQ(lie.status, 3) << lie.out;
+  EXPECT_NE(lie.out.find("\"matches\":false"), std::string::npos) << lie.out;
+  EXPECT_NE(lie.out.find("\"recorded\""), std::string::npos) << lie.out;
+
+  std::vector<std::uint8_t> bytes = encodeReplay(*rec.replay);
+  bytes.resize(bytes.size() / 2);
+  {
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  Ran cut = runGame("--replay " + file + " --headless");
+  EXPECT_EQ(cut.status, 2) << cut.out;
+  EXPECT_NE(cut.out.find("cut short"), std::string::npos) << cut.out;
 }
 
 }  // namespace
