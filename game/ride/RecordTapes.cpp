@@ -70,6 +70,15 @@ std::optional<std::string> RecordTapes::replayFor(std::string_view statistic, st
 
 std::string RecordTapes::ghostPath(int maa) const { return folder_ + "/ghosts/track" + std::to_string(maa) + ".mrp"; }
 
+std::optional<Replay> RecordTapes::boardGhost(int maa) const {
+  std::error_code ec;
+  if (!fs::exists(ghostPath(maa), ec)) return std::nullopt;
+  ReplayRead read = readReplayFile(ghostPath(maa));
+  if (!read.replay) log::warning("the board's ghost does not read: " + read.message);
+  if (!read.replay || !read.replay->sameSimulation() || read.replay->maa != maa) return std::nullopt;
+  return read.replay;
+}
+
 std::optional<int> RecordTapes::keepGhost(std::string_view bytes, std::string_view rider) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   ReplayRead read = decodeReplay(std::span(data, bytes.size()));

@@ -29,6 +29,8 @@ class RecordTapes final : public RecordReplays {
 
   // Where a board's ghost of track `maa` is kept.
   std::string ghostPath(int maa) const;
+  // The board's ghost kept for track `maa`, when there is one this game can race.
+  std::optional<Replay> boardGhost(int maa) const;
 
  private:
   std::string recordsFolder() const { return folder_ + "/records"; }

@@ -13,6 +13,7 @@
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 #include "game/ride/BestRuns.h"
+#include "game/ride/RecordTapes.h"
 #include "game/ride/RideNames.h"
 #include "game/ride/RunTape.h"
 #include "scenes/GameRuntime.h"
@@ -41,6 +42,9 @@ void GhostRider::start() {
   GameObject* tapeObject = scene().find(Name(ridenames::runtape));
   if (RunTape* tape = tapeObject ? tapeObject->getComponent<RunTape>() : nullptr; tape && tape->playingBack()) return;
   std::optional<Replay> best = shelf->best(profile->getInt(keys::maa), profile->getInt(keys::mopo));
+  // A top rider's run chosen on the RANKS panel rides instead of the player's own best.
+  if (auto* tapes = engine().services().get<RecordTapes>())
+    if (std::optional<Replay> board = tapes->boardGhost(profile->getInt(keys::maa))) best = std::move(board);
   // A run of another simulation would not ride the same way: it is kept, not raced.
   if (!best || !best->sameSimulation()) return;
 

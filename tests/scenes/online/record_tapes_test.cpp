@@ -20,6 +20,7 @@
 #include "game/ride/RunTape.h"
 #include "scenes/GameRuntime.h"
 #include "scenes/RecordCheck.h"
+#include "scenes/ride/GhostRider.h"
 #include "tests/support/Autopilot.h"
 
 namespace mopo {
@@ -86,6 +87,8 @@ TEST(RecordTapes, AGhostFromTheBoardsIsKeptApartFromTheOwnRuns) {
   ReplayRead read = readReplayFile(tapes.ghostPath(12));
   ASSERT_TRUE(read.replay) << read.message;
   EXPECT_EQ(*read.replay, sampleRun(12, 50));
+  EXPECT_EQ(tapes.boardGhost(12), sampleRun(12, 50));
+  EXPECT_FALSE(tapes.boardGhost(11));
   EXPECT_FALSE(tapes.replayFor("0", 0)) << "another rider's run is never sent as the player's own";
 
   Replay other = sampleRun(13, 50);
@@ -127,6 +130,38 @@ TEST(RecordTapes, ARunThatSetsRecordsIsKeptForThemAndPassesTheCheck) {
   ReplayRecordChecker checker;
   EXPECT_TRUE(checker.check("0", overall, recorded).accepted);
   EXPECT_EQ(checker.check("0", overall + 1, recorded).reason, backend::refusal::kNotReached);
+}
+
+// A top rider's run kept from the RANKS panel rides as the ghost of its track, where the player has no
+// best run of their own.
+TEST(RecordTapes, ABoardGhostRidesOnItsTrack) {
+  Folder f;
+  const std::string profile = f.path + "/player.db";
+  std::string theirs;
+  {
+    GameRuntime other;  // another rider's game: their run of track 0
+    other.profile().setInt(keys::tutotehty, 1);
+    other.profile().setInt(keys::tutorialgame, 1);
+    ASSERT_TRUE(other.engine().loadSceneNow(kRidingScene));
+    other.frames(1, 0.f);
+    Autopilot pilot(other.engine(), other.uiInput());
+    ASSERT_TRUE(pilot.attach());
+    const RunTape* tape = other.engine().scene()->find(Name(ridenames::runtape))->getComponent<RunTape>();
+    for (int i = 0; i < 400 * 50 && !tape->recorder()->ended(); ++i) pilot.frame(0.02f);
+    ASSERT_TRUE(tape->recorder()->ended());
+    theirs = bytes(tape->recorder()->replay());
+  }
+  RuntimeConfig config;
+  config.profilePath = profile;
+  GameRuntime game(config);
+  ASSERT_EQ(game.engine().services().get<RecordReplays>()->keepGhost(theirs, "Ann"), 0);
+  game.profile().setInt(keys::maa, 0);
+  game.profile().setInt(keys::tutotehty, 1);
+  game.profile().setInt(keys::tutorialgame, 1);
+  ASSERT_TRUE(game.engine().loadSceneNow(kRidingScene));
+  game.frames(30, 0.02f);
+  GhostRider* ghost = game.engine().scene()->find(Name("ghost"))->getComponent<GhostRider>();
+  EXPECT_TRUE(ghost->riding());
 }
 
 }  // namespace
