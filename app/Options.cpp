@@ -69,6 +69,8 @@ const char* usageText() {
          "  --size WxH             window or screenshot size (default 1280x720; each side 64..8192, at most\n"
          "                         7680x4320 pixels in all)\n"
          "  --track-file PATH      ride this Tiled map (as every ordinary track) in the riding scene\n"
+         "  --replay FILE          ride a recorded run again (in a window, or with --headless), print its\n"
+         "                         result and whether it ends as recorded (exit status 3 when it does not)\n"
          "  --ad-unit ID           rewarded advert unit id (default: $MOPO_AD_UNIT or the house advert)\n"
          "  --date-url URL         where the daily bonus reads today's date (default: $MOPO_DATE_URL or the\n"
          "                         back-end)\n"
@@ -131,6 +133,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     } else if (a == "--track-file") {
       if (!value(v)) return std::nullopt;
       o.trackFile = v;
+    } else if (a == "--replay") {
+      if (!value(v)) return std::nullopt;
+      if (v.empty()) return error = "--replay needs a replay file", std::nullopt;
+      o.replay = v;
     } else if (a == "--ad-unit") {
       if (!value(v)) return std::nullopt;
       o.adUnit = v;

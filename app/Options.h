@@ -29,6 +29,7 @@ struct Options {
   std::string logFile;
   std::optional<unsigned long long> seed;
   std::optional<std::string> trackFile;  // a Tiled map to ride instead of the game's own tracks
+  std::optional<std::string> replay;     // a recorded run to ride again and check
   std::optional<std::string> adUnit;   // rewarded advert unit id
   std::optional<std::string> dateUrl;  // where the daily bonus reads today's date
   std::optional<std::string> backendUrl;  // the game's back-end; none: one inside the game itself

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "app/Options.h"
@@ -26,8 +28,13 @@
 #include "engine/ui/UiCommands.h"
 #include "game/profile/ProfileCommands.h"
 #include "game/profile/ProfileStore.h"
+#include "game/ride/Replay.h"
+#include "game/ride/RideNames.h"
+#include "game/ride/RunTape.h"
 #include "scenes/GameRuntime.h"
+#include "scenes/ride/ReplayRun.h"
 #include "scenes/tracks/TrackMap.h"
+#include "scenes/RecordCheck.h"
 #include "services/backend/EmbeddedBackend.h"
 #include "services/rooms/RoomService.h"
 
@@ -117,6 +124,10 @@ std::unique_ptr<mopo::backend::EmbeddedBackend> startEmbeddedBackend(const std::
   const std::filesystem::path file = std::filesystem::path(profilePath).parent_path() / "backend.db";
   mopo::backend::ServiceConfig service;
   service.titles = {title};
+  // The same check of records as mopo-server's: a record is kept only when its replay reaches it.
+  static mopo::ReplayRecordChecker checker;
+  service.checker = &checker;
+  service.checkThreads = 2;
   auto embedded = std::make_unique<mopo::backend::EmbeddedBackend>(file.string(), service, 4);
   if (!embedded->running()) {
     mopo::log::warning("the game's own back-end did not start (" + file.string() + "): no boards this run");
@@ -160,7 +171,73 @@ int runScreenshot(GameRuntime& game, const Options& o) {
   return mopo::renderScreenshot(game.engine(), *o.screenshot, o.width, o.height) ? 0 : 1;
 }
 
-int runWindow(GameRuntime& game, const Options& o) {
+// ---- --replay ----------------------------------------------------------------------------------
+
+const char* endingName(mopo::RunEnding e) {
+  switch (e) {
+    case mopo::RunEnding::Finish: return "finish";
+    case mopo::RunEnding::Crash: return "crash";
+    case mopo::RunEnding::DailyWheelie: return "daily";
+  }
+  return "?";
+}
+
+nlohmann::json outcomeJson(const mopo::ReplayOutcome& o) {
+  return {{"ending", endingName(o.ending)}, {"total", o.total},   {"distance", o.distance},
+          {"passed", o.passed},             {"stars", o.stars},   {"frames", o.frames}};
+}
+
+// One line on standard output and in the log: the replayed run's figures, the recorded ones when they
+// differ, and whether it ended as recorded.
+int reportReplay(const Options& o, const mopo::Replay& recorded, const mopo::ReplayedRun& run) {
+  nlohmann::json j = {{"replay", *o.replay}};
+  if (!run.ok()) {
+    j["error"] = run.error;
+  } else {
+    j.update(outcomeJson(run.outcome));
+    j["matches"] = run.matches;
+    if (!run.matches) j["recorded"] = outcomeJson(recorded.outcome);
+  }
+  const std::string line = j.dump();
+  std::cout << line << std::endl;
+  mopo::log::info("replay: " + line);
+  return run.ok() && run.matches ? 0 : 3;
+}
+
+// Headless: the run is ridden to its end at once, then the script (if any) goes on from there.
+int runReplayHeadless(GameRuntime& game, const Options& o, const mopo::Replay& replay, std::istream* script) {
+  const int status = reportReplay(o, replay, mopo::replayRunIn(game, replay));
+  if (script) runScript(game, o, *script);
+  if (o.screenshot && !mopo::renderScreenshot(game.engine(), *o.screenshot, o.width, o.height)) return 1;
+  return status;
+}
+
+mopo::ReplayedRun watchedRun(GameRuntime& game, const mopo::Replay& replay) {
+  mopo::ReplayedRun run;
+  mopo::Scene* scene = game.engine().scene();
+  mopo::GameObject* o = scene ? scene->find(mopo::Name(mopo::ridenames::runtape)) : nullptr;
+  const mopo::RunRecorder* rec = o && o->getComponent<mopo::RunTape>() ? o->getComponent<mopo::RunTape>()->recorder() : nullptr;
+  if (!rec || !rec->ended()) return run;
+  run.outcome = rec->replay().outcome;
+  run.matches = run.outcome == replay.outcome;
+  return run;
+}
+
+int runWindow(GameRuntime& game, const Options& o, const mopo::Replay* replay = nullptr);
+
+// In a window: the recorded frames are played at the display's pace, then the result panel stays up
+// until the window is closed.
+int runReplayWindow(GameRuntime& game, const Options& o, const mopo::Replay& replay) {
+  std::string error;
+  if (!mopo::startReplay(game, replay, error)) {
+    mopo::ReplayedRun failed;
+    failed.error = error;
+    return reportReplay(o, replay, failed);
+  }
+  return runWindow(game, o, &replay);
+}
+
+int runWindow(GameRuntime& game, const Options& o, const mopo::Replay* replay) {
   mopo::Window window(mopo::WindowConfig{"Mopo", o.width, o.height});
   if (!window.ok()) return 1;
   mopo::RendererConfig config;
@@ -174,10 +251,37 @@ int runWindow(GameRuntime& game, const Options& o) {
   });
   mopo::RunOptions run;
   run.maxFrames = o.frames.value_or(-1);
+  // Whole 60ths of a second: steady frames, and short recordings of the runs.
+  run.frameTick = 1.f / 60.f;
+  std::size_t frameRun = 0;
+  std::uint32_t inRun = 0;
+  int status = 0;
+  bool reported = false;
+  if (replay) {
+    run.frameDelta = [&game, replay, &frameRun, &inRun]() {
+      game.engine().time().timeScale = 1;  // recorded lengths are scaled ones
+      while (frameRun < replay->frames.size() && inRun >= replay->frames[frameRun].count) {
+        ++frameRun;
+        inRun = 0;
+      }
+      if (frameRun >= replay->frames.size()) return 1.f / 60.f;
+      ++inRun;
+      return replay->frames[frameRun].delta;
+    };
+    run.afterFrame = [&](float) {
+      if (reported) return;
+      mopo::ReplayedRun watched = watchedRun(game, *replay);
+      const bool framesLeft = frameRun < replay->frames.size();
+      if (watched.outcome.frames == 0 && framesLeft) return;
+      if (watched.outcome.frames == 0) watched.error = "the replay's frames ran out before its run ended";
+      reported = true;
+      status = reportReplay(o, *replay, watched);
+    };
+  }
   mopo::runRealtime(game.engine(), window, run);
   game.engine().unloadScene();  // the scene's drawables go while the renderer is still there
   renderer.uninstall(game.engine());
-  return 0;
+  return status;
 }
 
 }  // namespace
@@ -203,17 +307,29 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mopo: %s\n", error.c_str());
     return 2;
   }
+  std::optional<mopo::Replay> replay;
+  if (o.replay) {
+    mopo::ReplayRead read = mopo::readReplayFile(*o.replay);
+    if (!read.replay) {
+      std::fprintf(stderr, "mopo: --replay %s\n", read.message.c_str());
+      return 2;
+    }
+    replay = std::move(read.replay);
+  }
   // Screenshots and scripts need no display at all.
   if (windowless(o)) SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
 
   mopo::RuntimeConfig config;
   config.headless = windowless(o);
   config.profilePath = o.profilePath.empty() ? mopo::defaultProfilePath() : o.profilePath;
+  // A replay rides on a profile of its own in memory: the player's coins, records and best runs stay
+  // as they are, and nothing is uploaded.
+  if (replay) config.profilePath.clear();
   config.seed = chooseSeed(o);
   config.backgroundMusic = !config.headless;
   // Windowed starts read the pictures the last start drew; headless runs leave the disk alone.
   if (!config.headless) config.pictureCache = mopo::PictureDiskCache::defaultFolder().string();
-  config.network = !config.headless;
+  config.network = !config.headless && !replay;
   config.showFrameTime = o.fps;
   config.adUnit = o.adUnit;
   config.dateUrl = o.dateUrl;
@@ -221,19 +337,24 @@ int main(int argc, char** argv) {
   config.title = o.title;
   // Outlives the game, whose client may still be talking to it while closing.
   std::unique_ptr<mopo::backend::EmbeddedBackend> embedded;
-  if (!o.backendUrl) embedded = startEmbeddedBackend(config.profilePath, o.title);
+  if (!o.backendUrl && !replay) embedded = startEmbeddedBackend(config.profilePath, o.title);
   config.backendUrl = o.backendUrl ? o.backendUrl : embedded ? std::optional(embedded->url()) : std::nullopt;
   std::unique_ptr<mopo::rooms::RoomService> ownRooms;
   if (!o.rooms) ownRooms = startOwnRooms(o.roomsLan);
   if (o.rooms) config.rooms.host = o.rooms->host;
   else if (ownRooms) config.rooms.host = "127.0.0.1";
   config.rooms.port = o.rooms ? o.rooms->port : ownRooms ? ownRooms->port() : 0;
+  if (replay) config.backendUrl.reset();
   // Without a window the screen is the --size one from the start, so the layout, script presses and
   // screenshots all see the same screen. It outlives the game, which may ask for it while closing.
   mopo::Screen screen{o.width, o.height};
   GameRuntime game(config);
   if (windowless(o)) game.engine().services().provide<mopo::Screen>(&screen);
   if (o.trackFile && !useTrackFile(game, *o.trackFile)) return 2;
+  if (replay) {
+    if (windowless(o)) return runReplayHeadless(game, o, *replay, script.get());
+    return runReplayWindow(game, o, *replay);
+  }
   const std::string firstScene = !o.scene.empty() ? o.scene : o.trackFile ? "1" : "0";
   if (!game.loadScene(firstScene)) {
     std::fprintf(stderr, "mopo: --scene %s: no such scene\n%s", firstScene.c_str(), mopo::usageText());

@@ -1,6 +1,7 @@
 #include "scenes/GameRuntime.h"
 
 #include <charconv>
+#include <filesystem>
 
 #include "engine/core/Log.h"
 #include "game/garage/FPSDisplay.h"
@@ -51,6 +52,14 @@ GameRuntime::GameRuntime(RuntimeConfig config)
   }
   rooms_ = std::make_unique<net::rooms::RoomNetwork>(engine_, config.rooms);
   s.provide(rooms_.get());
+  if (profile_->persistent()) {
+    bestRuns_ = std::make_unique<BestRuns>(BestRuns::folderFor(profile_->path()));
+    s.provide(bestRuns_.get());
+    // Beside them, the runs that set records, for the back-end client to send, and the boards' ghosts.
+    recordTapes_ = std::make_unique<RecordTapes>(bestRuns_->folder());
+    s.provide(recordTapes_.get());
+    s.provide<RecordReplays>(recordTapes_.get());
+  }
   if (config.network) {
     http_ = std::make_unique<net::HttpGet>(engine_);
     s.provide(http_.get());

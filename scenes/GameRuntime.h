@@ -22,6 +22,8 @@
 #include "engine/ui/UiInput.h"
 #include "game/garage/DateSourceConfig.h"
 #include "game/profile/ProfileStore.h"
+#include "game/ride/BestRuns.h"
+#include "game/ride/RecordTapes.h"
 #include "scenes/DeveloperSettings.h"
 
 namespace mopo {
@@ -63,6 +65,8 @@ class GameRuntime {
   vector::PictureLibrary& art() { return art_; }
   SystemClock& clock() { return clock_; }
   ads::HouseAdProvider& adverts() { return *ads_; }
+  // The best runs beside the profile file; null with a profile in memory.
+  BestRuns* bestRuns() { return bestRuns_.get(); }
   // Null when the runtime was built without a back-end address.
   net::BackendClient* backend() { return backend_.get(); }
   // The room session; also in the engine's services for every scene.
@@ -90,6 +94,8 @@ class GameRuntime {
   std::unique_ptr<net::HttpGet> http_;
   std::unique_ptr<net::BackendClient> backend_;
   std::unique_ptr<net::rooms::RoomNetwork> rooms_;
+  std::unique_ptr<BestRuns> bestRuns_;
+  std::unique_ptr<RecordTapes> recordTapes_;
 };
 
 }  // namespace mopo

@@ -20,6 +20,8 @@ const char* serverUsage() {
          "  --title ID              a title to serve; repeat for several (default mopo)\n"
          "  --rate-ticket R         requests per second per ticket, bursts of 2R (default 20; 0: no limit)\n"
          "  --rate-address R        requests per second per address, bursts of 2R (default 200; 0: no limit)\n"
+         "  --check-threads N       threads re-running the replays sent with records (default 4)\n"
+         "  --unchecked-records     store records as sent, unchecked, and show them (trusted set-ups only)\n"
          "  --rooms-port N|off      the room service's UDP port on the same address (default 8781; 0 picks\n"
          "                          a free one and prints it; off serves the back-end alone)\n";
 }
@@ -59,6 +61,10 @@ std::optional<ServerOptions> parseServerOptions(int argc, char** argv, std::stri
       o.help = true;
       continue;
     }
+    if (a == "--unchecked-records") {
+      o.uncheckedRecords = true;
+      continue;
+    }
     if (i + 1 >= argc) {
       error = std::string(a) + " needs a value (or is unknown)";
       return std::nullopt;
@@ -75,6 +81,7 @@ std::optional<ServerOptions> parseServerOptions(int argc, char** argv, std::stri
     else if (a == "--title") ok = !v.empty() && (o.titles.emplace_back(v), true);
     else if (a == "--rate-ticket") ok = toRate(v, o.rateTicket);
     else if (a == "--rate-address") ok = toRate(v, o.rateAddress);
+    else if (a == "--check-threads") ok = toInt(v, 1, 256, o.checkThreads);
     else if (a == "--rooms-port") ok = v == "off" ? (o.roomsPort = -1, true) : toInt(v, 0, 65535, o.roomsPort);
     else {
       error = "unknown flag " + std::string(a);

@@ -19,6 +19,8 @@ struct ServerOptions {
   double rateTicket = 20;
   double rateAddress = 200;
   int roomsPort = 8781;  // the room service's UDP port on the same host; -1: no room service
+  int checkThreads = 4;  // threads re-running the replays of uploaded records
+  bool uncheckedRecords = false;  // store statistic values as sent, without their replays (trusted tests)
 };
 
 std::optional<ServerOptions> parseServerOptions(int argc, char** argv, std::string& error);

@@ -1,11 +1,13 @@
 // mopo-server: the game back-end (login, statistics, leaderboards, display names, user data) over
 // HTTP/JSON on SQLite or a shared PostgreSQL, and the room service for online races on its own UDP port.
+// Every record is checked by riding its replay again on the game's own simulation, headless.
 #include <csignal>
 #include <cstdio>
 #include <memory>
 #include <thread>
 
 #include "app/server/ServerOptions.h"
+#include "scenes/RecordCheck.h"
 #include "services/backend/Clock.h"
 #include "services/backend/HttpServer.h"
 #include "services/backend/Log.h"
@@ -48,6 +50,10 @@ int main(int argc, char** argv) {
   config.titles = options->titles;
   config.ticketRate = options->rateTicket;
   config.addressRate = options->rateAddress;
+  ReplayRecordChecker checker;
+  config.checker = options->uncheckedRecords ? nullptr : &checker;
+  config.checkThreads = options->checkThreads;
+  if (options->uncheckedRecords) backend::logLine("records are stored unchecked (--unchecked-records)");
   backend::Service service(*storage, clock, config);
   backend::HttpServer http(service, {options->host, options->port, options->threads});
   if (!http.bind()) return 1;

@@ -63,6 +63,13 @@ bool Engine::loadScene(std::string_view name) {
 }
 
 bool Engine::loadSceneNow(int index) {
+  const std::uint64_t nextLoad = static_cast<std::uint64_t>(sceneLoads_) + 1;
+  return buildScene(index, config_.seed * 0x9E3779B97F4A7C15ULL + nextLoad);
+}
+
+bool Engine::loadSceneNow(int index, std::uint64_t sceneSeed) { return buildScene(index, sceneSeed); }
+
+bool Engine::buildScene(int index, std::uint64_t seed) {
   const SceneEntry* e = entry(index);
   if (!e) {
     log::warning("no scene with index " + std::to_string(index));
@@ -71,7 +78,6 @@ bool Engine::loadSceneNow(int index) {
   // The old scene goes entirely, objects and routines, before the new one is built.
   scene_.reset();
   ++sceneLoads_;
-  std::uint64_t seed = config_.seed * 0x9E3779B97F4A7C15ULL + static_cast<std::uint64_t>(sceneLoads_);
   scene_ = std::make_unique<Scene>(*this, e->index, e->name, seed);
   stepAccumulator_ = 0;
   e->build(*scene_);

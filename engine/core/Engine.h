@@ -78,10 +78,20 @@ class Engine {
   bool loadScene(std::string_view name);
   // Loads at once, for start-up and tests.
   bool loadSceneNow(int index);
+  // Loads at once with the given generator seed instead of the next one (a replayed run).
+  bool loadSceneNow(int index, std::uint64_t sceneSeed);
   // Discards the current scene and everything in it (shutting down).
   void unloadScene() { scene_.reset(); }
   Scene* scene() { return scene_.get(); }
   int sceneLoads() const { return sceneLoads_; }
+
+  // The time of the last physics step; it runs on whole steps, apart from the frame's game time.
+  double fixedTime() const { return fixedTime_; }
+  // Sets game time and step time, as a recorded run's scene found them (before loading it again).
+  void setClock(double gameTime, double fixedTime) {
+    time_.time = gameTime;
+    fixedTime_ = fixedTime;
+  }
 
   // Runs one frame of the given real duration in seconds.
   void frame(float unscaledDeltaTime);
@@ -109,6 +119,7 @@ class Engine {
   };
   void physicsSteps();
   void applyPendingLoad();
+  bool buildScene(int index, std::uint64_t seed);
   const SceneEntry* entry(int index) const;
 
   EngineConfig config_;

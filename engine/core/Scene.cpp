@@ -12,6 +12,9 @@ Scene::Scene(Engine& engine, int index, std::string name, std::uint64_t seed)
     : engine_(engine),
       index_(index),
       name_(std::move(name)),
+      seed_(seed),
+      startTime_(engine.time().time),
+      startFixedTime_(engine.fixedTime()),
       random_(seed),
       scheduler_(engine.time().time) {}
 

@@ -29,6 +29,11 @@ class Scene {
   int index() const { return index_; }
   const std::string& name() const { return name_; }
   Random& random() { return random_; }
+  // The generator's seed, and the engine's clock when the scene was built: with the same three a
+  // scene can be built again and run the same way (replays).
+  std::uint64_t seed() const { return seed_; }
+  double startTime() const { return startTime_; }
+  double startFixedTime() const { return startFixedTime_; }
   Scheduler& scheduler() { return scheduler_; }
   // The physics world, made on first use. The physics part defines this (PhysicsWorld.cpp), so a
   // program without it never makes one and its scenes step no world.
@@ -80,6 +85,9 @@ class Scene {
   Engine& engine_;
   int index_;
   std::string name_;
+  std::uint64_t seed_;
+  double startTime_;
+  double startFixedTime_;
   Random random_;
   Scheduler scheduler_;
   std::unique_ptr<SceneWorld> world_;

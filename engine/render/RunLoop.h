@@ -12,6 +12,12 @@ class Window;
 
 struct RunOptions {
   std::int64_t maxFrames = -1;  // stop after this many frames; negative runs until quit
+  // Game frames last whole ticks of this length (0: the measured time as it is). The time the display
+  // takes is owed and paid in whole ticks, so game time keeps to real time within half a tick while a
+  // steady display gives long runs of equal frames (which recorded runs are made of).
+  float frameTick = 0;
+  // When set, gives each frame's length instead of the clock (a recorded run watched in real time).
+  std::function<float()> frameDelta;
   // Called after each presented frame, with the frame's real duration in seconds.
   std::function<void(float)> afterFrame;
 };

@@ -3,6 +3,7 @@
 #include "engine/core/TypeInfo.h"
 #include "game/garage/Clock.h"
 #include "game/garage/FPSDisplay.h"
+#include "game/garage/GhostSwitch.h"
 #include "game/garage/IgnoreUiRaycastWhenInactive.h"
 #include "game/garage/ScreenSize.h"
 #include "game/garage/buyparts.h"
@@ -40,6 +41,7 @@ const std::vector<const TypeInfo*>& garageComponentTypes() {
       &ScreenSize::staticType(),
       &FPSDisplay::staticType(),
       &IgnoreUiRaycastWhenInactive::staticType(),
+      &GhostSwitch::staticType(),
   };
   return types;
 }

@@ -39,6 +39,9 @@ inline constexpr const char* rankweekly = "rankweekly";
 inline constexpr const char* rankmonthly = "rankmonthly";
 inline constexpr const char* rankprevious = "rankprevious";
 inline constexpr const char* ranktop = "ranktop";
+inline constexpr const char* rankghost = "rankghost";  // the board's top rider as a ghost
+inline constexpr const char* rankghosttext = "rankghosttext";  // what became of that ghost
+inline constexpr const char* ghostswitch = "ghostswitch";  // the bike menu's switch for ghosts
 inline constexpr const char* daybuttons[8] = {"daybutton1", "daybutton2", "daybutton3", "daybutton4",
                                               "daybutton5", "daybutton6", "daybutton7", "daybutton8"};
 
@@ -69,7 +72,7 @@ inline constexpr const char* all[] = {
     cloudload,       rankplace,       recoverycodetext,
     recoveryfield,   recoveryuse,     rankdaily,
     rankweekly,      rankmonthly,     rankprevious,
-    ranktop,
+    ranktop,         rankghost,       rankghosttext,
 };
 
 }  // namespace mopo::garagenames

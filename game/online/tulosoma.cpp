@@ -16,6 +16,7 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
+#include "game/online/RecordReplays.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 
@@ -168,6 +169,7 @@ const TypeInfo& tulosoma::staticType() {
                                 .op("tallennarahat", &tulosoma::tallennarahat)
                                 .op("tallennaomattiedot", &tulosoma::tallennaomattiedot)
                                 .op("lataarahat", &tulosoma::lataarahat)
+                                .op("lataaghost", &tulosoma::lataaghost)
                                 .field("coins", &tulosoma::coins)
                                 .field("email", &tulosoma::email)
                                 .field("statisticnamee", &tulosoma::statisticnamee)
@@ -178,6 +180,7 @@ const TypeInfo& tulosoma::staticType() {
 
 void tulosoma::start() {
   profile_ = engine().services().get<ProfileStore>();
+  replays_ = engine().services().get<RecordReplays>();
   if (scene().index() != kGarageScene) return;
   m_Dropdown = gameObject().getComponent<ui::Dropdown>();
   if (!m_Dropdown) return;
@@ -280,11 +283,29 @@ void tulosoma::login(std::string_view successLine, Step next) {
       this);
 }
 
-void tulosoma::upload(const std::vector<backend::StatisticUpdate>& statistics, Step nameStep) {
+// Each record goes up with the replay of a kept run that reaches it; the back-end stores no record
+// without one. Where replays are kept, a record no kept run reaches (one set before replays were kept)
+// stays home until a run beats it. Without kept replays every value goes up as it is.
+std::vector<backend::StatisticUpdate> tulosoma::withReplays(std::vector<backend::StatisticUpdate> statistics) {
+  if (!replays_) return statistics;
+  std::vector<backend::StatisticUpdate> kept;
+  for (auto& s : statistics) {
+    s.replay = replays_->replayFor(s.name, s.value);
+    if (s.replay) kept.push_back(std::move(s));
+  }
+  return kept;
+}
+
+void tulosoma::upload(std::vector<backend::StatisticUpdate> statistics, Step nameStep) {
   client()->updateStatistics(
-      statistics,
-      [nameStep = std::move(nameStep)](const backend::Json&) {
+      withReplays(std::move(statistics)),
+      [nameStep = std::move(nameStep)](const backend::Json& body) {
         log::info("User statistics updated");
+        backend::StatisticsReply reply;
+        if (backend::parseReply(body, reply))
+          for (const auto& r : reply.refused)
+            log::warning("the back-end did not take the record " + r.name + " = " + std::to_string(r.value) + ": " +
+                         r.reason + " (" + r.message + ")");
         nameStep();
       },
       [](const backend::Error& e) { log::error(errorReport(e)); }, this);
@@ -377,6 +398,34 @@ void tulosoma::showBoardChoice() {
   if (!previoustext) return;
   previoustext->setText(shownMode_ ? (shownPast_ ? shownMode_->current : shownMode_->previous) : "");
   if (GameObject* control = previoustext->gameObject().parent()) control->setActive(shownMode_ != nullptr);
+}
+
+// ---- ghosts from the boards -----------------------------------------------------------------------
+
+void tulosoma::lataaghost() {
+  net::BackendClient* backend = client();
+  if (!backend) return;
+  if (ghosttext) ghosttext->setText("Fetching the top rider's run..");
+  login("Congratulations, g", [this] {
+    client()->replay(
+        statisticnamee, 1, [this](const backend::ReplayReply& reply) { keepGhost(reply); },
+        [this](const backend::Error& e) {
+          log::error(errorReport(e));
+          if (ghosttext)
+            ghosttext->setText(e.code == backend::code::kNoReplay ? "The top rider's run was not kept"
+                                                                  : "No ghost from this board");
+        },
+        this);
+  });
+}
+
+void tulosoma::keepGhost(const backend::ReplayReply& reply) {
+  const std::string rider = reply.entry.name.value_or("Noname");
+  const std::optional<int> track = replays_ ? replays_->keepGhost(reply.replay, rider) : std::nullopt;
+  if (!replays_) log::warning("no replays are kept here: the ghost is not kept");
+  if (ghosttext)
+    ghosttext->setText(track ? "Ghost of " + rider + " kept: ride that track to race it"
+                             : std::string("This ghost cannot ride here"));
 }
 
 // ---- the cloud record ------------------------------------------------------------------------------

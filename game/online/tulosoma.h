@@ -32,6 +32,7 @@ class ScrollView;
 class Text;
 }  // namespace ui
 class ProfileStore;
+class RecordReplays;
 
 // A record as the back-end takes it: rounded to the nearest whole number, ties to even, held in 32 bits.
 std::int32_t statisticValue(float record);
@@ -52,6 +53,7 @@ class tulosoma : public Component {
   Ref<ui::Dropdown> m_Dropdown;
   Ref<ui::ScrollView> scrollview;       // scene value: "Scroll Viewranking", where there is one
   Ref<ui::Text> previoustext;           // scene value: the caption of the control for the previous board
+  Ref<ui::Text> ghosttext;              // scene value: what became of the last ghost asked for, where there is one
   std::string coins = "0";              // the last "coins" restored from the cloud record
 
   void start() override;
@@ -83,6 +85,10 @@ class tulosoma : public Component {
   void tallennaomattiedot();
   void lataarahat();
 
+  // The top rider of the general board shown (`statisticnamee`) as the ghost of that record's track,
+  // when the back-end holds the replay of the record.
+  void lataaghost();
+
   // One of the run end's three boards (defined with the chains).
   struct ModeBoardDef;
 
@@ -90,7 +96,9 @@ class tulosoma : public Component {
   using Step = std::function<void()>;
   void setLabel(const std::string& text);
   void login(std::string_view successLine, Step next);
-  void upload(const std::vector<backend::StatisticUpdate>& statistics, Step nameStep);
+  void upload(std::vector<backend::StatisticUpdate> statistics, Step nameStep);
+  std::vector<backend::StatisticUpdate> withReplays(std::vector<backend::StatisticUpdate> statistics);
+  void keepGhost(const backend::ReplayReply& reply);
   void updateName(Step closing);
   void saveMode(const ModeBoardDef& board);
   void showMode(const ModeBoardDef& board);
@@ -107,6 +115,7 @@ class tulosoma : public Component {
   const ModeBoardDef* shownMode_ = nullptr;
   std::int64_t shownVersion_ = 0;
   bool shownPast_ = false;
+  RecordReplays* replays_ = nullptr;
 };
 
 }  // namespace mopo

@@ -34,6 +34,8 @@ inline constexpr std::string_view myname = "myname";
 inline constexpr std::string_view lastday = "lastday";
 // String: the secret behind the player's back-end accounts, made once (see engine/net/backend/InstallKey.h).
 inline constexpr std::string_view installkey = "installkey";
+// Int: 1 while the garage's switch has the ghosts of best runs off; absent (0) shows them.
+inline constexpr std::string_view ghostsoff = "ghostsoff";
 
 // Int: which part sits in a slot of a bike ("part" + slot + "inuse" + bike).
 std::string partInUse(int slot, int bike);

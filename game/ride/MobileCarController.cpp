@@ -31,6 +31,7 @@
 #include "game/ride/DriveStep.h"
 #include "game/ride/NumberFormat.h"
 #include "game/ride/RideNames.h"
+#include "game/ride/RunTape.h"
 #include "game/ride/kaasupolin.h"
 #include "game/ride/kolikko.h"
 #include "game/ride/nappikuva.h"
@@ -231,6 +232,8 @@ void MobileCarController::start() {
     raysSetUp();
     odometer = profile_ ? profile_->getFloat(keys::odometer(moponumero)) : 0.f;
     if (maa == kDeliveryTrack) gameObject().send(kDeliveryStart);
+    // The run is recorded (or played back) from its first step.
+    if (auto* tape = componentOn<RunTape>(scene().find(Name(ridenames::runtape)))) tape->attach(*this);
     return;
   }
 
@@ -337,7 +340,8 @@ void MobileCarController::fixedUpdate() {
   // 1. A copy of another rider's bike is moved by its owner, not here.
   if (ismultiplayer == 1 && !ownedHere()) return;
   // The step's pedal input: live, or played back.
-  _input.x = (pedalSource_ ? *pedalSource_ : livePedals_).pedalForStep(_input.x);
+  takeFrameInput();
+  _input.x = pedals().pedalForStep(_input.x);
 
   // 2-5. Packet-loss cool-down, air time, scenery drift and odometer, wheelie.
   const RideStepEvents e = rideStep(*this, {front(), rear()}, myspeed, _isFliped);
@@ -405,7 +409,14 @@ void MobileCarController::driveWheels(float x) {
 
 // ---- frame step -----------------------------------------------------------------------------------
 
+void MobileCarController::takeFrameInput() {
+  if (inputFrame_ == time().frameCount) return;
+  inputFrame_ = time().frameCount;
+  _input.x = pedals().pedalForFrame(_input.x);
+}
+
 void MobileCarController::update() {
+  if (!(ismultiplayer == 1 && !ownedHere())) takeFrameInput();
   const float x = _input.x;
   const float dt = time().deltaTime;
 
@@ -482,6 +493,8 @@ void MobileCarController::update() {
   if (x < -0.1f)
     for (const Ref<WheelJoint2D>& wheel : _wheels)
       if (wheel) wheel->setUseMotor(false);
+
+  pedals().frameDone(dt);
 }
 
 void MobileCarController::medalProgress() {

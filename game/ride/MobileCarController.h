@@ -134,7 +134,8 @@ class MobileCarController : public Component, public DriveState, public CrownCla
   void onTriggerEnter(Collider2D& other) override;
   void onCollisionEnter(const Collision2D& collision) override;
 
-  // Where each physics step's pedal input comes from; null for the live pedals and keys. Not owned.
+  // Where each physics step's and frame's pedal input comes from; null for the live pedals and keys.
+  // Not owned.
   void setPedalSource(PedalSource* source) { pedalSource_ = source; }
 
   void SetVerticalInput(int _value);
@@ -195,6 +196,10 @@ class MobileCarController : public Component, public DriveState, public CrownCla
   void medalChange(const std::string& picture, int stage);
   void showLabel(const char* templatePath);
 
+  // The frame's pedal, asked for once a frame before its first step or its frame step.
+  PedalSource& pedals() { return pedalSource_ ? *pedalSource_ : livePedals_; }
+  void takeFrameInput();
+
   // Contact flags of the wheel watchers, read afresh at each test.
   int front() const;
   int rear() const;
@@ -250,6 +255,7 @@ class MobileCarController : public Component, public DriveState, public CrownCla
   std::vector<WheelCommand> wheelCommands_;
   LivePedals livePedals_;
   PedalSource* pedalSource_ = nullptr;
+  std::int64_t inputFrame_ = -1;  // the frame whose pedal has been asked for
   // Run ends of this frame, for the late frame step; the latest one handed on.
   std::vector<RunResult> pendingResults_;
   std::optional<RunResult> lastResult_;

@@ -1,6 +1,11 @@
 #pragma once
 // Where the pedal input of each physics step comes from. The bike asks its source once at the start of
 // every physics step, so this is the one seam where a run's input can be recorded and played back.
+//
+// The frame step reads the pedal too (the spin damping in the air, the brake letting go of the motors)
+// and refreshes the speed the next steps score with, so a run repeats exactly only frame by frame: the
+// bike also asks once a frame, before the frame's first step (or its frame step, in a frame with no
+// step), and reports each frame's length after its frame step.
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -13,6 +18,11 @@ class PedalSource {
   // The pedal input x (1 throttle, -1 brake, 0 none) of the coming step; `live` is what the pedals
   // and keys have set.
   virtual float pedalForStep(float live) = 0;
+  // The pedal input x of the coming frame, asked once a frame right after the input events; `live`
+  // is what they have set.
+  virtual float pedalForFrame(float live) { return live; }
+  // The frame's scaled length, once the bike's frame step has run.
+  virtual void frameDone(float frameDelta) { (void)frameDelta; }
 };
 
 // The pedals and keys as they are.

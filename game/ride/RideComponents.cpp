@@ -5,6 +5,8 @@
 #include "game/ride/CarDieTrigger.h"
 #include "game/ride/DirtSplatterEff.h"
 #include "game/ride/MobileCarController.h"
+#include "game/ride/RecordKeeper.h"
+#include "game/ride/RunTape.h"
 #include "game/ride/coinlappu.h"
 #include "game/ride/coinlappuonline.h"
 #include "game/ride/kaasupolin.h"
@@ -30,6 +32,8 @@ const std::vector<const TypeInfo*>& rideComponentTypes() {
       &coinlappuonline::staticType(),
       &CarDieTrigger::staticType(),
       &Canister::staticType(),
+      &RunTape::staticType(),
+      &RecordKeeper::staticType(),
   };
   return types;
 }

@@ -32,6 +32,10 @@ inline constexpr const char* nextlevelbuttontext = "nextlevelbuttontext";
 inline constexpr const char* resulttitle = "resulttitle";  // the panel's title, one for each ending
 inline constexpr const char* resultpaid = "resultpaid";    // what the run paid
 inline constexpr const char* tulos = "tulos";  // the back-end client and its board label
+// The run's recorder (and, for a replay, its player); the bike hands itself to it at its start.
+inline constexpr const char* runtape = "runtape";
+// Keeps the run's replay for the records it set, for the back-end client to send with them.
+inline constexpr const char* recordkeeper = "recordkeeper";
 
 // Set-up, effects, sounds and scenery.
 inline constexpr const char* trackmanager = "trackmanager";

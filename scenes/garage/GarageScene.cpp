@@ -41,6 +41,7 @@
 #include "game/garage/levelbutton.h"
 #include "game/garage/musat.h"
 #include "game/garage/mutesound.h"
+#include "game/garage/GhostSwitch.h"
 #include "game/garage/selectbike.h"
 #include "game/garage/trackselectia.h"
 #include "game/garage/unlocklevelia.h"
@@ -514,7 +515,15 @@ void buildBikeMenu(Scene& scene, GameObject& canvas, GameObject& menu) {
   box(bar, {8000, 120}, Color::rgb(0x14213D), 0, true);
   pin(actionButton(bar, "bikeback", "BACK", {180, 70}, {}, kRed, kRedLip, menu, &garagemenu::pyoramenupois, 32),
       {-0.5f, 0}, {110, 0});
-  label(bar, "trackinfo", "", {200, 40}, 26, {-60, 0, 0}, kGold);
+  GameObject& trackinfo = label(bar, "trackinfo", "", {200, 40}, 26, {-60, 0, 0}, kGold).gameObject();
+  // The switch for the ghost of the best run, which rides beside the rider unless this is off. Held
+  // upright it takes the track's place between the buttons, and the track stands under the bike list.
+  ui::placeWhenTall(trackinfo, {-0.5f, 0}, {180, 102});
+  GameObject& ghosts = pin(faceButton(bar, garagenames::ghostswitch, {190, 56}, {}, kBlue, kBlueLip), {-0.5f, 0}, {330, 0});
+  auto& ghostSwitch = ghosts.addComponent<GhostSwitch>();
+  ghostSwitch.caption = &label(ghosts, "Text", "GHOSTS ON", {176, 40}, 22, {0, 2, 0});
+  ui::bind(ghosts.getComponent<ui::Button>()->onClick, ghosts, &GhostSwitch::vaihdaghost);
+  ui::placeWhenTall(ghosts, {-0.5f, 0}, {300, 0});
   GameObject& go = pin(actionButton(bar, garagenames::toplay, "RIDE!", {300, 78}, {}, kGreen, kGreenLip, menu,
                                     &garagemenu::toplay, 46),
                        {0.5f, 0}, {-170, 2});
@@ -643,6 +652,11 @@ void buildLeaderboards(GameObject& canvas, GameObject& menu) {
   previous.setActive(false);
   // Back to the first rows of a long board, at the view's top corner where the rows end short.
   boardButton(view, garagenames::ranktop, "TOP", {84, 48}, {326, 134, 0}, client, &tulosoma::scrolltooup);
+  // Under TOP: the board's top rider as a ghost, when the back-end kept the run of that record.
+  GameObject& ghost = faceButton(view, garagenames::rankghost, {150, 48}, {293, 78, 0}, kBlue, kBlueLip);
+  label(ghost, "Text", "GHOST #1", {140, 36}, 22, {0, 2, 0});
+  ui::bind(ghost.getComponent<ui::Button>()->onClick, list, &tulosoma::lataaghost);
+  client.ghosttext = &label(c, garagenames::rankghosttext, "", {760, 32}, 20, {0, 212, 0}, Color::rgb(0xC8D2DE), false);
 }
 
 // ---- daily bonus -----------------------------------------------------------------------------------

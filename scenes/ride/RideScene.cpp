@@ -25,6 +25,8 @@
 #include "game/ride/coinlappu.h"
 #include "game/ride/kaasupolin.h"
 #include "game/ride/RideNames.h"
+#include "game/ride/RecordKeeper.h"
+#include "game/ride/RunTape.h"
 #include "game/ride/nappikuva.h"
 #include "game/ride/sound1.h"
 #include "game/tracks/CameraMove.h"
@@ -241,6 +243,9 @@ void buildRideServices(Scene& scene) {
   burst.settings.playOnStart = false;
   burst.settings.sortingOrder = kOrderGround + 2;
   rays.addComponent<seuraamopoa>().isname = 0;
+
+  object(scene, ridenames::runtape, {}).addComponent<RunTape>();
+  object(scene, ridenames::recordkeeper, {}).addComponent<RecordKeeper>();
 }
 
 void buildRideHud(Scene& scene) {

@@ -25,7 +25,7 @@ Vec3 testTrackStart();
 // The parts of the riding scene, for scenes built on the same set-up.
 void buildRideCamera(Scene& scene);
 void buildRideHud(Scene& scene);
-void buildRideServices(Scene& scene);  // "sound1" and "Rays"
+void buildRideServices(Scene& scene);  // "sound1", "Rays" and the run's tape "runtape"
 
 // The test track scene. The bike's controller sets itself up for riding only in scene index 1, so
 // a ride on the test track registers this builder under that index (tests do).

@@ -21,6 +21,7 @@
 #include "game/ride/RideNames.h"
 #include "game/tracks/CameraMove.h"
 #include "game/tracks/trackmanager.h"
+#include "scenes/ride/GhostRider.h"
 #include "scenes/ride/PassengerSeat.h"
 #include "scenes/ride/RideHints.h"
 #include "scenes/ride/RunBriefing.h"
@@ -342,6 +343,7 @@ void buildRunScene(Scene& scene) {
   buildRideServices(scene);
   buildRideHud(scene);
   addRunObjects(scene);
+  scene.createObject("ghost").addComponent<GhostRider>();
 }
 
 }  // namespace mopo

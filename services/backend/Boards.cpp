@@ -70,7 +70,9 @@ std::shared_ptr<Board> Boards::get(const std::string& title, const std::string& 
   }
   auto board = std::make_shared<Board>();
   storage_.scanBoard(title, statistic, version,
-                     [&](const ScoreChange& row) { board->apply(row.player, row.value, row.seq); });
+                     [&](const ScoreChange& row) {
+                       if (shows(row)) board->apply(row.player, row.value, row.seq);
+                     });
   // A board nobody has a score on is not kept: asking for made-up statistic names must not fill memory.
   // Without a board in memory, scores are only stored, and the next load reads them.
   if (board->size() == 0) return board;
@@ -86,6 +88,7 @@ std::shared_ptr<Board> Boards::get(const std::string& title, const std::string& 
 }
 
 void Boards::apply(const ScoreChange& change) {
+  if (!shows(change)) return;
   const Id id{change.title, change.statistic, change.version};
   {
     std::shared_lock lock(mutex_);

@@ -55,7 +55,9 @@ class Board {
 // last; loading a version drops the other past ones from memory (they stay stored).
 class Boards {
  public:
-  explicit Boards(Storage& storage) : storage_(storage) {}
+  // With `checkedOnly` the boards hold only scores stored with their replay: values from before
+  // records were checked stay stored but are never shown.
+  explicit Boards(Storage& storage, bool checkedOnly = false) : storage_(storage), checkedOnly_(checkedOnly) {}
 
   // `current` is the version in force now; by default the version asked for.
   std::shared_ptr<Board> get(const std::string& title, const std::string& statistic, std::int64_t version,
@@ -65,7 +67,10 @@ class Boards {
 
  private:
   using Id = std::tuple<std::string, std::string, std::int64_t>;
+  bool shows(const ScoreChange& s) const { return s.checked || !checkedOnly_; }
+
   Storage& storage_;
+  const bool checkedOnly_;
   std::shared_mutex mutex_;
   std::map<Id, std::shared_ptr<Board>> boards_;
   std::mutex loadMutex_;

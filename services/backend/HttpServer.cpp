@@ -50,7 +50,8 @@ HttpServer::HttpServer(Service& service, HttpServerConfig config)
   s.set_keep_alive_timeout(5);
   s.set_read_timeout(10, 0);
   s.set_write_timeout(10, 0);
-  s.set_payload_max_length(kMaxBodyBytes);
+  // The largest body of any request; the service checks each request's own limit.
+  s.set_payload_max_length(kMaxStatisticsBodyBytes);
 
   auto serve = [&service](const httplib::Request& req, httplib::Response& res) {
     ServiceRequest r{req.path, req.body, req.get_header_value("Authorization"), req.remote_addr};
@@ -63,7 +64,7 @@ HttpServer::HttpServer(Service& service, HttpServerConfig config)
   s.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
     if (!res.body.empty()) return;
     Error e{res.status, code::kNotFound, "no such request", req.path.substr(0, 64)};
-    if (res.status == 413) e = {413, code::kBodyTooLarge, "the body is over 64 KiB", ""};
+    if (res.status == 413) e = {413, code::kBodyTooLarge, "the body is over 512 KiB", ""};
     else if (res.status == 400) e = {400, code::kBadRequest, "the request could not be read", ""};
     else if (res.status != 404) e = {res.status, code::kInvalidArgument, "the request was refused", ""};
     sendJson(res, res.status, toJson(e).dump());

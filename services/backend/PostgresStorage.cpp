@@ -7,10 +7,12 @@
 #include <set>
 #include <tuple>
 
+#include "engine/net/backend/Hex.h"
+
 namespace mopo::backend {
 namespace {
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 // Serialises schema creation between processes starting together.
 constexpr const char* kSchemaLock = "SELECT pg_advisory_lock(87800001)";
 constexpr const char* kSchemaUnlock = "SELECT pg_advisory_unlock(87800001)";
@@ -35,6 +37,15 @@ CREATE TABLE IF NOT EXISTS mopo_user_data(
 INSERT INTO mopo_meta VALUES('schema', 1) ON CONFLICT DO NOTHING;
 )";
 
+// Schema 2: each score keeps the replay that set it and what identifies its run (none for scores
+// stored before records were checked).
+constexpr const char* kToSchema2 = R"(
+ALTER TABLE mopo_scores ADD COLUMN IF NOT EXISTS replay bytea;
+ALTER TABLE mopo_scores ADD COLUMN IF NOT EXISTS run_hash text;
+CREATE INDEX IF NOT EXISTS mopo_scores_run ON mopo_scores(title, statistic, run_hash) WHERE run_hash IS NOT NULL;
+UPDATE mopo_meta SET value = 2 WHERE key = 'schema' AND value < 2;
+)";
+
 // Every statement, by name, prepared on each connection.
 const std::pair<const char*, const char*> kStatements[] = {
     {"take_seq", "UPDATE mopo_counter SET seq = seq + $1 WHERE id = 1 RETURNING seq"},
@@ -48,30 +59,44 @@ const std::pair<const char*, const char*> kStatements[] = {
     {"find_session", "SELECT player, title, expires_at FROM mopo_sessions WHERE ticket_hash = $1"},
     {"purge_sessions", "DELETE FROM mopo_sessions WHERE expires_at < $1"},
     {"upsert_scores",
-     "INSERT INTO mopo_scores(title, statistic, version, player, value, seq) "
-     "SELECT * FROM unnest($1::text[], $2::text[], $3::bigint[], $4::bigint[], $5::int[], $6::bigint[]) "
-     "ON CONFLICT(title, statistic, version, player) DO UPDATE SET value = excluded.value, seq = excluded.seq "
-     "WHERE excluded.value > mopo_scores.value RETURNING title, statistic, version, player, value, seq"},
+     "INSERT INTO mopo_scores(title, statistic, version, player, value, seq, replay, run_hash) "
+     "SELECT * FROM unnest($1::text[], $2::text[], $3::bigint[], $4::bigint[], $5::int[], $6::bigint[], $7::bytea[], "
+     "$8::text[]) "
+     "ON CONFLICT(title, statistic, version, player) DO UPDATE SET value = excluded.value, seq = excluded.seq, "
+     "replay = excluded.replay, run_hash = excluded.run_hash "
+     "WHERE excluded.value > mopo_scores.value OR (mopo_scores.replay IS NULL AND excluded.replay IS NOT NULL) "
+     "RETURNING title, statistic, version, player, value, seq, replay IS NOT NULL"},
     // The same with the sequence numbers taken in the statement itself, for pipelined batches.
     {"upsert_scores_seq",
      "WITH c AS (UPDATE mopo_counter SET seq = seq + $6 WHERE id = 1 RETURNING seq - $6 AS base) "
-     "INSERT INTO mopo_scores(title, statistic, version, player, value, seq) "
-     "SELECT u.t, u.s, u.v, u.p, u.val, c.base + u.n FROM c, "
-     "unnest($1::text[], $2::text[], $3::bigint[], $4::bigint[], $5::int[]) WITH ORDINALITY AS u(t, s, v, p, val, n) "
-     "ON CONFLICT(title, statistic, version, player) DO UPDATE SET value = excluded.value, seq = excluded.seq "
-     "WHERE excluded.value > mopo_scores.value RETURNING title, statistic, version, player, value, seq"},
+     "INSERT INTO mopo_scores(title, statistic, version, player, value, seq, replay, run_hash) "
+     "SELECT u.t, u.s, u.v, u.p, u.val, c.base + u.n, u.r, u.h FROM c, "
+     "unnest($1::text[], $2::text[], $3::bigint[], $4::bigint[], $5::int[], $7::bytea[], $8::text[]) "
+     "WITH ORDINALITY AS u(t, s, v, p, val, r, h, n) "
+     "ON CONFLICT(title, statistic, version, player) DO UPDATE SET value = excluded.value, seq = excluded.seq, "
+     "replay = excluded.replay, run_hash = excluded.run_hash "
+     "WHERE excluded.value > mopo_scores.value OR (mopo_scores.replay IS NULL AND excluded.replay IS NOT NULL) "
+     "RETURNING title, statistic, version, player, value, seq, replay IS NOT NULL"},
     {"set_name", "UPDATE mopo_accounts SET display_name = $1, name_seq = $2 WHERE id = $3"},
     {"user_keys", "SELECT key FROM mopo_user_data WHERE player = $1"},
     {"upsert_user_data",
      "INSERT INTO mopo_user_data(player, key, value) VALUES($1, $2, $3) "
      "ON CONFLICT(player, key) DO UPDATE SET value = excluded.value"},
     {"user_data", "SELECT key, value FROM mopo_user_data WHERE player = $1 ORDER BY key"},
-    {"scan_board", "SELECT player, value, seq FROM mopo_scores WHERE title = $1 AND statistic = $2 AND version = $3"},
+    {"scan_board",
+     "SELECT player, value, seq, replay IS NOT NULL FROM mopo_scores "
+     "WHERE title = $1 AND statistic = $2 AND version = $3"},
+    {"find_replay",
+     "SELECT replay FROM mopo_scores WHERE title = $1 AND statistic = $2 AND version = $3 AND player = $4 "
+     "AND replay IS NOT NULL"},
+    {"run_owner",
+     "SELECT player FROM mopo_scores WHERE title = $1 AND statistic = $2 AND run_hash = $3 AND player <> $4 LIMIT 1"},
     {"boards", "SELECT title, statistic, max(version) FROM mopo_scores GROUP BY title, statistic"},
     {"scan_names", "SELECT id, display_name, name_seq FROM mopo_accounts WHERE display_name IS NOT NULL"},
     {"last_seq", "SELECT seq FROM mopo_counter WHERE id = 1"},
     {"scores_after",
-     "SELECT title, statistic, version, player, value, seq FROM mopo_scores WHERE seq > $1 ORDER BY seq LIMIT $2"},
+     "SELECT title, statistic, version, player, value, seq, replay IS NOT NULL FROM mopo_scores WHERE seq > $1 "
+     "ORDER BY seq LIMIT $2"},
     {"names_after",
      "SELECT id, display_name, name_seq FROM mopo_accounts WHERE name_seq > $1 ORDER BY name_seq LIMIT $2"},
 };
@@ -120,6 +145,21 @@ class ArrayText {
   void add(std::int64_t n) {
     sep();
     out_ += std::to_string(n);
+  }
+  // A text element; none is NULL.
+  void addText(const std::optional<std::string>* text) {
+    if (text && *text) return add(**text);
+    sep();
+    out_ += "NULL";
+  }
+  // Bytes for a bytea[] element, in bytea's hex form; none is NULL.
+  void addBytes(const std::optional<std::string>* bytes) {
+    if (!bytes || !*bytes) {
+      sep();
+      out_ += "NULL";
+      return;
+    }
+    add("\\x" + net::hex(reinterpret_cast<const unsigned char*>((*bytes)->data()), (*bytes)->size()));
   }
   std::string done() const { return "{" + out_ + "}"; }
 
@@ -178,6 +218,16 @@ std::string text(const Result& r, int row, int col) {
   return std::string(PQgetvalue(r.get(), row, col), static_cast<std::size_t>(PQgetlength(r.get(), row, col)));
 }
 bool isNull(const Result& r, int row, int col) { return PQgetisnull(r.get(), row, col) != 0; }
+bool boolean(const Result& r, int row, int col) { return PQgetvalue(r.get(), row, col)[0] == 't'; }
+
+// A bytea column as text comes in hex form: a backslash, "x" and two digits a byte.
+std::string bytesFromHex(std::string_view text) {
+  auto digit = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+  std::string out;
+  for (std::size_t i = 2; i + 1 < text.size(); i += 2)
+    out += static_cast<char>(digit(text[i]) * 16 + digit(text[i + 1]));
+  return out;
+}
 
 }  // namespace
 
@@ -230,6 +280,7 @@ PostgresStorage::PostgresStorage(std::string dsn, Sync sync) : dsn_(std::move(ds
     Result r = w.exec("SELECT value FROM mopo_meta WHERE key = 'schema'");
     if (PQntuples(r.get()) == 1 && integer(r, 0, 0) > kSchemaVersion)
       throw StorageError("the database was written by a newer server (schema " + text(r, 0, 0) + ")");
+    w.exec(kToSchema2);
   } catch (...) {
     w.exec(kSchemaUnlock);
     throw;
@@ -249,7 +300,21 @@ struct BatchPlan {
   bool anySession = false;
   // Score writes, one per (title, statistic, version, player), with the op that sent it.
   using Key = std::tuple<std::string, std::string, std::int64_t, std::int64_t>;
-  std::map<Key, std::pair<std::int32_t, StatsOp*>> scores;
+  struct Score {
+    std::int32_t value;
+    StatsOp* op;
+    const std::optional<std::string>* replay;
+    const std::optional<std::string>* runHash;
+  };
+  std::map<Key, Score> scores;
+  // Of two writes to one row in a batch the higher value goes in, and of equal ones a checked one.
+  void addScore(StatsOp* s, const StatWrite& w) {
+    auto [it, fresh] =
+        scores.try_emplace({s->title, w.statistic, w.version, s->player}, Score{w.value, s, &w.replay, &w.runHash});
+    const Score& old = it->second;
+    if (!fresh && (w.value > old.value || (w.value == old.value && w.replay && !*old.replay)))
+      it->second = {w.value, s, &w.replay, &w.runHash};
+  }
   std::vector<NameOp*> names;
   std::int64_t seqsNeeded = 0;
 };
@@ -272,9 +337,9 @@ bool needsNoAnswers(const std::vector<WriteOp*>& batch) {
 void deliver(BatchPlan& plan, const Result& r) {
   for (int i = 0; i < PQntuples(r.get()); ++i) {
     ScoreChange change{text(r, i, 0), text(r, i, 1), integer(r, i, 2), integer(r, i, 3),
-                       static_cast<std::int32_t>(integer(r, i, 4)), integer(r, i, 5)};
+                       static_cast<std::int32_t>(integer(r, i, 4)), integer(r, i, 5), boolean(r, i, 6)};
     auto it = plan.scores.find({change.title, change.statistic, change.version, change.player});
-    if (it != plan.scores.end()) it->second.second->applied.push_back(std::move(change));
+    if (it != plan.scores.end()) it->second.op->applied.push_back(std::move(change));
   }
 }
 
@@ -292,23 +357,20 @@ void PostgresStorage::commitPipelined(const std::vector<WriteOp*>& batch) {
       plan.expires.add(l->expiresAt);
       plan.anySession = true;
     } else if (auto* s = std::get_if<StatsOp>(op)) {
-      for (const StatWrite& w : s->writes) {
-        auto [it, fresh] = plan.scores.try_emplace({s->title, w.statistic, w.version, s->player}, w.value, s);
-        if (!fresh && w.value > it->second.first) it->second = {w.value, s};
-      }
+      for (const StatWrite& w : s->writes) plan.addScore(s, w);
     }
   }
   Params sessions, scores;
   if (plan.anySession)
     sessions.add(plan.ticket.done()).add(plan.player.done()).add(plan.title.done()).add(plan.expires.done());
   if (!plan.scores.empty()) {
-    ArrayText t, st, v, pl, val;
+    ArrayText t, st, v, pl, val, rp, rh;
     for (const auto& [key, w] : plan.scores) {
       t.add(std::get<0>(key)), st.add(std::get<1>(key)), v.add(std::get<2>(key)), pl.add(std::get<3>(key));
-      val.add(static_cast<std::int64_t>(w.first));
+      val.add(static_cast<std::int64_t>(w.value)), rp.addBytes(w.replay), rh.addText(w.runHash);
     }
     scores.add(t.done()).add(st.done()).add(v.done()).add(pl.done()).add(val.done());
-    scores.add(static_cast<std::int64_t>(plan.scores.size()));
+    scores.add(static_cast<std::int64_t>(plan.scores.size())).add(rp.done()).add(rh.done());
   }
   if (PQenterPipelineMode(conn) != 1) throw StorageError(std::string("pipeline: ") + PQerrorMessage(conn));
   auto sendPrepared = [&](const char* name, const Params& p) {
@@ -378,10 +440,7 @@ void PostgresStorage::commitBatch(const std::vector<WriteOp*>& batch) {
           plan.anySession = true;
         }
       } else if (auto* s = std::get_if<StatsOp>(op)) {
-        for (const StatWrite& w : s->writes) {
-          auto [it, fresh] = plan.scores.try_emplace({s->title, w.statistic, w.version, s->player}, w.value, s);
-          if (!fresh && w.value > it->second.first) it->second = {w.value, s};
-        }
+        for (const StatWrite& w : s->writes) plan.addScore(s, w);
       } else if (auto* n = std::get_if<NameOp>(op)) {
         plan.names.push_back(n);
       } else if (auto* u = std::get_if<UserDataOp>(op)) {
@@ -414,12 +473,20 @@ void PostgresStorage::commitBatch(const std::vector<WriteOp*>& batch) {
         c.run("set_name", Params().add(n->name).add(n->seq).add(n->player));
       }
       if (!plan.scores.empty()) {
-        ArrayText t, st, v, pl, val, sq;
+        ArrayText t, st, v, pl, val, sq, rp, rh;
         for (const auto& [key, w] : plan.scores) {
           t.add(std::get<0>(key)), st.add(std::get<1>(key)), v.add(std::get<2>(key)), pl.add(std::get<3>(key));
-          val.add(static_cast<std::int64_t>(w.first)), sq.add(++seq);
+          val.add(static_cast<std::int64_t>(w.value)), sq.add(++seq), rp.addBytes(w.replay), rh.addText(w.runHash);
         }
-        deliver(plan, c.run("upsert_scores", Params().add(t.done()).add(st.done()).add(v.done()).add(pl.done()).add(val.done()).add(sq.done())));
+        deliver(plan, c.run("upsert_scores", Params()
+                                                 .add(t.done())
+                                                 .add(st.done())
+                                                 .add(v.done())
+                                                 .add(pl.done())
+                                                 .add(val.done())
+                                                 .add(sq.done())
+                                                 .add(rp.done())
+                                                 .add(rh.done())));
       }
     }
     c.exec("COMMIT");
@@ -454,6 +521,22 @@ std::map<std::string, std::string> PostgresStorage::userData(std::int64_t player
   return out;
 }
 
+std::optional<std::string> PostgresStorage::replayOf(const std::string& title, const std::string& statistic,
+                                                    std::int64_t version, std::int64_t player) {
+  auto c = reader();
+  Result r = (*c).run("find_replay", Params().add(title).add(statistic).add(version).add(player));
+  if (PQntuples(r.get()) != 1) return std::nullopt;
+  return bytesFromHex(std::string_view(PQgetvalue(r.get(), 0, 0), static_cast<std::size_t>(PQgetlength(r.get(), 0, 0))));
+}
+
+std::optional<std::int64_t> PostgresStorage::runOwner(const std::string& title, const std::string& statistic,
+                                                     const std::string& runHash, std::int64_t player) {
+  auto c = reader();
+  Result r = (*c).run("run_owner", Params().add(title).add(statistic).add(runHash).add(player));
+  if (PQntuples(r.get()) != 1) return std::nullopt;
+  return integer(r, 0, 0);
+}
+
 void PostgresStorage::scanBoard(const std::string& title, const std::string& statistic, std::int64_t version,
                                 const std::function<void(const ScoreChange&)>& row) {
   auto c = reader();
@@ -463,6 +546,7 @@ void PostgresStorage::scanBoard(const std::string& title, const std::string& sta
     s.player = integer(r, i, 0);
     s.value = static_cast<std::int32_t>(integer(r, i, 1));
     s.seq = integer(r, i, 2);
+    s.checked = boolean(r, i, 3);
     row(s);
   }
 }
@@ -494,7 +578,7 @@ void PostgresStorage::changesAfter(std::int64_t seq, std::size_t limit, std::vec
   Result s = (*c).run("scores_after", Params().add(seq).add(n));
   for (int i = 0; i < PQntuples(s.get()); ++i)
     scores.push_back({text(s, i, 0), text(s, i, 1), integer(s, i, 2), integer(s, i, 3),
-                      static_cast<std::int32_t>(integer(s, i, 4)), integer(s, i, 5)});
+                      static_cast<std::int32_t>(integer(s, i, 4)), integer(s, i, 5), boolean(s, i, 6)});
   Result m = (*c).run("names_after", Params().add(seq).add(n));
   for (int i = 0; i < PQntuples(m.get()); ++i) {
     NameChange change{integer(m, i, 0), std::nullopt, integer(m, i, 2)};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 #include "services/backend/Log.h"
 #include "services/backend/Periods.h"
@@ -30,6 +31,8 @@ std::string infoBody() {
               {"protocol", kProtocolVersion},
               {"limits",
                {{"bodyBytes", kMaxBodyBytes},
+               {"statisticsBodyBytes", kMaxStatisticsBodyBytes},
+               {"replayBytes", kMaxReplayBytes},
                 {"customIdChars", {kMinCustomIdChars, kMaxCustomIdChars}},
                 {"statisticNameBytes", kMaxStatisticNameBytes},
                 {"statisticsPerUpdate", kMaxStatisticsPerUpdate},
@@ -46,7 +49,9 @@ Service::Service(Storage& storage, const Clock& clock, ServiceConfig config)
     : storage_(storage),
       clock_(clock),
       config_(std::move(config)),
-      boards_(storage),
+      boards_(storage, config_.checker != nullptr),
+      checks_(config_.checker ? std::make_unique<CheckPool>(*config_.checker, config_.checkThreads, config_.checkQueue)
+                              : nullptr),
       perTicket_(config_.ticketRate, config_.ticketRate * 2),
       perAddress_(config_.addressRate, config_.addressRate * 2),
       info_(infoBody()) {
@@ -146,9 +151,15 @@ ServiceReply Service::route(const ServiceRequest& request) {
   const std::string& p = request.path;
   if (p == path::kInfo || p == "/") return {200, info_};
   const bool known = p == path::kLogin || p == path::kStatistics || p == path::kLeaderboard ||
-                     p == path::kDisplayName || p == path::kUserDataUpdate || p == path::kUserDataGet;
+                     p == path::kDisplayName || p == path::kUserDataUpdate || p == path::kUserDataGet ||
+                     p == path::kReplay;
   if (!known) return fail(404, code::kNotFound, "no such request", p.substr(0, 64));
-  if (request.body.size() > kMaxBodyBytes) return fail(413, code::kBodyTooLarge, "the body is over 64 KiB");
+  if (p == path::kStatistics) {
+    if (request.body.size() > kMaxStatisticsBodyBytes)
+      return fail(413, code::kBodyTooLarge, "the body is over 512 KiB");
+  } else if (request.body.size() > kMaxBodyBytes) {
+    return fail(413, code::kBodyTooLarge, "the body is over 64 KiB");
+  }
 
   std::optional<Session> session;
   if (p != path::kLogin) {
@@ -165,6 +176,7 @@ ServiceReply Service::route(const ServiceRequest& request) {
   if (p == path::kLeaderboard) return leaderboard(*session, body);
   if (p == path::kDisplayName) return updateDisplayName(*session, body);
   if (p == path::kUserDataUpdate) return updateUserData(*session, body);
+  if (p == path::kReplay) return replay(*session, body);
   return userData(*session);
 }
 
@@ -235,21 +247,79 @@ ServiceReply Service::updateStatistics(const Session& s, const Json& body) {
   StatsOp op;
   op.player = s.player;
   op.title = s.title;
-  // A name sent twice in one update counts once, with the higher value.
-  for (const auto& u : r.statistics) {
-    auto same = std::find_if(op.writes.begin(), op.writes.end(), [&](const auto& w) { return w.statistic == u.name; });
-    if (same != op.writes.end()) {
-      same->value = std::max(same->value, u.value);
+  // A name sent twice in one update counts once, with the higher value (and that value's replay).
+  std::vector<StatWrite> writes;
+  for (auto& u : r.statistics) {
+    auto same = std::find_if(writes.begin(), writes.end(), [&](const auto& w) { return w.statistic == u.name; });
+    if (same != writes.end()) {
+      if (u.value > same->value) same->value = u.value, same->replay = std::move(u.replay);
       continue;
     }
-    op.writes.push_back({u.name, versionAt(periodOf(u.name), now), u.value});
+    writes.push_back({u.name, versionAt(periodOf(u.name), now), u.value, std::move(u.replay)});
   }
-  WriteOp w = std::move(op);
-  storage_.write(w);
-  Json versions = Json::object();
-  for (const auto& change : std::get<StatsOp>(w).applied) boards_.apply(change);
-  for (const auto& wr : std::get<StatsOp>(w).writes) versions[wr.statistic] = wr.version;
-  return reply({{"versions", std::move(versions)}});
+  StatisticsReply answer;
+  op.writes = checks_ ? checked(s, std::move(writes), answer.refused) : std::move(writes);
+  // Unchecked values are stored as sent, without a replay: only checked ones keep theirs.
+  if (!checks_)
+    for (auto& wr : op.writes) wr.replay.reset(), wr.runHash.reset();
+  if (!op.writes.empty()) {
+    WriteOp w = std::move(op);
+    storage_.write(w);
+    for (const auto& change : std::get<StatsOp>(w).applied) boards_.apply(change);
+    for (const auto& wr : std::get<StatsOp>(w).writes) answer.versions[wr.statistic] = wr.version;
+  }
+  return reply(toJson(answer));
+}
+
+std::vector<StatWrite> Service::checked(const Session& s, std::vector<StatWrite> writes, std::vector<Refusal>& refused) {
+  std::vector<CheckJob> jobs;
+  std::vector<std::size_t> jobOf(writes.size(), SIZE_MAX);
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    if (!writes[i].replay) continue;
+    jobOf[i] = jobs.size();
+    jobs.push_back({writes[i].statistic, writes[i].value, *writes[i].replay});
+  }
+  const std::vector<Verdict> verdicts = checks_->checkAll(jobs);
+  std::vector<StatWrite> kept;
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    Verdict v = jobOf[i] == SIZE_MAX
+                    ? Verdict::refuse(refusal::kNoReplay, "a record is stored only with the replay of its run")
+                    : verdicts[jobOf[i]];
+    if (v.accepted && !v.run.empty()) {
+      // A run is one rider's: the same run already on this board as another's is a copy of theirs.
+      writes[i].runHash = sha256Hex(v.run);
+      if (storage_.runOwner(s.title, writes[i].statistic, *writes[i].runHash, s.player))
+        v = Verdict::refuse(refusal::kCopied, "this run is on the board already, as another rider's");
+    }
+    if (v.accepted) {
+      kept.push_back(std::move(writes[i]));
+      continue;
+    }
+    // The player's id and the value are no secrets; the replay and the ticket stay out of the log.
+    logLine("refused statistic " + Json(writes[i].statistic).dump() + " = " + std::to_string(writes[i].value) +
+            " of player " + std::to_string(s.player) + ": " + v.reason + " (" + v.message + ")");
+    refused.push_back({writes[i].statistic, writes[i].value, std::move(v.reason), std::move(v.message)});
+  }
+  return kept;
+}
+
+ServiceReply Service::replay(const Session& s, const Json& body) {
+  ReplayRequest r;
+  if (auto e = parse(body, r)) return fail(*e);
+  const std::int64_t version = versionAt(periodOf(r.statistic), clock_.nowSeconds());
+  auto board = boards_.get(s.title, r.statistic, version);
+  std::optional<RankedScore> row;
+  if (r.rank) {
+    auto page = board->page(*r.rank - 1, 1);
+    if (!page.empty()) row = page.front();
+  } else {
+    row = board->find(*r.player);
+  }
+  if (!row) return fail(404, code::kNotFound, "no such row on the current board", r.statistic);
+  auto bytes = storage_.replayOf(s.title, r.statistic, version, row->player);
+  if (!bytes) return fail(404, code::kNoReplay, "this row's record has no replay", r.statistic);
+  return reply(toJson(ReplayReply{r.statistic, version, BoardEntry{row->rank, nameOf(row->player), row->value, row->player},
+                                  std::move(*bytes)}));
 }
 
 ServiceReply Service::leaderboard(const Session& s, const Json& body) {
@@ -275,11 +345,11 @@ ServiceReply Service::leaderboard(const Session& s, const Json& body) {
   } else {
     Json rows = Json::array();
     for (const auto& row : board->page(r.start, r.count))
-      rows.push_back(toJson(BoardEntry{row.rank, nameOf(row.player), row.value}));
+      rows.push_back(toJson(BoardEntry{row.rank, nameOf(row.player), row.value, row.player}));
     out += rows.dump();
   }
   out += ",\"own\":";
-  if (auto own = board->find(s.player)) out += toJson(BoardEntry{own->rank, nameOf(s.player), own->value}).dump();
+  if (auto own = board->find(s.player)) out += toJson(BoardEntry{own->rank, nameOf(s.player), own->value, s.player}).dump();
   else out += "null";
   out += '}';
   return {200, std::move(out)};
@@ -296,7 +366,7 @@ std::string Service::topRows(const Board& board, int count) {
       return it->second.json;
   }
   Json rows = Json::array();
-  for (const auto& row : board.page(0, count)) rows.push_back(toJson(BoardEntry{row.rank, nameOf(row.player), row.value}));
+  for (const auto& row : board.page(0, count)) rows.push_back(toJson(BoardEntry{row.rank, nameOf(row.player), row.value, row.player}));
   std::string json = rows.dump();
   std::unique_lock lock(rowsMutex_);
   if (rows_.size() > 10'000) rows_.clear();

@@ -15,6 +15,7 @@
 
 #include "engine/net/backend/Protocol.h"
 #include "services/backend/Boards.h"
+#include "services/backend/CheckPool.h"
 #include "services/backend/Clock.h"
 #include "services/backend/RateLimiter.h"
 #include "services/backend/Storage.h"
@@ -28,6 +29,11 @@ struct ServiceConfig {
   double addressRate = 200;
   // How often a process sharing its database with others reads their writes.
   int followMs = 200;
+  // Checks every statistic value against the replay sent with it before storing it; the boards then
+  // show only checked values. Without one, values are stored as sent (tests of the rest of the service).
+  RecordChecker* checker = nullptr;
+  int checkThreads = 4;
+  std::size_t checkQueue = 256;  // checks waiting for a thread beyond those running; more are refused as busy
 };
 
 struct ServiceRequest {
@@ -70,6 +76,9 @@ class Service {
   ServiceReply updateDisplayName(const Session& s, const Json& body);
   ServiceReply updateUserData(const Session& s, const Json& body);
   ServiceReply userData(const Session& s);
+  ServiceReply replay(const Session& s, const Json& body);
+  // The values of an update that may be stored; the others go into `refused`, logged.
+  std::vector<StatWrite> checked(const Session& s, std::vector<StatWrite> writes, std::vector<Refusal>& refused);
 
   std::optional<Session> authenticate(const std::string& authorization);
   std::optional<std::int64_t> cachedAccount(const std::string& key);
@@ -83,6 +92,7 @@ class Service {
   const Clock& clock_;
   ServiceConfig config_;
   Boards boards_;
+  std::unique_ptr<CheckPool> checks_;
   RateLimiter perTicket_;
   RateLimiter perAddress_;
   std::string info_;

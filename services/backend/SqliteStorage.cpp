@@ -11,7 +11,7 @@
 namespace mopo::backend {
 namespace {
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 constexpr const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value INTEGER NOT NULL);
@@ -28,6 +28,20 @@ CREATE TABLE IF NOT EXISTS user_data(
   player INTEGER NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, PRIMARY KEY(player, key)) WITHOUT ROWID;
 INSERT OR IGNORE INTO meta VALUES('schema', 1);
 )";
+
+// Schema 2: each score keeps the replay that set it and what identifies its run (none for scores
+// stored before records were checked).
+constexpr const char* kToSchema2 = R"(
+ALTER TABLE scores ADD COLUMN replay BLOB;
+ALTER TABLE scores ADD COLUMN run_hash TEXT;
+CREATE INDEX scores_run ON scores(title, statistic, run_hash) WHERE run_hash IS NOT NULL;
+UPDATE meta SET value = 2 WHERE key = 'schema';
+)";
+
+// Raw bytes for a BLOB parameter; none binds NULL.
+struct Blob {
+  const std::optional<std::string>& bytes;
+};
 
 [[noreturn]] void fail(sqlite3* db, const std::string& what) {
   throw StorageError(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
@@ -66,6 +80,10 @@ class Statement {
   }
   std::int64_t integer(int col) const { return sqlite3_column_int64(stmt_, col); }
   bool isNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+  std::string blob(int col) const {
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, col));
+    return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
+  }
   std::string text(int col) const {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
     return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
@@ -80,6 +98,10 @@ class Statement {
   void bind(int i, const std::optional<std::string>& v) {
     if (v) bind(i, *v);
     else check(sqlite3_bind_null(stmt_, i));
+  }
+  void bind(int i, const Blob& b) {
+    if (!b.bytes) return check(sqlite3_bind_null(stmt_, i));
+    check(sqlite3_bind_blob(stmt_, i, b.bytes->data(), static_cast<int>(b.bytes->size()), SQLITE_TRANSIENT));
   }
   void check(int rc) {
     if (rc != SQLITE_OK) fail(db_, "bind");
@@ -111,7 +133,7 @@ struct SqliteStorage::Connection {
   sqlite3* db = nullptr;
   std::unique_ptr<Statement> begin, commit, rollback;
   std::unique_ptr<Statement> findAccount, insertAccount, insertSession, findSession, purgeSessions;
-  std::unique_ptr<Statement> upsertScore, setName, userKeys, upsertUserData, userData;
+  std::unique_ptr<Statement> upsertScore, setName, userKeys, upsertUserData, userData, findReplay, runOwner;
   std::unique_ptr<Statement> scanBoard, boards, scanNames, lastScoreSeq, lastNameSeq, scoresAfter, namesAfter;
 
   Connection(const std::string& path, bool full) {
@@ -127,7 +149,7 @@ struct SqliteStorage::Connection {
   ~Connection() {
     begin.reset(), commit.reset(), rollback.reset(), findAccount.reset(), insertAccount.reset();
     insertSession.reset(), findSession.reset(), purgeSessions.reset(), upsertScore.reset(), setName.reset();
-    userKeys.reset(), upsertUserData.reset(), userData.reset(), scanBoard.reset(), boards.reset();
+    userKeys.reset(), upsertUserData.reset(), userData.reset(), findReplay.reset(), runOwner.reset(), scanBoard.reset(), boards.reset();
     scanNames.reset(), lastScoreSeq.reset(), lastNameSeq.reset(), scoresAfter.reset(), namesAfter.reset();
     sqlite3_close(db);
   }
@@ -143,22 +165,31 @@ struct SqliteStorage::Connection {
     findSession = p("SELECT player, title, expires_at FROM sessions WHERE ticket_hash = ?1");
     purgeSessions = p("DELETE FROM sessions WHERE expires_at < ?1");
     upsertScore = p(
-        "INSERT INTO scores(title, statistic, version, player, value, seq) VALUES(?1, ?2, ?3, ?4, ?5, ?6) "
-        "ON CONFLICT(title, statistic, version, player) DO UPDATE SET value = excluded.value, seq = excluded.seq "
-        "WHERE excluded.value > scores.value RETURNING value, seq");
+        "INSERT INTO scores(title, statistic, version, player, value, seq, replay, run_hash) "
+        "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) "
+        "ON CONFLICT(title, statistic, version, player) DO UPDATE SET value = excluded.value, seq = excluded.seq, "
+        "replay = excluded.replay, run_hash = excluded.run_hash "
+        "WHERE excluded.value > scores.value OR (scores.replay IS NULL AND excluded.replay IS NOT NULL) "
+        "RETURNING value, seq");
     setName = p("UPDATE accounts SET display_name = ?1, name_seq = ?2 WHERE id = ?3");
     userKeys = p("SELECT key FROM user_data WHERE player = ?1");
     upsertUserData = p(
         "INSERT INTO user_data(player, key, value) VALUES(?1, ?2, ?3) "
         "ON CONFLICT(player, key) DO UPDATE SET value = excluded.value");
     userData = p("SELECT key, value FROM user_data WHERE player = ?1 ORDER BY key");
-    scanBoard = p("SELECT player, value, seq FROM scores WHERE title = ?1 AND statistic = ?2 AND version = ?3");
+    findReplay = p(
+        "SELECT replay FROM scores WHERE title = ?1 AND statistic = ?2 AND version = ?3 AND player = ?4 "
+        "AND replay IS NOT NULL");
+    runOwner = p("SELECT player FROM scores WHERE title = ?1 AND statistic = ?2 AND run_hash = ?3 AND player <> ?4 LIMIT 1");
+    scanBoard = p(
+        "SELECT player, value, seq, replay IS NOT NULL FROM scores WHERE title = ?1 AND statistic = ?2 AND version = ?3");
     boards = p("SELECT title, statistic, max(version) FROM scores GROUP BY title, statistic");
     scanNames = p("SELECT id, display_name, name_seq FROM accounts WHERE display_name IS NOT NULL");
     lastScoreSeq = p("SELECT coalesce(max(seq), 0) FROM scores");
     lastNameSeq = p("SELECT coalesce(max(name_seq), 0) FROM accounts");
     scoresAfter = p(
-        "SELECT title, statistic, version, player, value, seq FROM scores WHERE seq > ?1 ORDER BY seq LIMIT ?2");
+        "SELECT title, statistic, version, player, value, seq, replay IS NOT NULL FROM scores WHERE seq > ?1 "
+        "ORDER BY seq LIMIT ?2");
     namesAfter = p("SELECT id, display_name, name_seq FROM accounts WHERE name_seq > ?1 ORDER BY name_seq LIMIT ?2");
   }
 };
@@ -222,8 +253,20 @@ SqliteStorage::SqliteStorage(const std::string& path, Sync sync) : path_(path), 
   exec(db, kSchema);
   {
     Statement schema(db, "SELECT value FROM meta WHERE key = 'schema'");
-    if (schema.use().step() && schema.integer(0) > kSchemaVersion)
-      throw StorageError(path + " was written by a newer server (schema " + std::to_string(schema.integer(0)) + ")");
+    const std::int64_t found = schema.use().step() ? schema.integer(0) : kSchemaVersion;
+    if (found > kSchemaVersion)
+      throw StorageError(path + " was written by a newer server (schema " + std::to_string(found) + ")");
+    schema.use();  // ends the read before the schema changes
+    if (found < 2) {
+      exec(db, "BEGIN IMMEDIATE");
+      try {
+        exec(db, kToSchema2);
+        exec(db, "COMMIT");
+      } catch (...) {
+        exec(db, "ROLLBACK");
+        throw;
+      }
+    }
   }
   impl_->writer->prepare();
   exec(db, "PRAGMA wal_autocheckpoint=0;");
@@ -287,10 +330,13 @@ void SqliteStorage::Impl::run(Connection& c, LoginOp& op) {
 void SqliteStorage::Impl::run(Connection& c, StatsOp& op) {
   for (const StatWrite& w : op.writes) {
     const std::int64_t mySeq = ++seq;
-    if (c.upsertScore->use(op.title, w.statistic, w.version, op.player, static_cast<std::int64_t>(w.value), mySeq)
+    if (c.upsertScore
+            ->use(op.title, w.statistic, w.version, op.player, static_cast<std::int64_t>(w.value), mySeq, Blob{w.replay},
+                  w.runHash)
             .step()) {
       op.applied.push_back({op.title, w.statistic, w.version, op.player,
-                            static_cast<std::int32_t>(c.upsertScore->integer(0)), c.upsertScore->integer(1)});
+                            static_cast<std::int32_t>(c.upsertScore->integer(0)), c.upsertScore->integer(1),
+                            w.replay.has_value()});
       c.upsertScore->run();
     }
   }
@@ -334,6 +380,22 @@ std::map<std::string, std::string> SqliteStorage::userData(std::int64_t player) 
   return out;
 }
 
+std::optional<std::string> SqliteStorage::replayOf(const std::string& title, const std::string& statistic,
+                                                  std::int64_t version, std::int64_t player) {
+  auto c = reader();
+  Statement& s = c->findReplay->use(title, statistic, version, player);
+  if (!s.step()) return std::nullopt;
+  return s.blob(0);
+}
+
+std::optional<std::int64_t> SqliteStorage::runOwner(const std::string& title, const std::string& statistic,
+                                                   const std::string& runHash, std::int64_t player) {
+  auto c = reader();
+  Statement& s = c->runOwner->use(title, statistic, runHash, player);
+  if (!s.step()) return std::nullopt;
+  return s.integer(0);
+}
+
 void SqliteStorage::scanBoard(const std::string& title, const std::string& statistic, std::int64_t version,
                               const std::function<void(const ScoreChange&)>& row) {
   auto c = reader();
@@ -342,6 +404,7 @@ void SqliteStorage::scanBoard(const std::string& title, const std::string& stati
     r.player = s.integer(0);
     r.value = static_cast<std::int32_t>(s.integer(1));
     r.seq = s.integer(2);
+    r.checked = s.integer(3) != 0;
     row(r);
   }
 }
@@ -371,7 +434,7 @@ void SqliteStorage::changesAfter(std::int64_t seq, std::size_t limit, std::vecto
   const auto n = static_cast<std::int64_t>(limit);
   for (Statement& s = c->scoresAfter->use(seq, n); s.step();)
     scores.push_back({s.text(0), s.text(1), s.integer(2), s.integer(3), static_cast<std::int32_t>(s.integer(4)),
-                      s.integer(5)});
+                      s.integer(5), s.integer(6) != 0});
   for (Statement& s = c->namesAfter->use(seq, n); s.step();) {
     NameChange change{s.integer(0), std::nullopt, s.integer(2)};
     if (!s.isNull(1)) change.name = s.text(1);

@@ -18,6 +18,10 @@ class SqliteStorage final : public Storage {
   std::optional<std::int64_t> findAccount(const std::string& title, const std::string& idHash) override;
   std::optional<SessionInfo> findSession(const std::string& ticketHash) override;
   std::map<std::string, std::string> userData(std::int64_t player) override;
+  std::optional<std::string> replayOf(const std::string& title, const std::string& statistic, std::int64_t version,
+                                      std::int64_t player) override;
+  std::optional<std::int64_t> runOwner(const std::string& title, const std::string& statistic,
+                                       const std::string& runHash, std::int64_t player) override;
   void scanBoard(const std::string& title, const std::string& statistic, std::int64_t version,
                  const std::function<void(const ScoreChange&)>& row) override;
   std::vector<BoardId> boards() override;

@@ -46,6 +46,7 @@ struct ScoreChange {
   std::int64_t player = 0;
   std::int32_t value = 0;
   std::int64_t seq = 0;
+  bool checked = false;  // stored with the replay that set it
 };
 
 struct NameChange {
@@ -73,9 +74,13 @@ struct StatWrite {
   std::string statistic;
   std::int64_t version = 0;
   std::int32_t value = 0;
+  std::optional<std::string> replay;  // the checked replay that set the value; none when unchecked
+  std::optional<std::string> runHash; // what identifies the run ridden (a hash), with a replay
 };
 
-// Keeps, per statistic and version, the highest value ever sent; ties keep the earlier one.
+// Keeps, per statistic and version, the highest value ever sent; ties keep the earlier one. A value
+// with a replay also replaces a higher one stored without (from before records were checked), so a
+// board of checked records never keeps an unchecked one in its place.
 struct StatsOp {
   std::int64_t player = 0;
   std::string title;
@@ -114,6 +119,12 @@ class Storage {
   virtual std::optional<std::int64_t> findAccount(const std::string& title, const std::string& idHash) = 0;
   virtual std::optional<SessionInfo> findSession(const std::string& ticketHash) = 0;
   virtual std::map<std::string, std::string> userData(std::int64_t player) = 0;
+  // The replay stored with a player's value of one board version; none when the value has none.
+  virtual std::optional<std::string> replayOf(const std::string& title, const std::string& statistic,
+                                              std::int64_t version, std::int64_t player) = 0;
+  // A player other than `player` with a value of `statistic` (any version) set by the run `runHash`.
+  virtual std::optional<std::int64_t> runOwner(const std::string& title, const std::string& statistic,
+                                               const std::string& runHash, std::int64_t player) = 0;
 
   // Loading the in-memory boards and names: every score of one board version, the boards that exist
   // (title, statistic, newest version), every display name.

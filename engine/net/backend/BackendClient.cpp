@@ -314,4 +314,10 @@ void BackendClient::userData(Success<bk::UserDataReply> ok, Failure failed, cons
        "");
 }
 
+void BackendClient::replay(const std::string& statistic, std::int64_t rank, Success<bk::ReplayReply> ok,
+                           Failure failed, const Tracked* owner) {
+  send(bk::path::kReplay, bk::toJson(bk::ReplayRequest{statistic, rank, std::nullopt}),
+       typed<bk::ReplayReply>(std::move(ok), std::move(failed)), owner, "");
+}
+
 }  // namespace mopo::net

@@ -1,6 +1,6 @@
 #pragma once
-// The game's client for its back-end (mopo-server): login, statistics, boards, display name and user
-// data, as JSON over HTTP on libcurl.
+// The game's client for its back-end (mopo-server): login, statistics (each value with the replay of
+// its run), boards, the replays of board rows, display name and user data, as JSON over HTTP on libcurl.
 //
 //   net::BackendClient backend(engine, "http://127.0.0.1:8780");
 //   backend.setTitle("mopo");
@@ -67,6 +67,10 @@ class BackendClient {
   void updateUserData(const std::map<std::string, std::string>& data, Success<backend::Json> ok, Failure failed,
                       const Tracked* owner = nullptr);
   void userData(Success<backend::UserDataReply> ok, Failure failed, const Tracked* owner = nullptr);
+  // The replay stored with a row of the current board of `statistic`: by its rank (1-based) there.
+  // A row whose record has none fails with the code "no_replay".
+  void replay(const std::string& statistic, std::int64_t rank, Success<backend::ReplayReply> ok, Failure failed,
+              const Tracked* owner = nullptr);
 
   // Runs the handlers of completed requests now; the engine's input hook calls this every frame.
   void runCompleted();

@@ -7,6 +7,7 @@
 // "Authorization: Bearer <ticket>". Errors answer {"error": CODE, "message": TEXT, "details": TEXT}.
 //
 // Sections: limits and codes, text checks, requests (build and parse), replies (build and parse).
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -26,6 +27,12 @@ using Json = nlohmann::json;
 
 inline constexpr int kProtocolVersion = 1;
 inline constexpr std::size_t kMaxBodyBytes = 64 * 1024;
+// A statistics update carries the replays of its values, so it may be larger than other requests.
+inline constexpr std::size_t kMaxStatisticsBodyBytes = 512 * 1024;
+// One replay, as bytes (its text in a request is a third larger): a 3-minute run takes under 4 KiB.
+inline constexpr std::size_t kMaxReplayBytes = 16 * 1024;
+// Each replay costs the server a re-run: an update carries at most this many (the game sends up to 15).
+inline constexpr std::size_t kMaxReplaysPerUpdate = 20;
 inline constexpr std::size_t kMinCustomIdChars = 6;
 inline constexpr std::size_t kMaxCustomIdChars = 128;
 inline constexpr std::size_t kMaxTitleBytes = 64;
@@ -47,6 +54,7 @@ inline constexpr const char* kLeaderboard = "/v1/leaderboard";
 inline constexpr const char* kDisplayName = "/v1/displayname";
 inline constexpr const char* kUserDataUpdate = "/v1/userdata/update";
 inline constexpr const char* kUserDataGet = "/v1/userdata/get";
+inline constexpr const char* kReplay = "/v1/replay";
 }  // namespace path
 
 namespace code {
@@ -61,12 +69,25 @@ inline constexpr const char* kUnknownTitle = "unknown_title";
 inline constexpr const char* kAccountNotFound = "account_not_found";
 inline constexpr const char* kTooManyKeys = "too_many_keys";
 inline constexpr const char* kUnknownVersion = "unknown_version";
+inline constexpr const char* kNoReplay = "no_replay";  // the board row asked for holds no replay
 inline constexpr const char* kInternal = "internal";
 // Set by the client, never sent by the server: no answer within the client's time-out.
 inline constexpr const char* kTimeout = "timeout";
 inline constexpr const char* kNetwork = "network";
 inline constexpr const char* kBadReply = "bad_reply";  // an answer the client could not read
 }  // namespace code
+
+// Why a statistic value of an update was not stored (the update itself still succeeds).
+namespace refusal {
+inline constexpr const char* kNoReplay = "no_replay";            // sent without the replay of its run
+inline constexpr const char* kBadReplay = "bad_replay";          // the replay is damaged or not a replay
+inline constexpr const char* kOtherVersion = "other_simulation"; // recorded by another simulation version
+inline constexpr const char* kNotThisStatistic = "wrong_run";    // a run of another track or bike
+inline constexpr const char* kNotReached = "not_reached";        // the replayed run does not reach the value
+inline constexpr const char* kUnknownStatistic = "unknown_statistic";  // no run can set this statistic
+inline constexpr const char* kBusy = "busy";                     // too many checks waiting; send it again later
+inline constexpr const char* kCopied = "copied";                 // another rider's run, already on the board
+}  // namespace refusal
 
 // A refused request: the code, a sentence for people, and what exactly was wrong (field, limit).
 struct Error {
@@ -99,6 +120,51 @@ inline bool hasControlCharacters(std::string_view s) {
   return false;
 }
 
+// ---- Base64 (RFC 4648, with padding): how replays travel inside JSON ---------------------------------
+
+inline std::string base64Encode(std::string_view bytes) {
+  static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+    std::uint32_t v = 0;
+    for (std::size_t k = 0; k < 3; ++k) v = (v << 8) | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+    for (std::size_t k = 0; k < 4; ++k) out += k <= n ? digits[(v >> (18 - 6 * k)) & 63] : '=';
+  }
+  return out;
+}
+
+// None for anything but canonical padded base64 (no blanks, no line breaks).
+inline std::optional<std::string> base64Decode(std::string_view text) {
+  if (text.size() % 4 != 0) return std::nullopt;
+  auto value = [](char c) -> int {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+  };
+  std::string out;
+  out.reserve(text.size() / 4 * 3);
+  for (std::size_t i = 0; i < text.size(); i += 4) {
+    const bool last = i + 4 == text.size();
+    const int pad = last ? (text[i + 3] == '=') + (text[i + 2] == '=') : 0;
+    if (pad == 1 && text[i + 2] == '=') return std::nullopt;  // "x=y=" style
+    std::uint32_t v = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+      const int d = k >= 4 - static_cast<std::size_t>(pad) ? 0 : value(text[i + k]);
+      if (d < 0) return std::nullopt;
+      v = (v << 6) | static_cast<std::uint32_t>(d);
+    }
+    out += static_cast<char>(v >> 16);
+    if (pad < 2) out += static_cast<char>((v >> 8) & 255);
+    if (pad < 1) out += static_cast<char>(v & 255);
+  }
+  return out;
+}
+
 // ---- Requests -----------------------------------------------------------------------------------------
 
 struct LoginRequest {
@@ -110,6 +176,7 @@ struct LoginRequest {
 struct StatisticUpdate {
   std::string name;
   std::int32_t value = 0;
+  std::optional<std::string> replay;  // the bytes of the replay of the run that set the value
 };
 
 struct StatisticsRequest {
@@ -122,6 +189,13 @@ struct LeaderboardRequest {
   int count = 10;
   // A past version of a restarting board (yesterday's daily board, ...); none means the current one.
   std::optional<std::int64_t> version;
+};
+
+// A board row's replay: by its place on the current board (rank, 1-based) or by its player.
+struct ReplayRequest {
+  std::string statistic;
+  std::optional<std::int64_t> rank;
+  std::optional<std::int64_t> player;
 };
 
 struct DisplayNameRequest {
@@ -137,8 +211,18 @@ inline Json toJson(const LoginRequest& r) {
 }
 inline Json toJson(const StatisticsRequest& r) {
   Json list = Json::array();
-  for (const auto& s : r.statistics) list.push_back({{"name", s.name}, {"value", s.value}});
+  for (const auto& s : r.statistics) {
+    Json item{{"name", s.name}, {"value", s.value}};
+    if (s.replay) item["replay"] = base64Encode(*s.replay);
+    list.push_back(std::move(item));
+  }
   return {{"statistics", std::move(list)}};
+}
+inline Json toJson(const ReplayRequest& r) {
+  Json j{{"statistic", r.statistic}};
+  if (r.rank) j["rank"] = *r.rank;
+  if (r.player) j["player"] = *r.player;
+  return j;
 }
 inline Json toJson(const LeaderboardRequest& r) {
   Json j{{"statistic", r.statistic}, {"start", r.start}, {"count", r.count}};
@@ -208,6 +292,7 @@ inline std::optional<Error> parse(const Json& body, StatisticsRequest& out) {
     return badArgument("at most 100 statistics per update", "statistics");
   out.statistics.clear();
   out.statistics.reserve(list->size());
+  std::size_t replays = 0;
   for (std::size_t i = 0; i < list->size(); ++i) {
     const Json& item = (*list)[i];
     const std::string where = "statistics[" + std::to_string(i) + "]";
@@ -223,6 +308,18 @@ inline std::optional<Error> parse(const Json& body, StatisticsRequest& out) {
                                  std::numeric_limits<std::int32_t>::max(), value))
       return e;
     s.value = static_cast<std::int32_t>(value);
+    if (const Json* r = detail::member(item, "replay"); r && !r->is_null()) {
+      if (!r->is_string()) return badArgument("a replay is a base64 text", where + ".replay");
+      const auto& text = r->get_ref<const std::string&>();
+      if (text.size() > (kMaxReplayBytes + 2) / 3 * 4)
+        return badArgument("a replay is at most " + std::to_string(kMaxReplayBytes) + " bytes", where + ".replay");
+      s.replay = base64Decode(text);
+      if (!s.replay) return badArgument("a replay is a base64 text", where + ".replay");
+      if (s.replay->size() > kMaxReplayBytes)
+        return badArgument("a replay is at most " + std::to_string(kMaxReplayBytes) + " bytes", where + ".replay");
+      if (++replays > kMaxReplaysPerUpdate)
+        return badArgument("at most " + std::to_string(kMaxReplaysPerUpdate) + " replays per update", where + ".replay");
+    }
     out.statistics.push_back(std::move(s));
   }
   return std::nullopt;
@@ -247,6 +344,25 @@ inline std::optional<Error> parse(const Json& body, LeaderboardRequest& out) {
     std::int64_t version = 0;
     if (auto e = detail::readInt(*v, "version", 0, std::numeric_limits<std::int64_t>::max(), version)) return e;
     out.version = version;
+  }
+  return std::nullopt;
+}
+
+inline std::optional<Error> parse(const Json& body, ReplayRequest& out) {
+  if (auto e = detail::requireObject(body)) return e;
+  if (auto e = detail::readText(body, "statistic", out.statistic)) return e;
+  if (out.statistic.empty() || out.statistic.size() > kMaxStatisticNameBytes)
+    return badArgument("a statistic name is 1-64 bytes", "statistic");
+  const Json* rank = detail::member(body, "rank");
+  const Json* player = detail::member(body, "player");
+  if (!rank == !player) return badArgument("ask by rank or by player, one of them", "rank");
+  std::int64_t n = 0;
+  if (rank) {
+    if (auto e = detail::readInt(*rank, "rank", 1, std::numeric_limits<std::int32_t>::max(), n)) return e;
+    out.rank = n;
+  } else {
+    if (auto e = detail::readInt(*player, "player", 1, std::numeric_limits<std::int64_t>::max(), n)) return e;
+    out.player = n;
   }
   return std::nullopt;
 }
@@ -288,6 +404,27 @@ struct BoardEntry {
   std::int64_t rank = 0;  // 1-based
   std::optional<std::string> name;
   std::int32_t value = 0;
+  std::int64_t player = 0;  // the player's id, for asking for the row's replay; 0 when not sent
+};
+
+// A value of an update that was not stored, and why (a code of `refusal`).
+struct Refusal {
+  std::string name;
+  std::int32_t value = 0;
+  std::string reason;
+  std::string message;
+};
+
+struct StatisticsReply {
+  std::map<std::string, std::int64_t> versions;  // the board version each stored value went to
+  std::vector<Refusal> refused;
+};
+
+struct ReplayReply {
+  std::string statistic;
+  std::int64_t version = 0;
+  BoardEntry entry;
+  std::string replay;  // bytes
 };
 
 struct LeaderboardReply {
@@ -310,7 +447,19 @@ inline Json toJson(const LoginReply& r) {
   return {{"ticket", r.ticket}, {"playerId", r.playerId}, {"created", r.created}, {"expiresAt", r.expiresAt}};
 }
 inline Json toJson(const BoardEntry& e) {
-  return {{"rank", e.rank}, {"name", e.name ? Json(*e.name) : Json(nullptr)}, {"value", e.value}};
+  return {{"rank", e.rank}, {"name", e.name ? Json(*e.name) : Json(nullptr)}, {"value", e.value}, {"player", e.player}};
+}
+inline Json toJson(const Refusal& r) {
+  return {{"name", r.name}, {"value", r.value}, {"reason", r.reason}, {"message", r.message}};
+}
+inline Json toJson(const StatisticsReply& r) {
+  Json refused = Json::array();
+  for (const auto& f : r.refused) refused.push_back(toJson(f));
+  return {{"versions", r.versions}, {"refused", std::move(refused)}};
+}
+inline Json toJson(const ReplayReply& r) {
+  return {{"statistic", r.statistic}, {"version", r.version}, {"entry", toJson(r.entry)},
+          {"replay", base64Encode(r.replay)}};
 }
 inline Json toJson(const LeaderboardReply& r) {
   Json entries = Json::array();
@@ -347,6 +496,37 @@ inline bool parseEntry(const Json& j, BoardEntry& out) {
   out.rank = j.value("rank", std::int64_t{0});
   out.value = j["value"].get<std::int32_t>();
   if (auto it = j.find("name"); it != j.end() && it->is_string()) out.name = it->get<std::string>();
+  if (auto it = j.find("player"); it != j.end() && it->is_number_integer()) out.player = it->get<std::int64_t>();
+  return true;
+}
+
+inline bool parseReply(const Json& j, StatisticsReply& out) {
+  if (!j.is_object()) return false;
+  if (auto it = j.find("versions"); it != j.end() && it->is_object())
+    for (const auto& [k, v] : it->items())
+      if (v.is_number_integer()) out.versions[k] = v.get<std::int64_t>();
+  if (auto it = j.find("refused"); it != j.end() && it->is_array()) {
+    for (const auto& f : *it) {
+      if (!f.is_object() || !f.contains("name") || !f["name"].is_string()) return false;
+      Refusal r;
+      r.name = f["name"].get<std::string>();
+      if (auto v = f.find("value"); v != f.end() && v->is_number_integer()) r.value = v->get<std::int32_t>();
+      r.reason = f.value("reason", std::string());
+      r.message = f.value("message", std::string());
+      out.refused.push_back(std::move(r));
+    }
+  }
+  return true;
+}
+
+inline bool parseReply(const Json& j, ReplayReply& out) {
+  if (!j.is_object() || !j.contains("replay") || !j["replay"].is_string() || !j.contains("entry")) return false;
+  if (!parseEntry(j["entry"], out.entry)) return false;
+  auto bytes = base64Decode(j["replay"].get<std::string>());
+  if (!bytes) return false;
+  out.replay = std::move(*bytes);
+  out.statistic = j.value("statistic", std::string());
+  out.version = j.value("version", std::int64_t{0});
   return true;
 }
 

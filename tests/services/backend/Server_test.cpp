@@ -152,7 +152,7 @@ TEST(MopoServer, HelpListsTheFlagsAndBadFlagsAreRefused) {
   std::string help;
   EXPECT_EQ(runServer({"--help"}, &help), 0);
   for (const char* flag : {"--host", "--port", "--threads", "--storage", "--db", "--dsn", "--title", "--rate-ticket",
-                           "--rate-address", "--sync"})
+                           "--rate-address", "--sync", "--check-threads", "--unchecked-records"})
     EXPECT_NE(help.find(flag), std::string::npos) << flag;
   EXPECT_NE(help.find("--rooms-port"), std::string::npos);
   struct Case {
@@ -161,7 +161,8 @@ TEST(MopoServer, HelpListsTheFlagsAndBadFlagsAreRefused) {
   } cases[] = {{{"--bogus", "1"}, "unknown flag"},
                {{"--port", "70000"}, "bad value"},
                {{"--storage", "mysql"}, "bad value"},
-               {{"--storage", "postgres"}, "needs --dsn"}};
+               {{"--storage", "postgres"}, "needs --dsn"},
+               {{"--check-threads", "0"}, "bad value"}};
   for (const auto& c : cases) {
     std::string out;
     EXPECT_EQ(runServer(c.args, &out), 2) << c.args[0];
@@ -196,7 +197,9 @@ TYPED_TEST(KillNine, LosesNoAcknowledgedWrite) {
   const std::string where = TypeParam::fresh();
   if (where.empty()) GTEST_SKIP() << "PostgreSQL 15 is not installed";
   const bool pg = std::string(TypeParam::kName) == "postgres";
-  std::vector<std::string> args = {"--port", "0", "--threads", "16", "--rate-ticket", "0", "--rate-address", "0"};
+  // Durability, not the check of records: the values go up without replays.
+  std::vector<std::string> args = {"--port", "0", "--threads", "16", "--rate-ticket", "0", "--rate-address", "0",
+                                   "--unchecked-records"};
   if (pg) args.insert(args.end(), {"--storage", "postgres", "--dsn", where});
   else args.insert(args.end(), {"--db", where});
 

@@ -21,6 +21,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
+#include "game/online/RecordReplays.h"
 #include "game/online/recoverycode.h"
 #include "game/garage/GarageNames.h"
 #include "game/online/tulosoma.h"
@@ -47,9 +48,10 @@ backend::ServiceConfig unlimited() {
 
 class Tulosoma : public ::testing::Test {
  protected:
-  Tulosoma()
+  Tulosoma() : Tulosoma(unlimited()) {}
+  explicit Tulosoma(backend::ServiceConfig config)
       : folder(freshFolder()),
-        server(folder + "/backend.db", unlimited(), 2),
+        server(folder + "/backend.db", config, 2),
         runtime(RuntimeConfig{.backendUrl = server.url()}) {
     log::setSink([this](log::Level, std::string_view line) { lines.emplace_back(line); });
     engine().registerScene(kScene, "tulosoma-test", [](Scene& s) {
@@ -459,6 +461,105 @@ TEST_F(Tulosoma, RecoveryCodeShowsTheKeyAndTakesOneTypedIn) {
   // The next login is the account the other device made for this name.
   EXPECT_EQ(net::customIdFor(installKeyOf(runtime.profile()), "Gamer17"), net::customIdFor(other, "Gamer17"));
   for (const std::string& line : lines) EXPECT_EQ(line.find(other), std::string::npos) << line;
+}
+
+// ---- records with their replays ---------------------------------------------------------------------
+
+// Stand-ins for the kept replays and the back-end's check: a replay "reach:N" is a run reaching N.
+class KeptReplays final : public RecordReplays {
+ public:
+  std::optional<std::string> replayFor(std::string_view statistic, std::int32_t) override {
+    auto it = runs.find(std::string(statistic));
+    if (it == runs.end()) return std::nullopt;
+    return "reach:" + std::to_string(it->second);
+  }
+  std::optional<int> keepGhost(std::string_view replay, std::string_view rider) override {
+    ghosts.emplace_back(std::string(rider) + " " + std::string(replay));
+    return 3;
+  }
+  std::map<std::string, int> runs;  // statistic: what its kept run reaches
+  std::vector<std::string> ghosts;
+};
+
+class ReachChecker final : public backend::RecordChecker {
+ public:
+  backend::Verdict check(std::string_view, std::int32_t value, std::string_view replay) override {
+    if (!replay.starts_with("reach:")) return backend::Verdict::refuse(backend::refusal::kBadReplay, "damaged");
+    if (std::stoi(std::string(replay.substr(6))) < value)
+      return backend::Verdict::refuse(backend::refusal::kNotReached, "short");
+    return backend::Verdict::accept();
+  }
+};
+
+backend::ServiceConfig checking() {
+  static ReachChecker checker;
+  backend::ServiceConfig c = unlimited();
+  c.checker = &checker;
+  return c;
+}
+
+class TulosomaChecked : public Tulosoma {
+ protected:
+  TulosomaChecked() : Tulosoma(checking()) {
+    engine().services().provide<RecordReplays>(&kept);
+    engine().loadSceneNow(kScene);  // the client takes the kept replays when it starts
+    runtime.frames(1);
+  }
+  ~TulosomaChecked() override { engine().services().provide<RecordReplays>(nullptr); }
+  std::string board(int index) {
+    client().DropdownValueChanged(index);
+    settle();
+    return label();
+  }
+  KeptReplays kept;
+};
+
+// Where replays are kept, a record goes up with the replay of a kept run that reaches it; one that no
+// kept run reaches stays home, and one the back-end refuses is logged and never shown.
+TEST_F(TulosomaChecked, RecordsGoUpWithTheReplayOfTheirRun) {
+  runtime.profile().setFloat(keys::bestRecord, 12.5f);
+  runtime.profile().setFloat(keys::record(2), 13.5f);  // statistic "3"
+  runtime.profile().setFloat(keys::record(4), 30.f);   // statistic "5": no kept run
+  runtime.profile().setFloat(keys::record(6), 50.f);   // statistic "7": its kept run falls short
+  kept.runs = {{"0", 12}, {"3", 14}, {"7", 49}};
+  client().gotoleadernowsaveta();
+  settle();
+  EXPECT_TRUE(logged("User statistics updated"));
+  EXPECT_TRUE(logged("the back-end did not take the record 7 = 50: not_reached (short)"));
+  EXPECT_TRUE(logged("enteemtn"));
+  EXPECT_EQ(board(0), "\n1.   Gamer17:    12 M.");
+  EXPECT_EQ(board(3), "\n1.   Gamer17:    14 M.");
+  EXPECT_EQ(board(5), "");
+  EXPECT_EQ(board(7), "");
+
+  // A mode record the same way, on the run end's chain.
+  kept.runs = {{"chase", 41}};
+  runtime.profile().setFloat(keys::mychaserecord, 40.f);
+  client().gotoleadernowsaveta2c();
+  settle();
+  runtime.frames(360);
+  settle();
+  EXPECT_EQ(label(), "Monthly Top 10\n1.   Gamer17:    40 M.");
+}
+
+// The ghost button takes the replay of the board's top row and keeps it as the ghost of its track.
+TEST_F(TulosomaChecked, TheTopRidersReplayBecomesAGhost) {
+  auto& text = engine().scene()->find(Name("tulos"))->addComponent<ui::Text>("");
+  client().ghosttext = &text;
+  client().statisticnamee = "4";
+  client().lataaghost();
+  settle();
+  EXPECT_EQ(text.text, "No ghost from this board");
+  EXPECT_TRUE(kept.ghosts.empty());
+
+  runtime.profile().setFloat(keys::record(3), 21.f);
+  kept.runs = {{"4", 22}};
+  client().gotoleadernowsaveta();
+  settle();
+  client().lataaghost();
+  settle();
+  EXPECT_EQ(kept.ghosts, std::vector<std::string>{"Gamer17 reach:22"});
+  EXPECT_EQ(text.text, "Ghost of Gamer17 kept: ride that track to race it");
 }
 
 }  // namespace

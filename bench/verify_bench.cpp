@@ -1,0 +1,108 @@
+// The back-end's check of records: how many 60-second runs it rides again per second.
+//
+// BM_VerifyPool: the back-end's check pool with the game's record checker on 4 threads, each round
+// checking 16 uploads of the same real record (the autopilot's whole run of track 3, recorded by the
+// riding scene's tape: 3035 frames of 0.02 s, 60.7 s of game time): reading the replay, riding it
+// headless in the checking thread's game, comparing its end and the record.
+// The counter runs_per_s is what the backend_verify_runs_per_s reports.
+// BM_VerifyBare: its baseline, the same replay ridden again by replayRun alone on one thread, which
+// makes a fresh game for every ride.
+// Their ratio is what the pool makes of 4 threads on this machine (4 at best; less on a busy one).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "game/Numbering.h"  // kRidingScene
+#include "game/online/tulosoma.h"
+#include "game/profile/ProfileKeys.h"
+#include "game/ride/MobileCarController.h"
+#include "game/ride/Replay.h"
+#include "game/ride/RideNames.h"
+#include "game/ride/RunTape.h"
+#include "scenes/GameRuntime.h"
+#include "scenes/RecordCheck.h"
+#include "scenes/ride/ReplayRun.h"
+#include "services/backend/CheckPool.h"
+#include "tests/support/Autopilot.h"
+
+namespace {
+
+using namespace mopo;
+
+constexpr int kThreads = 4;
+constexpr int kChecksPerRound = 16;
+constexpr int kMinuteTrack = 3;  // the autopilot's run of it lasts a minute
+
+struct Recorded {
+  Replay replay;
+  std::string bytes;
+  std::int32_t value = 0;
+  double seconds = 0;
+};
+
+// Track 3 ridden whole by the autopilot: a run of about a minute.
+const Recorded& minuteRun() {
+  static const Recorded recorded = [] {
+    Recorded r;
+    GameRuntime game;
+    ProfileStore& p = game.profile();
+    p.setInt(keys::maa, kMinuteTrack);
+    p.setInt(keys::tutotehty, 1);
+    p.setInt(keys::tutorialgame, 1);
+    game.engine().loadSceneNow(kRidingScene);
+    game.frames(1, 0.f);
+    Autopilot pilot(game.engine(), game.uiInput());
+    pilot.attach();
+    const RunTape* tape = game.engine().scene()->find(Name(ridenames::runtape))->getComponent<RunTape>();
+    for (int f = 0; f < 600 * 50 && !tape->recorder()->ended(); ++f) pilot.frame(0.02f);
+    r.replay = tape->recorder()->replay();
+    const auto b = encodeReplay(r.replay);
+    r.bytes.assign(b.begin(), b.end());
+    r.value = statisticValue(pilot.controller()->record);
+    r.seconds = r.replay.outcome.frames * 0.02;
+    std::fprintf(stderr, "recorded run: %.1f s of game time, %zu bytes, record %d\n", r.seconds, r.bytes.size(),
+                 r.value);
+    return r;
+  }();
+  return recorded;
+}
+
+void BM_VerifyPool(benchmark::State& state) {
+  const Recorded& run = minuteRun();
+  ReplayRecordChecker checker;
+  backend::CheckPool pool(checker, kThreads, kChecksPerRound);
+  const std::vector<backend::CheckJob> jobs(kChecksPerRound, backend::CheckJob{"0", run.value, run.bytes});
+  std::int64_t checked = 0, refused = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& v : pool.checkAll(jobs)) refused += !v.accepted;
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    checked += kChecksPerRound;
+  }
+  state.counters["runs_per_s"] = benchmark::Counter(static_cast<double>(checked), benchmark::Counter::kIsRate);
+  state.counters["run_seconds"] = run.seconds;
+  state.counters["refused"] = static_cast<double>(refused);  // 0, or the figure is of no real check
+}
+BENCHMARK(BM_VerifyPool)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+
+void BM_VerifyBare(benchmark::State& state) {
+  const Recorded& run = minuteRun();
+  std::int64_t ridden = 0, mismatched = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    mismatched += !replayRun(run.replay).matches;
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    ++ridden;
+  }
+  state.counters["runs_per_s"] = benchmark::Counter(static_cast<double>(ridden), benchmark::Counter::kIsRate);
+  state.counters["mismatched"] = static_cast<double>(mismatched);
+}
+BENCHMARK(BM_VerifyBare)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+
+}  // namespace
