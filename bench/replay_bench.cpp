@@ -6,7 +6,8 @@
 // (each frame's length and pedal, 5 bytes a frame, and the same header), the baseline the run-length
 // coding is measured against.
 // BM_ReplayRerun: the same run ridden again headless in a fresh game (replayRun, as the game's --replay
-// and the back-end's checks call it); realtime_factor is seconds of run per second of wall time.
+// calls it); realtime_factor is seconds of run per second of wall time. BM_ReplayRerunKeptGame rides it
+// in one game kept from run to run (replayRunIn), as a checker of many replays would.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -79,5 +80,17 @@ void BM_ReplayRerun(benchmark::State& state) {
   state.counters["matches"] = matches ? 1 : 0;
 }
 BENCHMARK(BM_ReplayRerun)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The same in one game kept from run to run, as a checker that rides many replays would.
+void BM_ReplayRerunKeptGame(benchmark::State& state) {
+  const Replay& run = recordedRun();
+  GameRuntime game;
+  bool matches = true;
+  for (auto _ : state) matches = replayRunIn(game, run).matches && matches;
+  state.counters["realtime_factor"] =
+      benchmark::Counter(minutesOf(run) * 60.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["matches"] = matches ? 1 : 0;
+}
+BENCHMARK(BM_ReplayRerunKeptGame)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "game/ride/RunTape.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Engine.h"

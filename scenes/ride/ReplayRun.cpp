@@ -22,8 +22,10 @@ RunTape* tapeOf(GameRuntime& game) {
 }
 
 // What the riding scene reads of the profile to build the run, and nothing else: no records, coins or
-// odometer, and the first-run hints and the tutorial's jump already behind.
+// odometer, and the first-run hints and the tutorial's jump already behind. Whatever an earlier replay
+// left goes first, so one game can ride replay after replay.
 void setUpProfile(ProfileStore& p, const Replay& r) {
+  p.deleteAll();
   p.setInt(keys::maa, r.maa);
   p.setInt(keys::mopo, r.mopo);
   for (int slot = 0; slot < 5; ++slot) p.setInt(keys::partInUse(slot, r.mopo), r.stages[static_cast<std::size_t>(slot)]);

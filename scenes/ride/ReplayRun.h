@@ -32,12 +32,13 @@ struct ReplayedRun {
 };
 
 ReplayedRun replayRun(const Replay& replay);
-// The same in a game the caller keeps (to watch it, or to draw it): the riding scene is loaded in it and
-// ridden to the run's end; `game` should be fresh, as a profile's records change the run's result.
+// The same in a game the caller keeps (to watch it, to draw it, or to ride many replays without building
+// a game for each): its profile is emptied and set up for the run, the riding scene loaded and ridden
+// to the run's end. Use a game with a profile in memory: a player's profile would be emptied.
 ReplayedRun replayRunIn(GameRuntime& game, const Replay& replay);
 
-// Sets the game up to ride `replay`: its profile, its clock and the riding scene with the run's seed,
-// the tape playing the replay back. False when the scene or its tape is missing.
+// Sets the game up to ride `replay`: its profile (emptied first), its clock and the riding scene with the
+// run's seed, the tape playing the replay back. False, with the reason, when it cannot be ridden.
 bool startReplay(GameRuntime& game, const Replay& replay, std::string& error);
 
 }  // namespace mopo

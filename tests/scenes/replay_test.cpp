@@ -203,6 +203,22 @@ TEST(ReplayedRideChecks, TracksAndBikesTheGameHasNoneOfRideWithoutACrash) {
   }
 }
 
+// One game rides replay after replay alike, so a checker need not build a game for each.
+TEST(ReplayedRideChecks, OneGameRidesReplayAfterReplayAlike) {
+  Recording first = rideAndRecord(0, 0, {}, kOneStepFrames, 400);
+  Recording second = rideAndRecord(kDailyTrack, 4, {}, kOneStepFrames, 400);
+  ASSERT_TRUE(first.replay && second.replay);
+  GameRuntime game;
+  for (const Replay* r : {&*first.replay, &*second.replay, &*first.replay}) {
+    ReplayedRun run = replayRunIn(game, *r);
+    EXPECT_TRUE(run.ok()) << run.error;
+    EXPECT_TRUE(run.matches);
+    ASSERT_TRUE(run.result);
+    // Records of the run alone, not of the one before.
+    EXPECT_EQ(run.result->board == ModeBoard::DailyNew, r->maa == kDailyTrack);
+  }
+}
+
 // The back-end checks records on several threads at once, each with its own game.
 TEST(ReplayedRideChecks, RunsOnSeveralThreadsAtOnceAlike) {
   Recording rec = rideAndRecord(2, 0, {}, kOneStepFrames, 400);

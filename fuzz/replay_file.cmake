@@ -1,0 +1,1 @@
+mopo_fuzzer(replay_file mopo_game)
