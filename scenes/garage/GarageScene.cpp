@@ -52,6 +52,7 @@
 #include "game/tracks/tutorial.h"
 #include "scenes/ConfirmPanel.h"
 #include "scenes/DeveloperSettings.h"
+#include "scenes/MenuKit.h"
 #include "scenes/SceneKit.h"
 #include "scenes/SceneLink.h"
 #include "scenes/race/RaceScenes.h"
@@ -63,25 +64,12 @@ namespace {
 using kit::clipOf;
 using kit::object;
 using kit::sprite;
+using namespace menukit;
 
 // ---- helpers ---------------------------------------------------------------------------------------
 
-constexpr Color kInk = Color::rgb(0x2D2A4A);
-constexpr Color kCard = Color::rgb(0x1B2150, 0.94f);
-constexpr Color kCardEdge = Color::rgb(0x3A4183);
 constexpr Color kDim = Color::rgb(0x0E1130, 0.86f);
-constexpr Color kGreen = Color::rgb(0x5FC23E);
-constexpr Color kGreenLip = Color::rgb(0x2F8F3D);
-constexpr Color kOrange = Color::rgb(0xFF8D3A);
-constexpr Color kOrangeLip = Color::rgb(0xD9621C);
-constexpr Color kBlue = Color::rgb(0x3F8CFF);
-constexpr Color kBlueLip = Color::rgb(0x2A5BC4);
-constexpr Color kRed = Color::rgb(0xF0504F);
-constexpr Color kRedLip = Color::rgb(0xB93343);
-constexpr Color kGold = Color::rgb(0xFFC531);
 constexpr Color kGoldLip = Color::rgb(0xC4700F);
-constexpr Color kSlot = Color::rgb(0xE9F3FF);
-constexpr Color kSlotLip = Color::rgb(0x8E9BB0);
 constexpr Color kCoinText = Color::rgb(0xFFE27A);
 
 // Drawing order of the workshop (the preview bike draws at 20..40).
@@ -90,49 +78,6 @@ constexpr int kOrderWallProps = -90;
 constexpr int kOrderFloor = -80;
 constexpr int kOrderStand = -70;
 constexpr int kOrderHands = -85;
-
-ui::Image& box(GameObject& o, Vec2 size, Color color, float radius, bool takesHits = false) {
-  auto& image = o.addComponent<ui::Image>();
-  image.size = size;
-  image.color = color;
-  image.cornerRadius = radius;
-  image.raycastTarget = takesHits;
-  return image;
-}
-
-ui::Image& picture(GameObject& parent, std::string name, const std::string& pic, Vec2 size, Vec3 at) {
-  GameObject& o = object(parent.scene(), std::move(name), at, &parent);
-  auto& image = o.addComponent<ui::Image>(pic);
-  image.size = size;
-  image.preserveAspect = true;
-  image.raycastTarget = false;
-  return image;
-}
-
-ui::Text& label(GameObject& parent, std::string name, std::string text, Vec2 size, float fontSize, Vec3 at,
-                Color color = {1, 1, 1, 1}, bool bold = true) {
-  GameObject& o = object(parent.scene(), std::move(name), at, &parent);
-  auto& t = o.addComponent<ui::Text>(std::move(text), fontSize);
-  t.size = size;
-  t.color = color;
-  t.bold = bold;
-  t.outline = bold;
-  t.raycastTarget = false;
-  return t;
-}
-
-// A pressable face: the Button and its face on one object, so the face takes the button's tints
-// (and a preview refresh can colour it). Children are up to the caller.
-GameObject& faceButton(GameObject& parent, std::string name, Vec2 size, Vec3 at, Color face, Color lip,
-                       float radius = 18.f) {
-  GameObject& o = object(parent.scene(), std::move(name), at, &parent);
-  auto& button = o.addComponent<ui::Button>();
-  button.size = size;
-  auto& image = box(o, size, face, radius);
-  image.lip = lip;
-  image.lipDepth = 6.f;
-  return o;
-}
 
 using MenuOperation = void (garagemenu::*)();
 
@@ -154,25 +99,6 @@ GameObject& panelRoot(GameObject& canvas, const char* name, bool dim) {
   GameObject& p = object(canvas.scene(), name, kPanelHidden, &canvas);  // found by its name (GarageNames.h)
   if (dim) box(p, kVeil, kDim, 0, true);
   return p;
-}
-
-// Pins an object to a point of the screen (a corner, an edge's middle): `at` counts from there.
-GameObject& pin(GameObject& o, Vec2 point, Vec2 at) {
-  o.setLocalPosition({at.x, at.y, 0});
-  ui::anchorTo(o, point);
-  return o;
-}
-
-// A rounded card with a lighter rim and a title.
-GameObject& card(GameObject& parent, std::string name, Vec2 size, Vec3 at, const std::string& title) {
-  GameObject& rim = object(parent.scene(), name + "rim", at, &parent);
-  box(rim, {size.x + 8, size.y + 8}, kCardEdge, 30, true);
-  // Smaller screens shrink the card whole, keeping a margin and room for where it stands.
-  ui::fitToScreen(rim, {size.x + 40 + 2 * std::fabs(at.x), size.y + 40 + 2 * std::fabs(at.y)});
-  GameObject& c = object(parent.scene(), std::move(name), {}, &rim);
-  box(c, size, kCard, 26);
-  if (!title.empty()) label(c, "title", title, {size.x - 40, 60}, 40, {0, size.y / 2 - 42, 0}, kGold);
-  return c;
 }
 
 // Marks the chosen one of a row of face buttons.
