@@ -14,6 +14,9 @@ struct RunOptions {
   std::int64_t maxFrames = -1;  // stop after this many frames; negative runs until quit
   // Called after each presented frame, with the frame's real duration in seconds.
   std::function<void(float)> afterFrame;
+  // When set, adds up the frames' working time: events, the engine's frame and presenting, without
+  // the pacing sleep. A busy/frames of 4 ms means the machine could show 250 frames a second.
+  double* busySeconds = nullptr;
 };
 
 // Returns the number of frames run. Closing the window asks the engine to quit.

@@ -81,15 +81,20 @@ TEST_F(WindowTest, RunLoopDrawsFramesUntilTheWindowCloses) {
   Renderer renderer(makeWindowBackend(window));
   renderer.install(engine);
   int drawn = 0;
+  double busy = 0, total = 0;
   RunOptions options;
   options.maxFrames = 3;
+  options.busySeconds = &busy;
   options.afterFrame = [&](float dt) {
     EXPECT_GE(dt, 0.f);
+    total += dt;
     ++drawn;
   };
   EXPECT_EQ(runRealtime(engine, window, options), 3);
   EXPECT_EQ(engine.time().frameCount, 3);
   EXPECT_EQ(drawn, 3);
+  EXPECT_GT(busy, 0);
+  EXPECT_LE(busy, total + 1e-3) << "working time is part of the frames' time";
   EXPECT_EQ(renderer.screen().width, 1280);
 
   SDL_Event quit{};
