@@ -1,7 +1,8 @@
 #pragma once
 // The game window: SDL video, a resizable 1280x720 window titled "Mopo", a hardware renderer with
-// vsync where there is one (software otherwise), F11 for desktop fullscreen, and the event pump that
-// hands every event to the input and UI layers as an engine InputEvent.
+// vsync where there is a real GPU (SDL's software renderer on the window's pixels otherwise, software
+// OpenGL included), F11 for desktop fullscreen, and the event pump that hands every event to the
+// input and UI layers as an engine InputEvent.
 #include <functional>
 #include <memory>
 #include <optional>
