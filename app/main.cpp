@@ -171,6 +171,16 @@ int runScreenshot(GameRuntime& game, const Options& o) {
   return mopo::renderScreenshot(game.engine(), *o.screenshot, o.width, o.height) ? 0 : 1;
 }
 
+// How fast the window ran, paced, and how fast it could have (its working time alone), for the log.
+void logFrameRate(std::int64_t frames, double seconds, double busySeconds) {
+  if (frames <= 0 || seconds <= 0) return;
+  char line[160];
+  std::snprintf(line, sizeof line, "window: %lld frames in %.2f s, %.1f fps; working time %.2f ms a frame (%.0f fps)",
+                static_cast<long long>(frames), seconds, static_cast<double>(frames) / seconds,
+                busySeconds * 1000 / static_cast<double>(frames), busySeconds > 0 ? static_cast<double>(frames) / busySeconds : 0.0);
+  mopo::log::info(line);
+}
+
 // ---- --replay ----------------------------------------------------------------------------------
 
 const char* endingName(mopo::RunEnding e) {
@@ -278,7 +288,11 @@ int runWindow(GameRuntime& game, const Options& o, const mopo::Replay* replay) {
       status = reportReplay(o, *replay, watched);
     };
   }
-  mopo::runRealtime(game.engine(), window, run);
+  double busy = 0;
+  run.busySeconds = &busy;
+  const Uint64 start = SDL_GetPerformanceCounter();
+  const std::int64_t frames = mopo::runRealtime(game.engine(), window, run);
+  logFrameRate(frames, static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency()), busy);
   game.engine().unloadScene();  // the scene's drawables go while the renderer is still there
   renderer.uninstall(game.engine());
   return status;

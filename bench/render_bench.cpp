@@ -7,9 +7,9 @@
 // streaming texture and presented through SDL; window_software_fps is frames shown per second.
 // BM_window_sdl_software is the baseline: the same frames through SDL's own software renderer. The
 // window opens on the video driver SDL_VIDEODRIVER names (bench/report runs it on X11 in an Xvfb
-// server); without one, on SDL's dummy driver, where presenting costs SDL's copy to the window
-// surface but no trip to a display server. SDL's renderer is always its software one, so an X
-// server's software OpenGL cannot stand in for a GPU.
+// server, whose OpenGL is Mesa's software one); without one, on SDL's dummy driver, where presenting
+// costs SDL's copy to the window surface but no trip to a display server. The window chooses its
+// path as the game's does; on a real GPU the benchmark skips.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -164,13 +164,18 @@ BENCHMARK(BM_frame_software_path)->Unit(benchmark::kMillisecond)->MinTime(1.0)->
 void windowFrames(benchmark::State& state, bool ownRenderer) {
   const char* driver = SDL_getenv("SDL_VIDEODRIVER");
   if (!driver || !*driver) SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-  // The window's own pixels, not a texture of an OpenGL renderer standing in for them.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Our renderer takes the window as the game gets it, which finds out itself that an X server's
+  // OpenGL is software; the baseline is SDL's software renderer on the window's own pixels.
+  if (ownRenderer) {
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+  } else {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   BusyScene busy;
   Window window(WindowConfig{"bench", 1280, 720, false, false});
-  if (!window.ok() || window.accelerated()) {
-    state.SkipWithError("no unaccelerated window to draw in");
+  if (!window.ok() || window.drawing() != WindowDrawing::Cpu || window.accelerated()) {
+    state.SkipWithError("no unaccelerated window to draw in (a real GPU draws with SDL's renderer)");
     return;
   }
   std::unique_ptr<RenderBackend> backend =

@@ -54,6 +54,7 @@ std::int64_t runRealtime(Engine& engine, Window& window, const RunOptions& optio
     if (engine.quitRequested()) break;
     engine.frame(options.frameDelta ? options.frameDelta() : gameDt);
     window.present();
+    if (options.busySeconds) *options.busySeconds += secondsSince(frameStart);
     int target = engine.time().targetFrameRate;
     if (target > 0) waitUntil(frameStart, 1.0 / target);
     Uint64 now = SDL_GetPerformanceCounter();

@@ -20,6 +20,9 @@ struct RunOptions {
   std::function<float()> frameDelta;
   // Called after each presented frame, with the frame's real duration in seconds.
   std::function<void(float)> afterFrame;
+  // When set, adds up the frames' working time: events, the engine's frame and presenting, without
+  // the pacing sleep. A busy/frames of 4 ms means the machine could show 250 frames a second.
+  double* busySeconds = nullptr;
 };
 
 // Returns the number of frames run. Closing the window asks the engine to quit.

@@ -24,10 +24,16 @@ std::vector<std::string> splitLines(std::string_view text) {
   return lines;
 }
 
-int lineWidth(TTF_Font* font, const std::string& line) {
+struct LineSize {
+  int width = 0, height = 0;
+};
+
+// What SDL_ttf draws the line on: its surface can be taller than the font's height when a glyph
+// reaches below the descent (an underscore at some sizes).
+LineSize lineSize(TTF_Font* font, const std::string& line) {
   int w = 0, h = 0;
-  if (line.empty() || TTF_SizeUTF8(font, line.c_str(), &w, &h) != 0) return 0;
-  return w;
+  if (!font || line.empty() || TTF_SizeUTF8(font, line.c_str(), &w, &h) != 0) return {};
+  return {w, h};
 }
 
 struct Layout {
@@ -39,17 +45,24 @@ struct Layout {
   int width = 0, height = 0;
 };
 
-Layout layOut(TTF_Font* font, std::string_view text, const TextRaster& raster) {
+// `stroke` is the outlined face when the text has an outline. The block is tall enough for every
+// line's surface, plain and stroked, so nothing that reaches below the line is cut off.
+Layout layOut(TTF_Font* font, TTF_Font* stroke, std::string_view text, const TextRaster& raster) {
   Layout l;
   l.lines = splitLines(text);
   l.outline = raster.outline ? outlinePixels(raster.pixelSize) : 0;
   l.lineSkip = TTF_FontLineSkip(font);
-  for (const auto& line : l.lines) {
-    l.widths.push_back(lineWidth(font, line));
-    l.widest = std::max(l.widest, l.widths.back());
+  const int fontHeight = TTF_FontHeight(font);
+  for (std::size_t i = 0; i < l.lines.size(); ++i) {
+    LineSize plain = lineSize(font, l.lines[i]);
+    l.widths.push_back(plain.width);
+    l.widest = std::max(l.widest, plain.width);
+    int top = l.outline + static_cast<int>(i) * l.lineSkip;
+    int bottom = top + std::max(fontHeight, plain.height) + l.outline;
+    if (stroke) bottom = std::max(bottom, top - l.outline + lineSize(stroke, l.lines[i]).height);
+    l.height = std::max(l.height, bottom);
   }
   l.width = l.widest + 2 * l.outline;
-  l.height = static_cast<int>(l.lines.size() - 1) * l.lineSkip + TTF_FontHeight(font) + 2 * l.outline;
   return l;
 }
 
@@ -85,6 +98,10 @@ void drawLine(Image& image, TTF_Font* font, const std::string& line, SDL_Color c
   SDL_FreeSurface(s);
 }
 
+TTF_Font* strokeFont(Fonts& fonts, const TextRaster& raster) {
+  return raster.outline ? fonts.font(raster.pixelSize, raster.bold, outlinePixels(raster.pixelSize)) : nullptr;
+}
+
 }  // namespace
 
 int outlinePixels(int pixelSize) { return std::max(1, static_cast<int>(std::lround(pixelSize * 0.08f))); }
@@ -92,7 +109,7 @@ int outlinePixels(int pixelSize) { return std::max(1, static_cast<int>(std::lrou
 Vec2 measureTextPixels(Fonts& fonts, std::string_view text, const TextRaster& raster) {
   TTF_Font* font = fonts.font(raster.pixelSize, raster.bold);
   if (!font) return {};
-  Layout l = layOut(font, text, raster);
+  Layout l = layOut(font, strokeFont(fonts, raster), text, raster);
   return {static_cast<float>(l.widest > 0 ? l.width : 0), static_cast<float>(l.height)};
 }
 
@@ -100,9 +117,9 @@ Image renderTextImage(Fonts& fonts, std::string_view text, const TextRaster& ras
   fonts.trim();
   TTF_Font* font = fonts.font(raster.pixelSize, raster.bold);
   if (!font) return {};
-  Layout l = layOut(font, text, raster);
+  TTF_Font* stroke = strokeFont(fonts, raster);
+  Layout l = layOut(font, stroke, text, raster);
   if (l.widest <= 0) return {};
-  TTF_Font* stroke = l.outline > 0 ? fonts.font(raster.pixelSize, raster.bold, l.outline) : nullptr;
   Image image(l.width, l.height);
   for (std::size_t i = 0; i < l.lines.size(); ++i) {
     int slack = l.widest - l.widths[i];

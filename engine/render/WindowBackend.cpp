@@ -8,7 +8,7 @@
 namespace mopo {
 
 std::unique_ptr<RenderBackend> makeWindowBackend(Window& window) {
-  if (window.accelerated()) return std::make_unique<SdlBackend>(window.native().renderer);
+  if (window.drawing() == WindowDrawing::Gpu) return std::make_unique<SdlBackend>(window.native().renderer);
   log::info("drawing on the CPU and presenting through SDL");
   return std::make_unique<PresentedSoftwareBackend>(window.native().renderer);
 }

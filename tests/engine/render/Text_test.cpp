@@ -1,6 +1,8 @@
 // Text layout and the text texture cache, with the system DejaVu fonts.
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL_ttf.h>
+
 #include "engine/render/Fonts.h"
 #include "engine/render/NullDrawContext.h"
 #include "engine/render/SoftwareBackend.h"
@@ -63,6 +65,51 @@ TEST(TextImageTest, GlyphsAreWhiteAndTheOutlineDark) {
   EXPECT_TRUE(dark);
   EXPECT_TRUE(renderTextImage(fonts, "", {48}).empty());
   EXPECT_TRUE(renderTextImage(fonts, "\n", {48}).empty());
+}
+
+// Alpha of SDL_ttf's own drawing of `text` in `font`, white, for comparing against ours.
+Image ttfAlpha(TTF_Font* font, const char* text) {
+  SDL_Surface* s = TTF_RenderUTF8_Blended(font, text, SDL_Color{255, 255, 255, 255});
+  SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+  Image out;
+  if (rgba) {
+    out = Image(rgba->w, rgba->h);
+    for (int y = 0; y < rgba->h; ++y)
+      for (int x = 0; x < rgba->w; ++x)
+        out.setPixel(x, y, {0, 0, 0, static_cast<const std::uint8_t*>(rgba->pixels)[y * rgba->pitch + x * 4 + 3]});
+    SDL_FreeSurface(rgba);
+  }
+  if (s) SDL_FreeSurface(s);
+  return out;
+}
+
+// An underscore sits at the bottom of the font's descent, and at some sizes SDL_ttf draws it a row
+// below the font's height: a block only as tall as the font lost it, and "Mo_Rider" read "Mo Rider".
+// Every pixel SDL_ttf draws must reach the block, plain and under the outline, at every size.
+TEST(TextImageTest, NothingBelowTheLineIsCutOff) {
+  Fonts fonts;
+  ASSERT_TRUE(fonts.available());
+  const char* text = "Mo_Rider";
+  for (bool bold : {false, true})
+    for (bool outline : {false, true})
+      for (int px = 8; px <= 64; ++px) {
+        TextRaster raster{px, bold, outline, HAlign::Left};
+        Image image = renderTextImage(fonts, text, raster);
+        Vec2 measured = measureTextPixels(fonts, text, raster);
+        ASSERT_EQ(measured.y, static_cast<float>(image.height())) << px;
+        // The plain glyphs are drawn inside the outline; the stroke from the block's corner.
+        int margin = outline ? outlinePixels(px) : 0;
+        Image plain = ttfAlpha(fonts.font(px, bold), text);
+        Image stroke = outline ? ttfAlpha(fonts.font(px, bold, margin), text) : Image();
+        int lost = 0;
+        for (int y = 0; y < plain.height(); ++y)
+          for (int x = 0; x < plain.width(); ++x)
+            if (image.pixel(x + margin, y + margin).a < plain.pixel(x, y).a) ++lost;
+        for (int y = 0; y < stroke.height(); ++y)
+          for (int x = 0; x < stroke.width(); ++x)
+            if (image.pixel(x, y).a < stroke.pixel(x, y).a) ++lost;
+        EXPECT_EQ(lost, 0) << "size " << px << (bold ? " bold" : "") << (outline ? " outlined" : "");
+      }
 }
 
 class TextCacheTest : public ::testing::Test {

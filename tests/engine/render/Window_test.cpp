@@ -8,6 +8,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/RunLoop.h"
 #include "engine/backends/NativeWindow.h"
+#include "engine/backends/SdlBackend.h"
 #include "engine/render/Window.h"
 #include "engine/render/WindowBackend.h"
 
@@ -80,15 +81,20 @@ TEST_F(WindowTest, RunLoopDrawsFramesUntilTheWindowCloses) {
   Renderer renderer(makeWindowBackend(window));
   renderer.install(engine);
   int drawn = 0;
+  double busy = 0, total = 0;
   RunOptions options;
   options.maxFrames = 3;
+  options.busySeconds = &busy;
   options.afterFrame = [&](float dt) {
     EXPECT_GE(dt, 0.f);
+    total += dt;
     ++drawn;
   };
   EXPECT_EQ(runRealtime(engine, window, options), 3);
   EXPECT_EQ(engine.time().frameCount, 3);
   EXPECT_EQ(drawn, 3);
+  EXPECT_GT(busy, 0);
+  EXPECT_LE(busy, total + 1e-3) << "working time is part of the frames' time";
   EXPECT_EQ(renderer.screen().width, 1280);
 
   SDL_Event quit{};
@@ -98,6 +104,63 @@ TEST_F(WindowTest, RunLoopDrawsFramesUntilTheWindowCloses) {
   EXPECT_EQ(runRealtime(engine, window, options), 0);
   EXPECT_TRUE(engine.quitRequested());
   renderer.uninstall(engine);
+}
+
+// Which path a window takes, from what SDL says of its renderer and the GL_RENDERER of its context.
+TEST(WindowDrawingTest, SoftwareOpenGlDrawsOnTheCpuAndRealGpusKeepTheirPath) {
+  using enum WindowDrawing;
+  struct Case {
+    bool accelerated;
+    const char* glRenderer;
+    const char* forced;  // MOPO_RENDERER
+    WindowDrawing expected;
+  };
+  const Case cases[] = {
+      {true, "llvmpipe (LLVM 15.0.6, 256 bits)", nullptr, Cpu},
+      {true, "softpipe", nullptr, Cpu},
+      {true, "Software Rasterizer", nullptr, Cpu},
+      {true, "swrast", nullptr, Cpu},
+      {true, "SWR (LLVM 6.0.0, 256 bits)", nullptr, Cpu},
+      {true, "zink (lavapipe)", nullptr, Cpu},
+      {true, "D3D12 (Microsoft Basic Render Driver)", nullptr, Cpu},
+      {true, "GDI Generic", nullptr, Cpu},
+      {true, "Apple Software Renderer", nullptr, Cpu},
+      {true, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", nullptr, Gpu},
+      {true, "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", nullptr, Gpu},
+      {true, "NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", nullptr, Gpu},
+      {true, "Apple M1", nullptr, Gpu},
+      {true, "", nullptr, Gpu},       // an accelerated renderer that is not OpenGL (Direct3D, Metal)
+      {false, "", nullptr, Cpu},      // SDL's own software renderer
+      {true, "llvmpipe (LLVM 15.0.6, 256 bits)", "gpu", Gpu},
+      {true, "NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", "cpu", Cpu},
+      {true, "NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", "CPU", Cpu},
+      {false, "", "gpu", Gpu},
+      {true, "llvmpipe (LLVM 15.0.6, 256 bits)", "", Cpu},       // empty: the window chooses
+      {true, "llvmpipe (LLVM 15.0.6, 256 bits)", "fast", Cpu},   // unknown: ignored
+      {true, "NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", "fast", Gpu},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(chooseWindowDrawing(c.accelerated, c.glRenderer, forcedWindowDrawing(c.forced)), c.expected)
+        << c.glRenderer << " accelerated " << c.accelerated << " forced " << (c.forced ? c.forced : "(unset)");
+}
+
+// The dummy driver has no OpenGL: SDL's software renderer, so our CPU renderer draws, unless forced.
+TEST(WindowDrawingTest, TheWindowFollowsTheChoiceAndTheForcingVariable) {
+  struct Case {
+    const char* forced;
+    WindowDrawing expected;
+  };
+  for (Case c : {Case{nullptr, WindowDrawing::Cpu}, Case{"gpu", WindowDrawing::Gpu}, Case{"cpu", WindowDrawing::Cpu}}) {
+    if (c.forced) SDL_setenv("MOPO_RENDERER", c.forced, 1);
+    else SDL_setenv("MOPO_RENDERER", "", 1);
+    Window window;
+    SDL_setenv("MOPO_RENDERER", "", 1);
+    if (!window.ok()) GTEST_SKIP() << "no video driver: " << SDL_GetError();
+    EXPECT_FALSE(window.accelerated());
+    EXPECT_EQ(window.drawing(), c.expected) << (c.forced ? c.forced : "(unset)");
+    std::unique_ptr<RenderBackend> backend = makeWindowBackend(window);
+    EXPECT_EQ(dynamic_cast<SdlBackend*>(backend.get()) != nullptr, c.expected == WindowDrawing::Gpu);
+  }
 }
 
 }  // namespace
