@@ -1,5 +1,5 @@
-// A physics step of the online race scene with 16 riders on this device: the own bike riding on
-// throttle and 15 copies of other riders' bikes (kinematic, moved by their pose streams), all real
+// A physics step of the online race scene with 16 riders on this device: the own bike riding with the
+// throttle held every step (through its pedal seam) and 15 copies of other riders' bikes (kinematic, moved by their pose streams), all real
 // bike templates with their networked view, pose stream and verkkotiedot, on the room's scenery
 // track. Against it, bare Box2D stepping a copy of the very same world: every body, fixture and joint
 // cloned from the scene's own b2World once the scene has started, the layer matrix written as Box2D's
@@ -9,11 +9,14 @@
 // fixed step, the Box2D step, poses written back, contacts delivered), read off the engine's phase
 // timing. BM_OnlineFrame16Bikes: the whole of those frames, headless.
 // Beside each frame the clone takes its own step, fed first what the game gave Box2D (awake bodies,
-// the copies' velocities, the wheel motors), timed alone: the counter box2d_us. Every kStepsPerRun
-// steps both are rebuilt (untimed).
+// the copies' velocities, the wheel motors, the own bike's pushes and front wheel mass, the poses of
+// static and kinematic bodies the game moved: pickups bobbing near the riders), timed alone: the
+// counter box2d_us. Every kStepsPerRun steps both are rebuilt (untimed). own_metres and
+// box2d_own_metres are how far the own bike and its copy in the clone got per run: both really ride.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -21,15 +24,18 @@
 
 #include <box2d/box2d.h>
 
+#include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/net/rooms/NetworkedView.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "game/Numbering.h"
 #include "game/online/KingRaceNames.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/ride/MobileCarController.h"
+#include "game/ride/PedalSource.h"
 #include "scenes/GameRuntime.h"
 
 namespace {
@@ -41,11 +47,78 @@ constexpr int kRuns = 20;
 constexpr float kStep = 0.02f;
 constexpr int kRiders = 16;
 
+// Box2D keeps the force and torque waiting for the next step private, and the clone must be pushed as
+// the game pushed its bodies. Explicit instantiation is the one place where access is not checked, so
+// a member pointer to each can be had there.
+template <class Tag, typename Tag::type Member>
+struct Expose {
+  friend typename Tag::type member(Tag) { return Member; }
+};
+struct BodyForce {
+  using type = b2Vec2 b2Body::*;
+  friend type member(BodyForce);
+};
+struct BodyTorque {
+  using type = float b2Body::*;
+  friend type member(BodyTorque);
+};
+template struct Expose<BodyForce, &b2Body::m_force>;
+template struct Expose<BodyTorque, &b2Body::m_torque>;
+
+// A rider racing: the throttle held down while the bike's nose is below kNoseUp degrees, let go above
+// (held through a wheelie the bike loops over and crashes).
+class Throttle final : public PedalSource {
+ public:
+  static constexpr float kNoseUp = 25.f;
+  const Rigidbody2D* bike = nullptr;
+  float pedalForStep(float) override {
+    if (!bike) return 1.f;
+    return std::remainder(bike->rotation(), 360.f) < kNoseUp ? 1.f : 0.f;
+  }
+};
+
+// Added to the own bike after every other component, so its step comes right before Box2D's: notes
+// the pushes the game left on the bike's bodies for the clone.
+class PushRecorder : public Component {
+  MOPO_COMPONENT(PushRecorder)
+ public:
+  struct Push {
+    const b2Body* body;
+    b2Vec2 force;
+    float torque;
+  };
+  std::vector<const b2Body*> bodies;
+  std::vector<Push> pushes;  // of the last step
+
+  void fixedUpdate() override {
+    pushes.clear();
+    for (const b2Body* b : bodies) {
+      const b2Vec2 force = b->*member(BodyForce{});
+      const float torque = b->*member(BodyTorque{});
+      if (force.x != 0.f || force.y != 0.f || torque != 0.f) pushes.push_back({b, force, torque});
+    }
+  }
+};
+
+const TypeInfo& PushRecorder::staticType() {
+  static const TypeInfo t = TypeBuilder<PushRecorder>("PushRecorder").build();
+  return t;
+}
+
 // The race scene with its 16 bikes, started; the own bike holds the throttle.
 struct Race {
+  std::unique_ptr<Throttle> throttle = std::make_unique<Throttle>();  // outlives the bike that reads it
   std::unique_ptr<GameRuntime> game;
   MobileCarController* own = nullptr;
+  PushRecorder* pushes = nullptr;
+  float ownStartX = 0;
 };
+
+// The Box2D bodies of an object and everything below it.
+void bodiesUnder(const GameObject& o, std::vector<const b2Body*>& out) {
+  if (const auto* body = o.getComponent<Rigidbody2D>()) out.push_back(body->body());
+  for (int i = 0; i < o.childCount(); ++i) bodiesUnder(*o.child(i), out);
+}
 
 Race buildRace() {
   Race r;
@@ -55,15 +128,26 @@ Race buildRace() {
   g.profile().setInt(keys::multitrackis, 2);
   g.engine().loadSceneNow(kingnames::kOnlineScene);
   Scene& s = *g.engine().scene();
+  // The riders stand 2 m apart; the own bike ahead of the start place, the copies behind it, so it
+  // rides off down the track, and back from the start place after a crash, instead of into a copy
+  // (copies push and are never pushed).
   for (int i = 0; i < kRiders; ++i) {
-    GameObject* bike = s.instantiate("mopo" + std::to_string(i % 10), {2.f * static_cast<float>(i + 1), 1.5f, 0});
-    auto* view = bike->getComponent<net::rooms::NetworkedView>();
     const bool mine = i == 0;
+    const float place = mine ? 2.f : -2.f * static_cast<float>(i);
+    GameObject* bike = s.instantiate("mopo" + std::to_string(i % 10), {place, 1.5f, 0});
+    auto* view = bike->getComponent<net::rooms::NetworkedView>();
     view->bind(nullptr, static_cast<std::uint32_t>(i + 1), static_cast<std::uint32_t>(i + 1), mine, bike->name());
     if (mine) r.own = bike->getComponent<MobileCarController>();
   }
   g.frames(2, 0.f);  // every component started
-  if (r.own) r.own->SetVerticalInput(1);
+  if (r.own) {
+    r.throttle->bike = r.own->gameObject().getComponent<Rigidbody2D>();
+    r.own->setPedalSource(r.throttle.get());
+    r.pushes = &r.own->gameObject().addComponent<PushRecorder>();
+    bodiesUnder(r.own->gameObject(), r.pushes->bodies);
+    r.ownStartX = r.own->gameObject().position().x;
+  }
+  g.frames(1, 0.f);  // the recorder started
   return r;
 }
 
@@ -95,22 +179,42 @@ b2Filter filterOf(const PhysicsWorld& physics, b2Fixture* f) {
 struct Clone {
   std::unique_ptr<b2World> world;
   std::vector<std::pair<b2Body*, b2Body*>> bodies;        // original, copy
+  std::unordered_map<const b2Body*, b2Body*> copyOf;
   std::vector<std::pair<b2WheelJoint*, b2WheelJoint*>> wheels;
 
   // What the game gave Box2D since the last step, given to the copy too: which bodies are awake
-  // (the game's writes keep them so), the kinematic bodies' velocities and the wheel motors.
-  void feed() const {
+  // (the game's writes keep them so), the poses of static and kinematic bodies it moved, the
+  // kinematic bodies' velocities, the masses it set, the wheel motors and the pushes on the own bike.
+  void feed(const PushRecorder* pushes) const {
     for (auto [from, to] : bodies) {
+      if (from->GetType() != b2_dynamicBody && (from->GetPosition() != to->GetPosition() || from->GetAngle() != to->GetAngle()))
+        to->SetTransform(from->GetPosition(), from->GetAngle());
       if (to->IsAwake() != from->IsAwake()) to->SetAwake(from->IsAwake());
       if (from->GetType() == b2_kinematicBody) {
         to->SetLinearVelocity(from->GetLinearVelocity());
         to->SetAngularVelocity(from->GetAngularVelocity());
+      }
+      if (from->GetType() == b2_dynamicBody && from->GetMass() != to->GetMass()) {
+        b2MassData md;
+        from->GetMassData(&md);
+        to->SetMassData(&md);
       }
     }
     for (auto [from, to] : wheels) {
       to->EnableMotor(from->IsMotorEnabled());
       to->SetMotorSpeed(from->GetMotorSpeed());
     }
+    if (!pushes) return;
+    for (const PushRecorder::Push& p : pushes->pushes) {
+      auto it = copyOf.find(p.body);
+      if (it == copyOf.end()) continue;
+      it->second->ApplyForceToCenter(p.force, true);
+      it->second->ApplyTorque(p.torque, true);
+    }
+  }
+  float positionX(const b2Body* original) const {
+    auto it = copyOf.find(original);
+    return it == copyOf.end() ? 0.f : it->second->GetPosition().x;
   }
 };
 
@@ -150,6 +254,7 @@ Clone cloneWorld(PhysicsWorld& physics) {
     b->GetMassData(&md);
     if (d.type == b2_dynamicBody) c->SetMassData(&md);
     bodies[b] = c;
+    clone.copyOf[b] = c;
     clone.bodies.push_back({b, c});
   }
   for (b2Joint* j = from.GetJointList(); j; j = j->GetNext()) {
@@ -202,10 +307,18 @@ void raceFrames(benchmark::State& state, Timed timed) {
   Race race = buildRace();
   race.game->engine().setPhaseTiming(true);
   Clone bare = cloneWorld(race.game->engine().scene()->physics());
-  int steps = 0;
-  double bareSeconds = 0;
+  int steps = 0, runs = 1;
+  double bareSeconds = 0, metres = 0, bareMetres = 0;
+  auto ridden = [&] {
+    const b2Body* body = race.own ? race.own->gameObject().getComponent<Rigidbody2D>()->body() : nullptr;
+    if (!body) return;
+    metres += body->GetPosition().x - race.ownStartX;
+    bareMetres += bare.positionX(body) - race.ownStartX;
+  };
   for (auto _ : state) {
     if (steps == kStepsPerRun) {
+      ridden();
+      ++runs;
       race = buildRace();
       race.game->engine().setPhaseTiming(true);
       bare = cloneWorld(race.game->engine().scene()->physics());
@@ -215,18 +328,21 @@ void raceFrames(benchmark::State& state, Timed timed) {
     race.game->engine().frame(kStep);
     const double whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.SetIterationTime(timed(race.game->engine(), whole));
-    bare.feed();
+    bare.feed(race.pushes);
     const auto b0 = std::chrono::steady_clock::now();
     bare.world->Step(kStep, PhysicsWorld::kVelocityIterations, PhysicsWorld::kPositionIterations);
     bareSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - b0).count();
     ++steps;
   }
+  ridden();
   Scene& s = *race.game->engine().scene();
   state.counters["bodies"] = static_cast<double>(s.physics().bodyCount());
   state.counters["awake"] = awakeBodies(s.physics().world());
   state.counters["box2d_awake"] = awakeBodies(*bare.world);
   state.counters["components"] = static_cast<double>(s.componentCount());
   state.counters["box2d_us"] = bareSeconds * 1e6 / static_cast<double>(state.iterations());
+  state.counters["own_metres"] = metres / runs;
+  state.counters["box2d_own_metres"] = bareMetres / runs;
 }
 
 // The physics phase: every component's fixed step, the world's step, the contacts delivered.

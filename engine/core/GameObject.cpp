@@ -222,7 +222,10 @@ void GameObject::markMoved() {
 
 void GameObject::notifyWatchers(TransformChange change) {
   if (watched_ == 0) return;
-  if (!(movesQuiet_ && change == TransformChange::Moved) && watcher_) watcher_->transformSet(change);
+  if (watcher_) {
+    if (movesQuiet_ && change == TransformChange::Moved) ++scene_->quietMoves_;
+    else watcher_->transformSet(change);
+  }
   for (auto& ch : children_)
     if (ch->watched_ != 0) ch->notifyWatchers(change);
 }

@@ -72,6 +72,9 @@ class Scene {
   std::uint32_t hierarchyVersion() const { return hierarchyVersion_; }
   // Counts changes of any object's active state (either way, parents passing it on) or layer.
   std::uint64_t stateChanges() const { return stateChanges_; }
+  // Counts moves that went unheard because the moved object's watcher asked for quiet, so a watcher
+  // that keeps figures derived from such objects can tell in O(1) that none of them moved.
+  std::uint64_t quietMoves() const { return quietMoves_; }
   // Every component in creation order; entries are null for ones removed this frame.
   const std::vector<Component*>& components() const { return components_; }
 
@@ -109,6 +112,7 @@ class Scene {
   bool destroying_ = false;
   std::uint32_t hierarchyVersion_ = 0;
   std::uint64_t stateChanges_ = 0;
+  std::uint64_t quietMoves_ = 0;
   mutable LookupLog lookups_;
 };
 

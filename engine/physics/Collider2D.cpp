@@ -191,7 +191,8 @@ void Collider2D::addConvex(std::vector<Vec2> bodyPoints) {
 void Collider2D::transformSet(TransformChange change) {
   if (!body_) return;
   // A trigger already waiting for its new pose reads it when it is wanted: a bobbing coin's every step
-  // stops here.
+  // stops here. What the world noted of where it reaches is out of date now.
+  if (posePending_) world_->notePendingChanged();
   if (posePending_ && change == TransformChange::Moved) return;
   // Moved under another body (or out from under one)? Only a reparenting can do that (bodies coming
   // and going are handled by the world), so the search up the hierarchy runs only after one.
@@ -258,20 +259,8 @@ void Collider2D::syncPose() const {
   body_->SetTransform(toB2(notedPosition()), pendingAngle_);
 }
 
-bool Collider2D::poseReaches(const b2AABB& box) const {
-  if (!body_) return false;
-  // Square bounds about the body's origin, at the noted pose and at Box2D's (whose broad-phase
-  // bounds may lag the shapes by up to five times its margin before it refits them).
-  auto touches = [&](float x, float y, float r) {
-    return x + r >= box.lowerBound.x && x - r <= box.upperBound.x && y + r >= box.lowerBound.y &&
-           y - r <= box.upperBound.y;
-  };
-  const Vec2 noted = notedPosition();
-  return touches(noted.x, noted.y, reach_) ||
-         (heldEnabled_ && touches(heldX_, heldY_, reach_ + 5.f * b2_aabbExtension));
-}
-
 void Collider2D::measureReach() {
+  if (posePending_) world_->notePendingChanged();
   reach_ = 0;
   const b2Transform origin(b2Vec2_zero, b2Rot(0.f));
   for (const b2Fixture* f : fixtures_) {

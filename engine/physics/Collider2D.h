@@ -21,7 +21,6 @@
 class b2Body;
 class b2Fixture;
 class b2Shape;
-struct b2AABB;
 
 namespace mopo {
 
@@ -94,8 +93,6 @@ class Collider2D : public Component {
   void syncPose() const;
   bool posePending() const { return posePending_; }
   void setPosePending(bool pending) const;
-  // Whether the noted pose or the pose Box2D has (with its broad-phase margin) reaches into `box`.
-  bool poseReaches(const b2AABB& box) const;
   void measureReach();
   void forgetBody();
   void transformSet(TransformChange change);

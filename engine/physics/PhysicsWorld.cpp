@@ -85,13 +85,15 @@ void PhysicsWorld::step(float dt) {
 void PhysicsWorld::settle() {
   if (!pendingAttach_.empty()) attachPending();
   if (!pendingConnect_.empty()) connectPending();
-  if (orderDirty_) rebuildWriteOrder();
-  for (Rigidbody2D* b : bodies_) b->syncSimulated();
-  // Colliders are filtered by their switch, their object's active state and its layer; the walk is
-  // skipped when none of those changed anywhere since the last one.
+  // Parents before children: only a body coming or going, or a reparenting, can change that order.
+  if (orderDirty_ || scene_.hierarchyVersion() != orderSeen_) rebuildWriteOrder();
+  // Bodies are simulated, and colliders filtered, by their switch, their object's active state and
+  // its layer; the walks are skipped when none of those changed anywhere since the last ones (casts
+  // settle too, many times a frame).
   const std::uint64_t stamp = scene_.stateChanges() + EnabledFlag::changes();
   if (stamp != filterStamp_) {
     filterStamp_ = stamp;
+    for (Rigidbody2D* b : bodies_) b->syncSimulated();
     for (Collider2D* c : colliders_) c->syncFilter();
   }
   if (massChanged_) {
@@ -129,13 +131,54 @@ void PhysicsWorld::syncPosesNearBodies() {
   syncPosesTouching(reach);
 }
 
+namespace {
+
+// A square of half-size r about (x, y) against a box; a negative r never touches.
+bool squareTouches(float x, float y, float r, const b2AABB& box) {
+  return r >= 0.f && x + r >= box.lowerBound.x && x - r <= box.upperBound.x && y + r >= box.lowerBound.y &&
+         y - r <= box.upperBound.y;
+}
+
+}  // namespace
+
+void PhysicsWorld::queuePose(Collider2D& c) {
+  pendingPoses_.push_back({&c});
+  notePendingChanged();
+}
+
+bool PhysicsWorld::reachesCurrent() const { return reachesSeen_ == pendingChanges_ + scene_.quietMoves(); }
+
+void PhysicsWorld::measurePending(PendingPose& p) const {
+  const Collider2D& c = *p.collider;
+  if (!c.body_) {
+    p.reach = p.heldReach = -1.f;
+    return;
+  }
+  // Square bounds about the body's origin, at the noted pose and at Box2D's (whose broad-phase bounds
+  // may lag the shapes by up to five times its margin before it refits them).
+  const Vec2 noted = c.notedPosition();
+  p.x = noted.x;
+  p.y = noted.y;
+  p.reach = c.reach_;
+  p.heldX = c.heldX_;
+  p.heldY = c.heldY_;
+  p.heldReach = c.heldEnabled_ ? c.reach_ + 5.f * b2_aabbExtension : -1.f;
+}
+
 void PhysicsWorld::syncPosesTouching(const b2AABB& box) {
-  std::erase_if(pendingPoses_, [&](Collider2D* c) {
+  if (pendingPoses_.empty()) return;
+  // Nothing waiting has moved or changed since the last check: its reaches still hold.
+  const bool current = reachesCurrent();
+  std::erase_if(pendingPoses_, [&](PendingPose& p) {
+    Collider2D* c = p.collider;
     if (!c->posePending()) return true;
-    if (!c->poseReaches(box)) return false;
+    if (!current) measurePending(p);
+    if (!squareTouches(p.x, p.y, p.reach, box) && !squareTouches(p.heldX, p.heldY, p.heldReach, box)) return false;
     c->syncPose();
     return true;
   });
+  // A pose carried over leaves the others' reaches as they were.
+  reachesSeen_ = pendingChanges_ + scene_.quietMoves();
 }
 
 void PhysicsWorld::attachPending() {
@@ -156,6 +199,7 @@ void PhysicsWorld::connectPending() {
 
 void PhysicsWorld::rebuildWriteOrder() {
   orderDirty_ = false;
+  orderSeen_ = scene_.hierarchyVersion();
   for (Rigidbody2D* b : bodies_) {
     int depth = 0;
     for (const GameObject* p = b->gameObject().parent(); p; p = p->parent()) ++depth;
@@ -247,7 +291,7 @@ void PhysicsWorld::addCollider(Collider2D& c) { colliders_.push_back(&c); }
 
 void PhysicsWorld::removeCollider(Collider2D& c) {
   std::erase(colliders_, &c);
-  std::erase(pendingPoses_, &c);
+  std::erase_if(pendingPoses_, [&](const PendingPose& p) { return p.collider == &c; });
   std::erase(pendingAttach_, &c);
 }
 

@@ -88,6 +88,9 @@ class PhysicsWorld final : public SceneWorld {
   // before a step, along the segment before a cast.
   void syncPosesNearBodies();
   void syncPosesTouching(const b2AABB& box);
+  bool reachesCurrent() const;
+  struct PendingPose;
+  void measurePending(PendingPose& p) const;
   void attachPending();
   void connectPending();
   void rebuildWriteOrder();
@@ -99,7 +102,9 @@ class PhysicsWorld final : public SceneWorld {
   void addCollider(Collider2D& c);
   void removeCollider(Collider2D& c);
   void queueAttach(Collider2D& c);
-  void queuePose(Collider2D& c) { pendingPoses_.push_back(&c); }
+  void queuePose(Collider2D& c);
+  // A waiting trigger's pose, size or held pose changed: the reaches noted for casts are stale.
+  void notePendingChanged() { ++pendingChanges_; }
   void addJoint(Joint2D& j);
   void removeJoint(Joint2D& j);
   void queueConnect(Joint2D& j);
@@ -109,7 +114,6 @@ class PhysicsWorld final : public SceneWorld {
   void unwatchCollider(Collider2D& c);
   PoseWatch& watchOf(GameObject& o);
   void dropWatchIfEmpty(GameObject& o);
-  void markOrderDirty() { orderDirty_ = true; }
   void markMassChanged() { massChanged_ = true; }
   b2Body& groundBody();
 
@@ -127,7 +131,19 @@ class PhysicsWorld final : public SceneWorld {
   std::vector<Collider2D*> pendingAttach_;
   std::vector<Joint2D*> joints_;
   std::vector<Joint2D*> pendingConnect_;
-  std::vector<Collider2D*> pendingPoses_;  // triggers whose pose Box2D has not had yet
+  // Triggers whose pose Box2D has not had yet, each with the square bounds it reached at the last full
+  // check: the casts of a frame, which come after the step that checked every one, read those instead
+  // of every trigger's object until one of them moves or changes.
+  struct PendingPose {
+    Collider2D* collider = nullptr;
+    float x = 0, y = 0, reach = -1;  // at the noted pose; a negative reach is not yet measured
+    float heldX = 0, heldY = 0, heldReach = -1;  // at Box2D's pose; negative while its body is off
+  };
+  std::vector<PendingPose> pendingPoses_;
+  std::uint64_t pendingChanges_ = 0;  // bumped by notePendingChanged
+  std::uint64_t reachesSeen_ = ~std::uint64_t{0};  // the changes and quiet moves the reaches were noted at
+  std::uint32_t orderSeen_ = 0;  // the hierarchy version the write order was built under
+  std::uint64_t simulatedStamp_ = ~std::uint64_t{0};  // the change counts bodies were last synced at
   // Looked up only when parts come and go, never walked: order does not matter here.
   std::unordered_map<const GameObject*, std::unique_ptr<PoseWatch>> watches_;
   bool orderDirty_ = false;

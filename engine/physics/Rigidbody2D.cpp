@@ -291,7 +291,6 @@ void Rigidbody2D::transformSet() {
   rememberPose();
   previousPosition_ = fromB2(p);
   previousAngle_ = target;
-  world_->markOrderDirty();  // the object may have moved in the hierarchy
 }
 
 void Rigidbody2D::syncSimulated() {

@@ -1,6 +1,8 @@
 // Line casts and one-sided edge chains.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/Engine.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
@@ -103,6 +105,49 @@ TEST_F(QueriesTest, ACastSeesSwitchesMadeSinceTheLastCast) {
     EXPECT_FALSE(physics().lineCast({0, 0}, {20, 0}, layer0)) << sw.name << " off";
     sw.on(*zone);
     EXPECT_TRUE(physics().lineCast({0, 0}, {20, 0}, layer0)) << sw.name << " on again";
+  }
+}
+
+// A trigger waiting for Box2D to learn its pose, moved between two casts with no step between them:
+// the second cast meets it where it now is, whether its object, its parent or an object that also
+// holds a solid collider (and so hears every move) was moved.
+TEST_F(QueriesTest, ACastSeesMovesMadeSinceTheLastCast) {
+  struct Move {
+    const char* name;
+    bool solidToo;
+    void (*to)(GameObject& zone, float x);
+  };
+  const Move moves[] = {
+      {"object", false, [](GameObject& z, float x) { z.setPosition({x, z.position().y}); }},
+      {"parent", false, [](GameObject& z, float x) { z.parent()->setPosition({x, z.parent()->position().y}); }},
+      {"object with a solid collider", true, [](GameObject& z, float x) { z.setPosition({x, z.position().y}); }},
+  };
+  std::vector<GameObject*> zones;
+  load([&](Scene& s) {
+    float y = 0;
+    for (const Move& m : moves) {
+      GameObject& holder = s.createObject("holder");
+      holder.setPosition({0, y});
+      GameObject& z = s.createObject(m.name, &holder);
+      z.addComponent<CircleCollider2D>(1.f).setTrigger(true);
+      if (m.solidToo) z.addComponent<BoxCollider2D>(Vec2{0.5f, 0.5f});
+      zones.push_back(&z);
+      y += 10;
+    }
+  });
+  frames(1);
+  for (std::size_t i = 0; i < zones.size(); ++i) {
+    GameObject& z = *zones[i];
+    const float y = z.position().y;
+    auto castAt = [&](float x) { return physics().lineCast({x, y + 4}, {x, y - 4}); };
+    moves[i].to(z, 5);
+    ASSERT_FALSE(castAt(20)) << moves[i].name;  // every waiting trigger checked, none there
+    moves[i].to(z, 20);
+    auto hit = castAt(20);
+    ASSERT_TRUE(hit) << moves[i].name;
+    EXPECT_EQ(hit->gameObject, &z) << moves[i].name;
+    EXPECT_TRUE(hit->isTrigger) << moves[i].name;
+    EXPECT_FALSE(castAt(5)) << moves[i].name << ": nothing is left where it was";
   }
 }
 
