@@ -3,8 +3,10 @@
 // BM_VerifyPool: the back-end's check pool with the game's record checker on 4 threads, each round
 // checking 16 uploads of the same real record (the autopilot's whole run of track 3, recorded by the
 // riding scene's tape: 3035 frames of 0.02 s, 60.7 s of game time): reading the replay, riding it
-// headless in the checking thread's game, comparing its end and the record.
+// headless in the checking thread's game, comparing its end and the record. The threads' games are made
+// in a round before the timed ones, as a running server has made them long before.
 // The counter runs_per_s is what the backend_verify_runs_per_s reports.
+// BM_VerifyOneThread: the same check on one thread in its kept game, what one core gives the pool.
 // BM_VerifyBare: its baseline, the same replay ridden again by replayRun alone on one thread, which
 // makes a fresh game for every ride.
 // Their ratio is what the pool makes of 4 threads on this machine (4 at best; less on a busy one).
@@ -78,6 +80,8 @@ void BM_VerifyPool(benchmark::State& state) {
   ReplayRecordChecker checker;
   backend::CheckPool pool(checker, kThreads, kChecksPerRound);
   const std::vector<backend::CheckJob> jobs(kChecksPerRound, backend::CheckJob{"0", run.value, run.bytes});
+  // A running server's checking threads have made their games long before: one round makes them here.
+  pool.checkAll(jobs);
   std::int64_t checked = 0, refused = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -90,6 +94,22 @@ void BM_VerifyPool(benchmark::State& state) {
   state.counters["refused"] = static_cast<double>(refused);  // 0, or the figure is of no real check
 }
 BENCHMARK(BM_VerifyPool)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+
+void BM_VerifyOneThread(benchmark::State& state) {
+  const Recorded& run = minuteRun();
+  ReplayRecordChecker checker;
+  checker.check("0", run.value, run.bytes);  // makes this thread's game, as the pool's threads have theirs
+  std::int64_t checked = 0, refused = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    refused += !checker.check("0", run.value, run.bytes).accepted;
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    ++checked;
+  }
+  state.counters["runs_per_s"] = benchmark::Counter(static_cast<double>(checked), benchmark::Counter::kIsRate);
+  state.counters["refused"] = static_cast<double>(refused);
+}
+BENCHMARK(BM_VerifyOneThread)->UseManualTime()->Iterations(16)->Unit(benchmark::kMillisecond);
 
 void BM_VerifyBare(benchmark::State& state) {
   const Recorded& run = minuteRun();

@@ -28,7 +28,10 @@ namespace refusal = backend::refusal;
 // replayed run must still end exactly as recorded, which a game carrying anything over would not).
 GameRuntime& threadGame() {
   thread_local std::unique_ptr<GameRuntime> game;
-  if (!game) game = std::make_unique<GameRuntime>(RuntimeConfig{});  // headless, in memory, no network
+  if (!game) {
+    game = std::make_unique<GameRuntime>(RuntimeConfig{});  // headless, in memory, no network
+    game->engine().setUnseen(true);  // no one watches a check: the effects skip their work
+  }
   game->profile().deleteAll();
   return *game;
 }

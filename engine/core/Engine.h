@@ -106,6 +106,10 @@ class Engine {
   void addSceneBuiltHook(std::function<void(Scene&)> hook) { sceneBuiltHooks_.push_back(std::move(hook)); }
   void setDrawer(FrameDrawer* drawer) { drawer_ = drawer; }
   FrameDrawer* drawer() const { return drawer_; }
+  // A game no one watches or hears (the back-end's re-runs of records): what only feeds the screen or
+  // the speakers may skip its work. Nothing that decides a run may read this.
+  void setUnseen(bool unseen) { unseen_ = unseen; }
+  bool unseen() const { return unseen_; }
 
   // Quitting is asked for by the game (or a script) and honoured by whoever runs the loop.
   void quit() { quitRequested_ = true; }
@@ -138,6 +142,7 @@ class Engine {
   std::vector<std::function<void(Scene&)>> sceneBuiltHooks_;
   FrameDrawer* drawer_ = nullptr;
   bool quitRequested_ = false;
+  bool unseen_ = false;
   bool phaseTiming_ = false;
   FrameTimings timings_;
 };

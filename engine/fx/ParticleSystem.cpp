@@ -72,7 +72,8 @@ void ParticleSystem::resolvePicture() {
 
 void ParticleSystem::update() {
   const float dt = time().deltaTime;
-  if (dt <= 0.f) return;
+  // Particles are only ever seen; the generator was seeded at start, so skipping shifts nothing else.
+  if (dt <= 0.f || scene().engine().unseen()) return;
   advanceAll(dt);
   if (!emitting_) return;
   if (settings.duration <= 0.f) {

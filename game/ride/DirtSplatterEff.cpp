@@ -1,5 +1,6 @@
 #include "game/ride/DirtSplatterEff.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/RefFields.h"
 #include "engine/core/Scene.h"
 #include "engine/fx/ParticleSystem.h"
@@ -20,7 +21,8 @@ const TypeInfo& DirtSplatterEff::staticType() {
 }
 
 void DirtSplatterEff::update() {
-  if (!_lineCast) return;
+  // The spray is all the test feeds; an unseen game spares the line cast.
+  if (!_lineCast || scene().engine().unseen()) return;
   const Vec2 from = _lineCast->position().xy();
   _hit = scene().physics().lineCast(from, from + Vec2{0, -5});
   if (!_dirtParts) return;

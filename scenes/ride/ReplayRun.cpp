@@ -104,6 +104,7 @@ ReplayedRun replayRunIn(GameRuntime& game, const Replay& replay) {
 ReplayedRun replayRun(const Replay& replay) {
   RuntimeConfig config;  // headless, an in-memory profile, no back-end, no network
   GameRuntime game(config);
+  game.engine().setUnseen(true);  // only the run's end is asked for
   return replayRunIn(game, replay);
 }
 

@@ -2,7 +2,8 @@
 // Rides a recorded run again, headless: a fresh game with no window, no sound device, no network and a
 // profile of its own holding only what the run was set up with (track, bike, its stages, the daily
 // variant), the riding scene built with the run's seed and clock, the recorded pedals fed to the bike
-// through its pedal seam frame by frame with the recorded frame lengths, until the run ends.
+// through its pedal seam frame by frame with the recorded frame lengths, until the run ends. The fresh
+// game is unseen (Engine::setUnseen): effects that only feed the screen skip their work.
 //
 // Stable for its callers (the game's --replay and the back-end's record checks):
 //   ReplayedRun replayRun(const Replay& replay);

@@ -63,6 +63,46 @@ Color dirtAt(float y, float top, float bottom) {
   return t < 0.35f ? mix(light, dirt, t / 0.35f) : mix(dirt, dark, (t - 0.35f) / 0.65f);
 }
 
+int chunkCount(const std::vector<Vec2>& surface, const TerrainLook& look) {
+  return std::max(1, static_cast<int>(std::ceil((surface.back().x - surface.front().x) / look.chunkWidth)));
+}
+
+// One picture's stretch of ground: the surface inside it, a hair wider so neighbours overlap instead of
+// leaving a seam, and the box the picture fills.
+struct Chunk {
+  float ea = 0, eb = 0;
+  std::vector<Vec2> top;
+  float bottom = 0, roof = 0;
+  Vec2 centre;
+};
+
+Chunk chunkOf(const std::vector<Vec2>& surface, const TerrainLook& look, int c) {
+  Chunk k;
+  const float a = surface.front().x + c * look.chunkWidth;
+  const float b = std::min(surface.back().x, a + look.chunkWidth);
+  k.ea = a - 0.03f, k.eb = b + 0.03f;
+  k.top.push_back({k.ea, heightAt(surface, k.ea)});
+  for (const Vec2& p : surface)
+    if (p.x > k.ea && p.x < k.eb) k.top.push_back(p);
+  k.top.push_back({k.eb, heightAt(surface, k.eb)});
+  float hi = k.top.front().y, lo = k.top.front().y;
+  for (const Vec2& p : k.top) hi = std::max(hi, p.y), lo = std::min(lo, p.y);
+  k.bottom = lo - look.depth;
+  k.roof = hi + 0.4f;  // room for the grass blades above the line
+  k.centre = {(k.ea + k.eb) * 0.5f, (k.roof + k.bottom) * 0.5f};
+  return k;
+}
+
+std::string chunkName(const std::string& prefix, int c) { return prefix + "_" + std::to_string(c); }
+
+// Where each picture goes, without writing the pictures: a scene built again reuses them.
+std::vector<std::pair<std::string, Vec2>> terrainPlacements(const std::string& prefix, const std::vector<Vec2>& surface,
+                                                            const TerrainLook& look) {
+  std::vector<std::pair<std::string, Vec2>> out;
+  for (int c = 0, n = chunkCount(surface, look); c < n; ++c) out.push_back({chunkName(prefix, c), chunkOf(surface, look, c).centre});
+  return out;
+}
+
 // Under each picture, earth of the colour the picture ends in, reaching far below any view (a zoomed-out
 // or upright camera sees tens of metres under the ground).
 void addDeepEarth(Scene& scene, GameObject& ground, const std::vector<Vec2>& surface, const TerrainLook& look) {
@@ -93,29 +133,17 @@ std::string terrainPicturesJson(const std::string& prefix, const std::vector<Vec
                                 std::vector<std::pair<std::string, Vec2>>* placements) {
   std::ostringstream js;
   js << "{\"comment\": \"generated ground of " << prefix << "\", \"pictures\": {";
-  const float x0 = surface.front().x;
-  const float x1 = surface.back().x;
   // One gradient for the whole ground, in world heights, so neighbouring pictures match at their seams.
   float worldTop = surface.front().y, worldBottom = surface.front().y;
   for (const Vec2& p : surface) worldTop = std::max(worldTop, p.y), worldBottom = std::min(worldBottom, p.y);
   worldBottom -= look.depth;
-  const int chunks = std::max(1, static_cast<int>(std::ceil((x1 - x0) / look.chunkWidth)));
+  const int chunks = chunkCount(surface, look);
   for (int c = 0; c < chunks; ++c) {
-    const float a = x0 + c * look.chunkWidth;
-    const float b = std::min(x1, a + look.chunkWidth);
-    // The surface inside the chunk, a hair wider so neighbours overlap instead of leaving a seam.
-    std::vector<Vec2> top;
-    const float ea = a - 0.03f, eb = b + 0.03f;
-    top.push_back({ea, heightAt(surface, ea)});
-    for (const Vec2& p : surface)
-      if (p.x > ea && p.x < eb) top.push_back(p);
-    top.push_back({eb, heightAt(surface, eb)});
-    float hi = top.front().y, lo = top.front().y;
-    for (const Vec2& p : top) hi = std::max(hi, p.y), lo = std::min(lo, p.y);
-    const float bottom = lo - look.depth;
-    const float roof = hi + 0.4f;  // room for the grass blades above the line
-    const Vec2 centre{(ea + eb) * 0.5f, (roof + bottom) * 0.5f};
-    const Vec2 size{(eb - ea) * kUnits, (roof - bottom) * kUnits};
+    const Chunk chunk = chunkOf(surface, look, c);
+    const std::vector<Vec2>& top = chunk.top;
+    const float ea = chunk.ea, eb = chunk.eb, bottom = chunk.bottom;
+    const Vec2 centre = chunk.centre;
+    const Vec2 size{(eb - ea) * kUnits, (chunk.roof - bottom) * kUnits};
     auto toUnits = [&](Vec2 p) { return Vec2{(p.x - centre.x) * kUnits, -(p.y - centre.y) * kUnits}; };
 
     std::vector<Vec2> line;
@@ -127,7 +155,7 @@ std::string terrainPicturesJson(const std::string& prefix, const std::vector<Vec
     for (const Vec2& p : top) stratum.push_back(toUnits({p.x, p.y - 0.75f}));
 
     const float topY = toUnits({0, worldTop}).y, botY = toUnits({0, worldBottom}).y;
-    const std::string name = prefix + "_" + std::to_string(c);
+    const std::string name = chunkName(prefix, c);
     if (c) js << ",";
     js << "\"" << name << "\": {\"size\": [" << num(size.x) << "," << num(size.y) << "], \"layers\": [";
     js << "{\"type\": \"polygon\", \"name\": \"dirt\", \"points\": " << pointList(fill)
@@ -168,11 +196,11 @@ GameObject& buildTerrain(Scene& scene, const std::string& name, const std::vecto
   auto& edge = ground.addComponent<EdgeCollider2D>(std::move(chain));
   edge.setFriction(1.f);
 
-  std::vector<std::pair<std::string, Vec2>> placements;
   const std::string prefix = "terrain_" + name;
-  const std::string json = terrainPicturesJson(prefix, surface, look, &placements);
+  const auto placements = terrainPlacements(prefix, surface, look);
   if (auto* art = scene.engine().services().get<vector::PictureLibrary>(); art && !art->find(placements.front().first))
-    if (!art->loadText(json, prefix + ".json")) log::error("ground pictures of " + name + " did not load");
+    if (!art->loadText(terrainPicturesJson(prefix, surface, look), prefix + ".json"))
+      log::error("ground pictures of " + name + " did not load");
   for (const auto& [picture, centre] : placements) {
     GameObject& piece = scene.createObject(picture, &ground);
     piece.setLocalPosition({centre.x, centre.y, 0});

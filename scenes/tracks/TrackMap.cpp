@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <utility>
 
@@ -565,9 +566,40 @@ GameObject& buildTrack(Scene& scene, GameObject* parent, const TrackDef& def, co
 
 std::string trackFolder() { return (assetFolder() / "tracks").string(); }
 
+namespace {
+
+// The last read of one template's map, kept by the template: a scene built again on the same text (a
+// run started again, the back-end's check after check) skips the parse. The file is still read every
+// time, so a map edited on disk is seen at the next build.
+struct ParsedMap {
+  std::string text;
+  const PictureSource* pictures = nullptr;
+  TrackLoad load;
+};
+
+const TrackLoad& readTrackMap(ParsedMap& last, const std::string& path, const PictureSource* pictures) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    last = {};
+    last.load.error = path + ": cannot be read";
+    return last.load;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (last.load.def && last.pictures == pictures && last.text == text.view()) return last.load;
+  last.text = std::move(text).str();
+  last.pictures = pictures;
+  last.load = parseTrackMap(last.text, path, pictures);
+  return last.load;
+}
+
+}  // namespace
+
 void registerTrackTemplate(Engine& engine, const std::string& templatePath, const std::string& file) {
-  engine.registerTemplate(templatePath, [templatePath, file](Scene& scene, GameObject* parent) -> GameObject& {
-    TrackLoad load = loadTrackMap(file, scene.engine().services().get<PictureSource>());
+  // Templates of one engine are built on its own thread only, so the kept read needs no lock.
+  auto last = std::make_shared<ParsedMap>();
+  engine.registerTemplate(templatePath, [templatePath, file, last](Scene& scene, GameObject* parent) -> GameObject& {
+    const TrackLoad& load = readTrackMap(*last, file, scene.engine().services().get<PictureSource>());
     if (!load.def) {
       // A broken map is the content's fault: say which, and ride on an empty track rather than crash.
       log::error("track " + templatePath + ": " + load.error);

@@ -400,5 +400,38 @@ TEST(TrackTemplates, ABrokenMapLogsAndBuildsAnEmptyTrack) {
   world.game.frames(3);
 }
 
+// A template keeps its last read of the map, but each build reads the file again: a map edited on disk
+// between two rides builds as edited, and an edit back builds as before.
+TEST(TrackTemplates, AMapEditedBetweenBuildsBuildsAsEdited) {
+  TrackWorld world;
+  const std::string file = ::testing::TempDir() + "/edited-track.json";
+  auto write = [&](const std::string& coins) {
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(map(kProps, kGround, R"(, {"type": "objectgroup", "name": "coins", "objects": [)" + coins + "]}").c_str(), f);
+    std::fclose(f);
+  };
+  auto coinsBuilt = [&] {
+    GameObject* track = world.scene().instantiate("maa-edited");
+    EXPECT_NE(track, nullptr);
+    int n = 0;
+    for (const auto& c : track->children()) n += c->getComponent<kolikko>() != nullptr;
+    track->destroy();
+    world.game.frames(1);
+    return n;
+  };
+  const std::string one = R"({"id": 3, "x": 96, "y": 32, "point": true})";
+  const std::string two = one + R"(, {"id": 4, "x": 128, "y": 32, "point": true})";
+  write(one);
+  registerTrackTemplate(world.game.engine(), "maa-edited", file);
+  const int first = coinsBuilt();
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(coinsBuilt(), first);
+  write(two);
+  EXPECT_EQ(coinsBuilt(), 2);
+  write(one);
+  EXPECT_EQ(coinsBuilt(), first);
+}
+
 }  // namespace
 }  // namespace mopo
