@@ -337,8 +337,9 @@ void Renderer::drawText(std::string_view text, const Affine& transform, Vec2 box
   TextRaster raster{textBucket(pixels), style.bold, style.outline, style.align};
   if (textOutsideOutput(text, m, box, style)) {
     // A hidden panel's labels are rendered ahead, one new one a frame, so the frame that shows the
-    // panel finds them ready; one far in the world is not.
-    if (collecting_ && pass_ == DrawPass::Ui && !textAheadThisFrame_ && !texts_.has(text, raster)) {
+    // panel finds them ready; one far in the world is not, nor any once the cache is half full
+    // (rendering ahead what pushes out another would go on for ever).
+    if (collecting_ && pass_ == DrawPass::Ui && !textAheadThisFrame_ && texts_.roomy() && !texts_.has(text, raster)) {
       textAheadThisFrame_ = true;
       texts_.get(text, raster);
     }

@@ -346,6 +346,14 @@ TEST_P(RendererTest, TheFirstFrameRendersOnlyTextThatCanReachTheScreenHiddenText
   EXPECT_EQ(off.renderer().textCache().renders(), 2);
   for (int i = 0; i < 10; ++i) off.capture(*e.scene());
   EXPECT_EQ(off.renderer().textCache().renders(), 6);
+
+  // A small cache renders ahead only while it is under half full, rather than pushing out and
+  // rendering again every frame.
+  RendererConfig small{&pictures};
+  small.textCacheSize = 4;
+  OffscreenRenderer tight(1280, 720, small, GetParam());
+  for (int i = 0; i < 20; ++i) tight.capture(*e.scene());
+  EXPECT_EQ(tight.renderer().textCache().renders(), 2);
 }
 
 TEST_P(RendererTest, UiCanvasIsScaledByTheShorterSide) {
