@@ -517,7 +517,8 @@ void rideTrackThree(benchmark::State& state, bool drawn) {
   constexpr int kFrameCap = 60 * 60 * 3;  // a ride that never ends still stops
   std::vector<double> ms;
   double peakMb = 0, textureMb = 0, peakTextureMb = 0, drawnTextureMb = 0, seconds = 0;
-  int rasterisations = 0, ahead = 0;
+  int rasterisations = 0, ahead = 0, atFirstFrame = 0;
+  double aheadMb = 0;
   double firstMs = 0, peakFrame = 0;
   for (auto _ : state) {
     auto game = std::make_unique<GameRuntime>();
@@ -545,11 +546,14 @@ void rideTrackThree(benchmark::State& state, bool drawn) {
         textureMb = mb;
         const auto drawnBytes = screen->renderer().pictureTextures().lastFrameBytes();
         drawnTextureMb = std::max(drawnTextureMb, static_cast<double>(drawnBytes) / (1024.0 * 1024.0));
+        const auto aheadBytes = screen->renderer().pictureTextures().bytesAhead();
+        aheadMb = std::max(aheadMb, static_cast<double>(aheadBytes) / (1024.0 * 1024.0));
       }
     };
     frame();  // the scene starts and its first frame is drawn: loading, counted apart
     firstMs = ms.back();
     ms.pop_back();
+    if (screen) atFirstFrame = screen->renderer().pictureTextures().rasterisations();
     if (!pilot.attach()) {
       state.SkipWithError("the riding scene lacks the bike or a pedal");
       return;
@@ -587,6 +591,10 @@ void rideTrackThree(benchmark::State& state, bool drawn) {
     state.counters["rasterisations"] = rasterisations;
     // Made in the background before they were needed, rather than in the frame that needed them.
     state.counters["rasterised_ahead"] = ahead;
+    // Made by the frame that first drew them, after the first: each one a slower frame.
+    state.counters["rasterised_while_riding"] = rasterisations - atFirstFrame - ahead;
+    // The most memory of pictures made ahead for later and not drawn yet (a hidden panel).
+    state.counters["texture_mb_ahead_peak"] = aheadMb;
   }
 }
 

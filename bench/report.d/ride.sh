@@ -38,6 +38,8 @@ echo "ride_peak_rss_mb $(ratio "$(field ride_drawn "$drawn" ride_peak_rss_mb)" 1
 echo "ride_frame_p99_ms $(ratio "$(field ride_drawn "$drawn" ride_frame_p99_ms)" 1) ms"
 echo "ride_frame_max_ms $(ratio "$(field ride_drawn "$drawn" ride_frame_max_ms)" 1) ms"
 echo "ride_texture_peak_mb $(ratio "$(field ride_drawn "$drawn" texture_mb_peak)" 1) MB"
+echo "ride_rasterised_while_riding $(ratio "$(field ride_drawn "$drawn" rasterised_while_riding)" 1) pictures"
+echo "ride_texture_ahead_peak_mb $(ratio "$(field ride_drawn "$drawn" texture_mb_ahead_peak)" 1) MB"
 run_pinned "$(last_cores 2)" ride_bench ride_headless --benchmark_filter=BM_RideHeadless
 headless=BM_RideHeadless/iterations:1/manual_time
 echo "ride_headless_peak_rss_mb $(ratio "$(field ride_headless "$headless" ride_headless_peak_rss_mb)" 1) MB"

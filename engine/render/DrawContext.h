@@ -79,6 +79,9 @@ class DrawContext {
   // `fill` below 1 shows only the left part of it (a horizontal fill amount).
   virtual void drawPicture(PictureId id, const Affine& transform, Vec2 size, Color tint, float fill = 1.f,
                            bool flipX = false, bool flipY = false) = 0;
+  // A picture that will be drawn like that some time (the next of a sign's pictures): contexts that
+  // keep pictures may make it ahead. Draws nothing.
+  virtual void expectPicture(PictureId /*id*/, const Affine& /*transform*/, Vec2 /*size*/) {}
   virtual void fillRect(const Affine& transform, Vec2 size, Color color) = 0;
   // A box of `size` with corners rounded by `radius`, in one piece with smooth corners. False when the
   // context cannot draw one itself; the caller then builds it from rectangles.

@@ -30,11 +30,16 @@ bool PicturePrefetch::known(std::uint64_t key) const {
   return std::any_of(done_.begin(), done_.end(), [key](const Done& d) { return d.key == key; });
 }
 
-void PicturePrefetch::add(std::uint64_t key, PictureId id, int pixels) {
+void PicturePrefetch::add(std::uint64_t key, PictureId id, int pixels, Need need) {
   {
     std::lock_guard lock(mutex_);
-    if (queue_.size() >= kMaxQueued || known(key)) return;
-    queue_.push_back({key, id, pixels});
+    if (known(key)) return;
+    if (queue_.size() >= kMaxQueued) {
+      const auto least = std::max_element(queue_.begin(), queue_.end(), [](const Job& a, const Job& b) { return a.need < b.need; });
+      if (least->need <= need) return;
+      queue_.erase(least);  // asked for again by a later frame
+    }
+    queue_.push_back({key, id, pixels, need});
   }
   wake_.notify_one();
 }
@@ -81,16 +86,17 @@ void PicturePrefetch::work() {
   while (true) {
     wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
     if (stopping_) return;
-    // The smallest first: a sign or a sprite is done in a moment and may be on screen next, while a
-    // ground piece has the time its half screen of approach gives it.
-    const auto next = std::min_element(queue_.begin(), queue_.end(),
-                                       [](const Job& a, const Job& b) { return a.pixels < b.pixels; });
+    // The most needed first, then the smallest: a sign or a sprite is done in a moment and
+    // may be on screen next, while a ground piece has the time its half screen of approach gives it.
+    const auto next = std::min_element(queue_.begin(), queue_.end(), [](const Job& a, const Job& b) {
+      return a.need != b.need ? a.need < b.need : a.pixels < b.pixels;
+    });
     const Job job = *next;
     queue_.erase(next);
     inWork_ = job.key;
     working_ = true;
     lock.unlock();
-    Done d{job.key, rasterise(job), nullptr};
+    Done d{job.key, job.need, rasterise(job), nullptr};
     if (textureMaker_ && !d.image.empty()) {
       d.texture = textureMaker_->createTexture(d.image);
       d.image = Image();

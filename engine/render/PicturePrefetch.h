@@ -1,7 +1,8 @@
 #pragma once
 // One background thread that rasterises pictures before they are needed, so a picture about to come
 // on screen is ready when it does; the smallest waiting is made first. Where the back-end can make textures on any thread, the texture is
-// made there too; otherwise the image comes back and the drawing thread makes the texture.
+// made there too; otherwise the image comes back and the drawing thread makes the texture. Pictures
+// about to come on screen go before those a scene will show some time later (a hidden panel).
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -32,11 +33,16 @@ class PicturePrefetch {
   PicturePrefetch(const PicturePrefetch&) = delete;
   PicturePrefetch& operator=(const PicturePrefetch&) = delete;
 
-  // Queues a picture at a bucketed size unless it is queued, in work or done already.
-  void add(std::uint64_t key, PictureId id, int pixels);
+  // How soon a picture is wanted: about to come on screen, or shown later (a hidden panel, a sign's
+  // next lights).
+  enum class Need { Soon, Later };
+  // Queues a picture at a bucketed size unless it is queued, in work or done already. A full queue
+  // takes one in place of the least needed one that is needed less.
+  void add(std::uint64_t key, PictureId id, int pixels, Need need = Need::Soon);
 
   struct Done {
     std::uint64_t key;
+    Need need;
     Image image;                       // when no texture could be made on the worker
     std::unique_ptr<Texture> texture;  // when one was
   };
@@ -52,6 +58,7 @@ class PicturePrefetch {
     std::uint64_t key;
     PictureId id;
     int pixels;
+    Need need;
   };
   void work();
   Image rasterise(const Job& job);

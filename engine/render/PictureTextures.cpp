@@ -52,22 +52,41 @@ void PictureTextures::prefetch(PictureId id, float pixels) {
   background_->add(key, id, b);
 }
 
+void PictureTextures::expect(PictureId id, float pixels) {
+  const int b = bucket(pixels);
+  const std::uint64_t key = keyOf(id, b);
+  if (auto it = entries_.find(key); it != entries_.end()) {
+    it->second.lastExpected = frame_;
+    return;
+  }
+  if (frame_ == 0 || !source_ || !source_->rasterisesConcurrently()) return;
+  if (auto gone = expectedGone_.find(key); gone != expectedGone_.end()) {
+    if (frame_ - gone->second < kExpectAgainFrames) return;
+    expectedGone_.erase(gone);
+  }
+  if (!background_)
+    background_ = std::make_unique<PicturePrefetch>(*source_, backend_.createsTexturesOnAnyThread() ? &backend_ : nullptr);
+  background_->add(key, id, b, PicturePrefetch::Need::Later);
+}
+
 void PictureTextures::adopt(std::int64_t imageBytes) {
   if (!background_) return;
   for (PicturePrefetch::Done& d : background_->take(imageBytes)) {
     if (entries_.contains(d.key)) continue;
     ++prefetched_;
-    insert(d.key, d.texture ? std::move(d.texture) : backend_.createTexture(d.image));
+    Entry& e = insert(d.key, d.texture ? std::move(d.texture) : backend_.createTexture(d.image));
+    // Still wanted as when asked for, until a frame says otherwise.
+    (d.need == PicturePrefetch::Need::Soon ? e.lastWanted : e.lastExpected) = frame_;
   }
 }
 
-void PictureTextures::insert(std::uint64_t key, std::unique_ptr<Texture> texture) {
+PictureTextures::Entry& PictureTextures::insert(std::uint64_t key, std::unique_ptr<Texture> texture) {
   Entry e;
   ++rasterisations_;
   e.texture = std::move(texture);
   e.lastUsed = frame_ - 1;  // not drawn yet
   bytes_ += e.bytes();
-  entries_[key] = std::move(e);
+  return entries_[key] = std::move(e);
 }
 
 int PictureTextures::bucket(float pixels) {
@@ -190,22 +209,40 @@ void PictureTextures::endFrame() {
   lastFrameBytes_ = frameBytes_;
   frameBytes_ = 0;
   const std::int64_t ended = frame_++;
-  std::vector<std::pair<std::int64_t, std::uint64_t>> byAge;
+  std::vector<std::pair<std::int64_t, std::uint64_t>> byAge, expected;
   std::int64_t idle = 0;  // the bytes of textures not drawn, nor about to be, in the frame just ended
+  std::int64_t ahead = 0;  // of those, the ones expected
   bool expired = false;
   for (const auto& [key, e] : entries_) {
     const std::int64_t last = std::max(e.lastUsed, e.lastWanted);
     if (last >= ended) continue;
+    if (e.lastExpected >= ended) {
+      ahead += e.bytes();
+      expected.emplace_back(last, key);
+      continue;
+    }
     idle += e.bytes();
     const bool large = e.bytes() >= kLargeBytes && ended - last >= kLargeIdleFrames;
     expired = expired || large;
     byAge.emplace_back(large ? -1 : last, key);
   }
-  if (!expired && idle <= budget_) return;
-  std::sort(byAge.begin(), byAge.end());
-  for (const auto& [age, key] : byAge) {
-    if (age >= 0 && idle <= budget_) break;
-    idle -= entries_.find(key)->second.bytes();
+  if (expired || idle > budget_) dropOldest(byAge, idle, budget_, false);
+  if (ahead > kExpectedBudgetBytes) {
+    // The largest go first, so more of the others stay.
+    for (auto& [order, key] : expected) order = kMaxPixels * kMaxPixels * 4ll - entries_.find(key)->second.bytes();
+    dropOldest(expected, ahead, kExpectedBudgetBytes, true);
+  }
+  bytesAhead_ = ahead;
+}
+
+// Drops in `order` (negative: whatever the budget) until the bytes left are within the budget.
+void PictureTextures::dropOldest(std::vector<std::pair<std::int64_t, std::uint64_t>>& order, std::int64_t& bytes,
+                                 std::int64_t budget, bool expected) {
+  std::sort(order.begin(), order.end());
+  for (const auto& [rank, key] : order) {
+    if (rank >= 0 && bytes <= budget) break;
+    bytes -= entries_.find(key)->second.bytes();
+    if (expected) expectedGone_[key] = frame_;
     evict(key);
   }
 }

@@ -49,6 +49,7 @@ class PictureTextures {
     std::unique_ptr<Texture> texture;  // null when the picture gave no image
     std::int64_t lastUsed = 0;
     std::int64_t lastWanted = -1;  // the last frame it was about to be drawn
+    std::int64_t lastExpected = -1;  // the last frame the scene said it will show it some time
     std::int64_t bytes() const { return texture ? std::int64_t{texture->width()} * texture->height() * 4 : 0; }
   };
   // The picture with its longer side at bucket(pixels).
@@ -65,6 +66,14 @@ class PictureTextures {
   // A picture about to be drawn: kept if ready, else rasterised in the background when the source
   // allows it (nothing happens otherwise; it is made when drawn).
   void prefetch(PictureId id, float pixels);
+  // A picture the scene will show some time (a hidden panel, the next of a sign's pictures): made in
+  // the background after the first frame, behind those about to come on screen. Kept while expected
+  // within a budget of its own (the largest go first when over it); one that went is not made again
+  // for kExpectAgainFrames frames, so a tight budget does not churn.
+  void expect(PictureId id, float pixels);
+  static constexpr std::int64_t kExpectAgainFrames = 120;
+  // What expected pictures not drawn may take, apart from the budget for the others.
+  static constexpr std::int64_t kExpectedBudgetBytes = 4ll << 20;
   // Takes what the background has finished, within the frame's upload allowance.
   void adoptPrefetched() { adopt(kUploadBytesPerFrame); }
 
@@ -72,10 +81,14 @@ class PictureTextures {
   // ones the frame did not draw are over the budget.
   void endFrame();
 
+  // Frames ended so far.
+  std::int64_t frame() const { return frame_; }
   int rasterisations() const { return rasterisations_; }
   int evictions() const { return evictions_; }
   int prefetched() const { return prefetched_; }
   std::int64_t bytes() const { return bytes_; }
+  // The bytes of the expected textures not drawn in the last whole frame.
+  std::int64_t bytesAhead() const { return bytesAhead_; }
   // The bytes of the textures drawn in the last whole frame.
   std::int64_t lastFrameBytes() const { return lastFrameBytes_; }
 
@@ -96,16 +109,19 @@ class PictureTextures {
   std::int64_t budget_;
   std::int64_t frame_ = 0;
   std::int64_t bytes_ = 0;
-  std::int64_t frameBytes_ = 0, lastFrameBytes_ = 0;
+  std::int64_t frameBytes_ = 0, lastFrameBytes_ = 0, bytesAhead_ = 0;
   int rasterisations_ = 0;
   int evictions_ = 0;
   int prefetched_ = 0;
   std::unique_ptr<PicturePrefetch> background_;
   void adopt(std::int64_t imageBytes);
-  void insert(std::uint64_t key, std::unique_ptr<Texture> texture);
+  Entry& insert(std::uint64_t key, std::unique_ptr<Texture> texture);
   void touch(Entry& e);
   void evict(std::uint64_t key);
+  void dropOldest(std::vector<std::pair<std::int64_t, std::uint64_t>>& order, std::int64_t& bytes, std::int64_t budget,
+                  bool expected);
   std::unordered_map<std::uint64_t, Entry> entries_;
+  std::unordered_map<std::uint64_t, std::int64_t> expectedGone_;  // key, the frame it went
 };
 
 }  // namespace mopo

@@ -120,6 +120,7 @@ void Renderer::draw(Scene& scene) {
   // side and the frame is drawn again with them, so a new scene does not rasterise one after another.
   // The back-end finishes the frame once, so a deferring one never carries out the first try.
   pictures_.adoptPrefetched();
+  textAheadThisFrame_ = pictures_.frame() == 0;  // the first frame has enough to do
   collecting_ = true;
   wanted_.clear();
   drawFrame(scene);
@@ -190,20 +191,22 @@ Vec2 Renderer::pictureSize(PictureId id) const { return source_ && id.valid() ? 
 void Renderer::drawPicture(PictureId id, const Affine& transform, Vec2 size, Color tint, float fill, bool flipX,
                            bool flipY) {
   fill = clamp01(fill);
-  if (!id.valid() || !source_ || clippedOut_ || tint.a <= 0.f || fill <= 0.f) return;
-  Vec2 design = source_->designSize(id);
-  if (design.x <= 0 || design.y <= 0) return;
-  Affine m = toPixels_ * transform;
-  float pxW = xy(m.applyLinear({size.x, 0, 0})).length();
-  float pxH = xy(m.applyLinear({0, size.y, 0})).length();
-  // The raster keeps the design's aspect; make it large enough for both drawn sides.
-  float longer = design.x >= design.y ? std::max(pxW, pxH * design.x / design.y) : std::max(pxH, pxW * design.y / design.x);
-  if (longer < 0.5f || pxW < 0.01f || pxH < 0.01f) return;
+  if (!id.valid() || !source_ || clippedOut_) return;
+  const Affine m = toPixels_ * transform;
+  const float longer = rasterPixels(id, m, size);
+  if (longer <= 0.f) return;
+  // A see-through or empty Ui picture is about to fade in or fill.
+  if (tint.a <= 0.f || fill <= 0.f) {
+    if (collecting_ && pass_ == DrawPass::Ui) pictures_.expect(id, longer);
+    return;
+  }
   Box box{-size.x * 0.5f, -size.y * 0.5f, -size.x * 0.5f + size.x * fill, size.y * 0.5f};
   // Off-screen pictures are not drawn, and so never rasterised: a long track holds many. Those within
-  // half a screen of it are about to come on and are made ahead in the background.
+  // half a screen of it are about to come on and are made ahead in the background; the Ui's farther
+  // ones (a hidden panel, waiting off screen) after them.
   if (outsideOutput(m, box)) {
     if (collecting_ && !outsideOutput(m, box, 0.5f)) pictures_.prefetch(id, longer);
+    else if (collecting_ && pass_ == DrawPass::Ui) pictures_.expect(id, longer);
     return;
   }
   // A small new picture (a particle at a new size) is made on the spot, cheaper than drawing the frame
@@ -219,6 +222,24 @@ void Renderer::drawPicture(PictureId id, const Affine& transform, Vec2 size, Col
   if (flipY) std::swap(uv.v0, uv.v1);
   ++stats_.pictures;
   drawBox(texture, m, box, uv, tint);
+}
+
+float Renderer::rasterPixels(PictureId id, const Affine& m, Vec2 size) const {
+  const Vec2 design = source_->designSize(id);
+  if (design.x <= 0 || design.y <= 0) return 0.f;
+  const float pxW = xy(m.applyLinear({size.x, 0, 0})).length();
+  const float pxH = xy(m.applyLinear({0, size.y, 0})).length();
+  // The raster keeps the design's aspect; make it large enough for both drawn sides.
+  const float longer =
+      design.x >= design.y ? std::max(pxW, pxH * design.x / design.y) : std::max(pxH, pxW * design.y / design.x);
+  return longer < 0.5f || pxW < 0.01f || pxH < 0.01f ? 0.f : longer;
+}
+
+void Renderer::expectPicture(PictureId id, const Affine& transform, Vec2 size) {
+  if (!collecting_ || !id.valid() || !source_) return;
+  const float longer = rasterPixels(id, toPixels_ * transform, size);
+  if (longer <= 0.f) return;
+  pictures_.expect(id, longer);
 }
 
 bool Renderer::outsideOutput(const Affine& toPixels, const Box& box, float margin) const {
@@ -313,8 +334,17 @@ void Renderer::drawText(std::string_view text, const Affine& transform, Vec2 box
   Affine m = toPixels_ * transform;
   float pixels = style.size * xy(m.applyLinear({0, 1, 0})).length();
   if (pixels < 1.f) return;
-  if (textOutsideOutput(text, m, box, style)) return;  // a hidden panel's labels cost nothing
   TextRaster raster{textBucket(pixels), style.bold, style.outline, style.align};
+  if (textOutsideOutput(text, m, box, style)) {
+    // A hidden panel's labels are rendered ahead, one new one a frame, so the frame that shows the
+    // panel finds them ready; one far in the world is not, nor any once the cache is half full
+    // (rendering ahead what pushes out another would go on for ever).
+    if (collecting_ && pass_ == DrawPass::Ui && !textAheadThisFrame_ && texts_.roomy() && !texts_.has(text, raster)) {
+      textAheadThisFrame_ = true;
+      texts_.get(text, raster);
+    }
+    return;
+  }
   // A frame that waits for new pictures anyway renders its new texts while they rasterise.
   if (collecting_ && !wanted_.empty() && !texts_.has(text, raster)) {
     wantedTexts_.emplace_back(std::string(text), raster);

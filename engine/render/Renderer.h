@@ -70,6 +70,7 @@ class Renderer final : public FrameDrawer, public DrawContext {
   Vec2 pictureSize(PictureId id) const override;
   void drawPicture(PictureId id, const Affine& transform, Vec2 size, Color tint, float fill = 1.f,
                    bool flipX = false, bool flipY = false) override;
+  void expectPicture(PictureId id, const Affine& transform, Vec2 size) override;
   void fillRect(const Affine& transform, Vec2 size, Color color) override;
   bool fillRoundedRect(const Affine& transform, Vec2 size, float radius, Color color) override;
   void drawText(std::string_view text, const Affine& transform, Vec2 box, const TextStyle& style) override;
@@ -92,6 +93,9 @@ class Renderer final : public FrameDrawer, public DrawContext {
   // True when the box, taken to pixels, lies wholly outside the output grown on each side by
   // `margin` times its size.
   bool outsideOutput(const Affine& toPixels, const Box& box, float margin = 0.f) const;
+  // The longer side in pixels a picture is rasterised at to be drawn with `size` under `toPixels`;
+  // zero when it would not be drawn at all.
+  float rasterPixels(PictureId id, const Affine& toPixels, Vec2 size) const;
 
   std::unique_ptr<RenderBackend> backend_;
   PictureSource* source_;
@@ -110,6 +114,7 @@ class Renderer final : public FrameDrawer, public DrawContext {
   bool fillUprightRoundedRect(const Affine& toPixels, Vec2 size, float radiusPixels, Color color);
 
   bool collecting_ = false;  // note pictures not rasterised yet instead of drawing them
+  bool textAheadThisFrame_ = false;  // a hidden text was rendered ahead this frame
   std::vector<std::pair<PictureId, float>> wanted_;
   std::vector<std::pair<std::string, TextRaster>> wantedTexts_;  // rendered while pictures rasterise
   std::unique_ptr<ParallelFor> rasterPool_;

@@ -37,6 +37,8 @@ class TextCache {
   void endFrame() { ++frame_; }
 
   std::size_t size() const { return entries_.size(); }
+  // Whether more texts fit without pushing others out: under half the count and half the bytes.
+  bool roomy() const { return entries_.size() < capacity_ / 2 && bytes_ < budget_ / 2; }
   std::int64_t bytes() const { return bytes_; }
   // Texts rendered since the cache was made; misses, in other words.
   int renders() const { return renders_; }

@@ -52,22 +52,37 @@ void Image::drawShape(DrawContext& context, const Affine& transform, Vec2 box, f
   look::fillRoundedRect(context, look::offset(transform, {(part.x - box.x) * 0.5f, 0}), part, cornerRadius, c);
 }
 
+void Image::setComingPictures(std::vector<std::string> names) {
+  comingNames_ = std::move(names);
+  coming_.clear();
+}
+
+Vec2 Image::boxFor(DrawContext& context, PictureId id) const {
+  if (!preserveAspect || !id.valid()) return size;
+  const Vec2 design = context.pictureSize(id);
+  if (design.x <= 0 || design.y <= 0) return size;
+  return design * std::min(size.x / design.x, size.y / design.y);
+}
+
+void Image::expectComing(DrawContext& context, const Affine& transform) {
+  if (coming_.size() != comingNames_.size()) {
+    coming_.clear();
+    for (const std::string& name : comingNames_) coming_.push_back(context.picture(name));
+  }
+  for (PictureId id : coming_)
+    if (id.valid() && id != id_) context.expectPicture(id, transform, boxFor(context, id));
+}
+
 void Image::drawElement(DrawContext& context, const DrawState& state) {
   if (!resolved_) resolve();
   if (askContext_) {
     askContext_ = false;
     id_ = context.picture(picture);
   }
+  expectComing(context, state.transform);
   float fill = clamp01(fillAmount);
   if (fill <= 0.f) return;
-  Vec2 box = size;
-  if (preserveAspect && id_.valid()) {
-    Vec2 design = context.pictureSize(id_);
-    if (design.x > 0 && design.y > 0) {
-      float scale = std::min(size.x / design.x, size.y / design.y);
-      box = design * scale;
-    }
-  }
+  const Vec2 box = boxFor(context, id_);
   auto paint = [&](const Affine& transform, Color c) {
     if (id_.valid())
       context.drawPicture(id_, transform, box, c, fill);

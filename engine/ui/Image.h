@@ -3,6 +3,7 @@
 // an optional one the library lacks) it draws a rounded rectangle of `color` instead. `fillAmount`
 // below 1 shows only the left part (bars and timers).
 #include <string>
+#include <vector>
 
 #include "engine/ui/UiElement.h"
 
@@ -27,6 +28,9 @@ class Image : public UiElement {
 
   // Resolves the picture at once through the engine's picture source.
   void setPicture(const std::string& name);
+  // Pictures this image is switched to later (a sign's next lights, the medal a run may win): made
+  // ahead at the image's size, so the frame that switches finds them ready.
+  void setComingPictures(std::vector<std::string> names);
   void setFillAmount(float amount) { fillAmount = clamp01(amount); }
   PictureId pictureId() const { return id_; }
 
@@ -36,8 +40,12 @@ class Image : public UiElement {
  private:
   void resolve();
   void drawShape(DrawContext& context, const Affine& transform, Vec2 box, float fill, Color c) const;
+  Vec2 boxFor(DrawContext& context, PictureId id) const;
+  void expectComing(DrawContext& context, const Affine& transform);
 
   PictureId id_;
+  std::vector<std::string> comingNames_;
+  std::vector<PictureId> coming_;  // resolved at the first draw after they are set
   bool resolved_ = false;
   bool askContext_ = false;  // no picture source in the services: the drawing context resolves it
 };

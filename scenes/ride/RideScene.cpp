@@ -316,6 +316,7 @@ void buildRideHud(Scene& scene) {
   auto& medalImg = medal.addComponent<ui::Image>("medal_bronze");
   medalImg.size = {96, 96};
   medalImg.raycastTarget = false;
+  medalImg.setComingPictures({"medal_silver", "medal_gold"});
   medal.addComponent<Animation>().addClip(AnimationClip::scalePulse("Pop", 0.45f, 1.35f, Ease::OutBack));
 
   // The wheelie label, hidden (alpha 0) until a wheelie runs.
@@ -337,6 +338,7 @@ void buildRideHud(Scene& scene) {
     auto& img = face.addComponent<ui::Image>(up);
     img.size = {250, 250};
     img.raycastTarget = false;
+    img.setComingPictures({up, down});
     auto& n = p.addComponent<nappikuva>();
     n.omakuva1 = up;
     n.omakuvaiso = down;

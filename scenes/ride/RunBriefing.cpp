@@ -160,6 +160,7 @@ GameObject& buildRunBriefing(Scene& scene, GameObject& canvas) {
   lights.raycastTarget = false;
   auto& anim = sign.addComponent<startanim>();
   for (int i = 0; i < 6; ++i) anim.kuvat.push_back("start_lights" + std::to_string(i));
+  lights.setComingPictures(anim.kuvat);
   anim.vaihtonumero = 12;
   briefing.startSign = &sign;
 

@@ -219,6 +219,7 @@ ResultPanel buildResultPanel(Scene& scene, GameObject& canvas) {
   auto& medalImage = medal.addComponent<ui::Image>("star_empty");
   medalImage.size = {150, 150};
   medalImage.raycastTarget = false;
+  medalImage.setComingPictures({"medal_bronze", "medal_silver", "medal_gold"});
   medal.addComponent<Animation>().addClip(AnimationClip::scalePulse("Pop", 0.5f, 1.3f, Ease::OutBack));
 
   GameObject& text = ui::makeLabel(panel, ridenames::victorytext, "", {600, 130}, 34.f, {0, -70, 0});

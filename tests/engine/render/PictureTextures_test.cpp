@@ -2,6 +2,7 @@
 // and over the budget the longest unused go first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -134,6 +135,55 @@ TEST_F(PictureTexturesTest, PicturesAboutToBeDrawnArriveFromTheBackgroundMadeOnc
   EXPECT_EQ(source.rasterised[0].load(), 1);
 }
 
+TEST_F(PictureTexturesTest, ExpectedPicturesAreMadeAfterTheFirstFrameAndKeptWithinTheirOwnBudget) {
+  source.concurrent = true;
+  makeCache(0);  // no room at all for unused pictures of the usual kind
+  // Frames that expect the pictures, until the background has delivered `count` more (a bounded wait
+  // for it, not a timing check).
+  auto expectUntilDelivered = [&](std::initializer_list<std::pair<int, float>> pictures, int count) {
+    const int before = cache->prefetched();
+    for (int i = 0; i < 5000 && cache->prefetched() < before + count; ++i) {
+      for (const auto& [id, pixels] : pictures) cache->expect(PictureId{id}, pixels);
+      cache->adoptPrefetched();
+      cache->endFrame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+  constexpr float kBig = 700.f;  // a large texture (over 1 MB), within the budget for expected ones
+  cache->expect(PictureId{0}, kBig);
+  cache->endFrame();
+  cache->adoptPrefetched();
+  EXPECT_EQ(source.rasterised[0].load(), 0) << "nothing is made ahead before the first frame is out";
+
+  expectUntilDelivered({{0, kBig}, {1, kSmall}}, 2);
+  // Unused but expected: neither the large-texture idle time nor the usual budget drops them.
+  for (int i = 0; i < 2 * PictureTextures::kLargeIdleFrames; ++i) {
+    cache->expect(PictureId{0}, kBig);
+    cache->expect(PictureId{1}, kSmall);
+    cache->endFrame();
+  }
+  EXPECT_TRUE(cache->has(PictureId{0}, kBig));
+  EXPECT_TRUE(cache->has(PictureId{1}, kSmall));
+  EXPECT_EQ(cache->bytesAhead(), textureBytes(kBig) + textureBytes(kSmall));
+  // No longer expected nor drawn, they are unused ones like any other.
+  cache->endFrame();
+  EXPECT_FALSE(cache->has(PictureId{0}, kBig));
+  EXPECT_FALSE(cache->has(PictureId{1}, kSmall));
+
+  // Over their own budget, the largest goes, and is not made again for a while.
+  constexpr float kHuge = 2048.f;
+  static_assert(std::int64_t{2048} * 2048 * 4 > PictureTextures::kExpectedBudgetBytes);
+  expectUntilDelivered({{2, kHuge}, {1, kSmall}}, 2);
+  EXPECT_FALSE(cache->has(PictureId{2}, kHuge));
+  EXPECT_TRUE(cache->has(PictureId{1}, kSmall));
+  for (int i = 0; i < PictureTextures::kExpectAgainFrames - 2; ++i) {
+    cache->expect(PictureId{2}, kHuge);
+    cache->adoptPrefetched();
+    cache->endFrame();
+  }
+  EXPECT_EQ(source.rasterised[2].load(), 1) << "dropped and made again at once, every frame";
+}
+
 // Square pictures whose first drawing waits until released, so work can pile up behind it.
 class HeldPictures final : public PictureSource {
  public:
@@ -152,7 +202,7 @@ class HeldPictures final : public PictureSource {
   bool started = false, released = false;
 };
 
-TEST(PicturePrefetchTest, TheSmallestWaitingPictureIsMadeFirst) {
+TEST(PicturePrefetchTest, TheSmallestWaitingPictureIsMadeFirstThoseWantedLaterAfterTheRest) {
   HeldPictures source;
   PicturePrefetch prefetch(source, nullptr);
   prefetch.add(1, PictureId{1}, 64);
@@ -160,6 +210,7 @@ TEST(PicturePrefetchTest, TheSmallestWaitingPictureIsMadeFirst) {
     std::unique_lock lock(source.mutex);
     source.changed.wait(lock, [&] { return source.started; });
   }
+  prefetch.add(5, PictureId{5}, 8, PicturePrefetch::Need::Later);
   for (auto [key, pixels] : {std::pair{2, 512}, std::pair{3, 16}, std::pair{4, 128}})
     prefetch.add(static_cast<std::uint64_t>(key), PictureId{key}, pixels);
   {
@@ -169,11 +220,39 @@ TEST(PicturePrefetchTest, TheSmallestWaitingPictureIsMadeFirst) {
   source.changed.notify_all();
   std::vector<std::uint64_t> order;
   // A bounded wait for the background, not a timing check.
-  for (int i = 0; i < 5000 && order.size() < 4; ++i) {
+  for (int i = 0; i < 5000 && order.size() < 5; ++i) {
     for (PicturePrefetch::Done& d : prefetch.take(std::numeric_limits<std::int64_t>::max())) order.push_back(d.key);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  EXPECT_EQ(order, (std::vector<std::uint64_t>{1, 3, 4, 2}));
+  EXPECT_EQ(order, (std::vector<std::uint64_t>{1, 3, 4, 2, 5}));
+}
+
+TEST(PicturePrefetchTest, AFullQueueMakesRoomForWhatIsNeededSoonerOnly) {
+  HeldPictures source;
+  PicturePrefetch prefetch(source, nullptr);
+  prefetch.add(100, PictureId{0}, 8);
+  {
+    std::unique_lock lock(source.mutex);
+    source.changed.wait(lock, [&] { return source.started; });
+  }
+  for (std::uint64_t k = 0; k < PicturePrefetch::kMaxQueued; ++k)
+    prefetch.add(k, PictureId{1}, 8, PicturePrefetch::Need::Later);
+  prefetch.add(200, PictureId{2}, 8, PicturePrefetch::Need::Later);  // no room
+  prefetch.add(300, PictureId{3}, 8);                                // takes one's place
+  {
+    std::lock_guard lock(source.mutex);
+    source.released = true;
+  }
+  source.changed.notify_all();
+  std::vector<std::uint64_t> order;
+  for (int i = 0; i < 5000 && order.size() < PicturePrefetch::kMaxQueued + 1; ++i) {
+    for (PicturePrefetch::Done& d : prefetch.take(std::numeric_limits<std::int64_t>::max())) order.push_back(d.key);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(order.size(), PicturePrefetch::kMaxQueued + 1);
+  EXPECT_EQ(order[0], 100u);
+  EXPECT_EQ(order[1], 300u) << "the one needed soon goes before those wanted later";
+  EXPECT_EQ(std::count(order.begin(), order.end(), 200u), 0);
 }
 
 TEST_F(PictureTexturesTest, ASourceThatCannotShareItsThreadsIsNotPrefetched) {

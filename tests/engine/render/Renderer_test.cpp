@@ -321,7 +321,7 @@ TEST_P(RendererTest, TextSitsInItsBoxByAlignment) {
 
 // Labels wholly off the screen (a hidden panel's) are not rendered at all; one that starts off the
 // screen but reaches into it still shows.
-TEST_P(RendererTest, OnlyTextThatCanReachTheScreenIsRendered) {
+TEST_P(RendererTest, TheFirstFrameRendersOnlyTextThatCanReachTheScreenHiddenTextFollowsOneAFrame) {
   Engine e;
   e.registerScene(0, "s", [](Scene&) {});
   e.loadSceneNow(0);
@@ -341,6 +341,19 @@ TEST_P(RendererTest, OnlyTextThatCanReachTheScreenIsRendered) {
   for (int y = 300; y < 420; ++y)
     for (int x = 0; x < 200; ++x) lit += image.pixel(x, y).r > 128;
   EXPECT_GT(lit, 50);
+  // The hidden panel's labels, ready before it shows: one a frame, each once.
+  off.capture(*e.scene());
+  EXPECT_EQ(off.renderer().textCache().renders(), 2);
+  for (int i = 0; i < 10; ++i) off.capture(*e.scene());
+  EXPECT_EQ(off.renderer().textCache().renders(), 6);
+
+  // A small cache renders ahead only while it is under half full, rather than pushing out and
+  // rendering again every frame.
+  RendererConfig small{&pictures};
+  small.textCacheSize = 4;
+  OffscreenRenderer tight(1280, 720, small, GetParam());
+  for (int i = 0; i < 20; ++i) tight.capture(*e.scene());
+  EXPECT_EQ(tight.renderer().textCache().renders(), 2);
 }
 
 TEST_P(RendererTest, UiCanvasIsScaledByTheShorterSide) {
@@ -525,6 +538,47 @@ TEST_F(RenderScene, PicturesNearTheScreenAreMadeAheadAndFarOnesNever) {
   EXPECT_EQ(textures.prefetched(), 1);
   EXPECT_FALSE(textures.has(farId, 72.f));
   EXPECT_EQ(off.renderer().lastFrame().pictures, 0) << "neither is on screen";
+}
+
+TEST_F(RenderScene, UiPicturesShownLaterAreMadeAheadAfterTheFirstFrame) {
+  vector::PictureLibrary library;
+  std::string json = R"({"pictures": {)";
+  for (const char* name : {"panel", "next", "faded", "shown"})
+    json += std::string(name == std::string("panel") ? "" : ",") + "\"" + name +
+            R"(": {"size": [100, 50], "layers": [{"type": "roundbox", "center": [0, 0], "size": [100, 50], "radius": 0, "fill": "#00ff00"}]})";
+  ASSERT_TRUE(library.loadText(json + "}}", "test.json"));
+  ArtPictures art(library);
+  engine.services().provide<PictureSource>(&art);
+  const PictureId panel = art.find("panel"), next = art.find("next"), faded = art.find("faded"), shown = art.find("shown");
+  bool switched = false;
+  // A panel waiting far off the canvas, a sign's next picture, a picture fading in from nothing.
+  scene().createObject("ui").addComponent<DrawWith>(DrawPass::Ui, [&](DrawContext& c) {
+    c.drawPicture(panel, at(9990, 9990), {100, 50}, Color{});
+    if (switched) {
+      c.drawPicture(next, at(0, 0), {100, 50}, Color{});
+    } else {
+      c.drawPicture(shown, at(0, 0), {100, 50}, Color{});
+      c.expectPicture(next, at(0, 0), {100, 50});
+    }
+    c.drawPicture(faded, at(200, 0), {100, 50}, Color{1, 1, 1, 0});
+  });
+  OffscreenRenderer off(1280, 720, RendererConfig{&art});
+  const PictureTextures& textures = off.renderer().pictureTextures();
+  off.capture(scene());
+  EXPECT_EQ(textures.rasterisations(), 1) << "the first frame makes only what it shows";
+  // The background's work arrives within some frames (a bounded wait, not a timing check).
+  auto allReady = [&] { return textures.has(panel, 100.f) && textures.has(next, 100.f) && textures.has(faded, 100.f); };
+  for (int i = 0; i < 2000 && !allReady(); ++i) {
+    off.capture(scene());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(allReady());
+  EXPECT_EQ(textures.prefetched(), 3);
+  // The frame that switches draws the next picture without making it.
+  switched = true;
+  Image image = off.capture(scene());
+  EXPECT_EQ(textures.rasterisations(), 4);
+  EXPECT_PIXEL(image, 640, 360, kGreen);
 }
 
 TEST_F(RenderScene, SoftwareFramesDoNotDependOnTheThreadCount) {
