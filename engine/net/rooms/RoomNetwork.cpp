@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/net/rooms/NetworkedView.h"
 
@@ -52,16 +53,21 @@ RoomNetwork::~RoomNetwork() {
 // ---- listeners ----------------------------------------------------------------------------------------
 
 void RoomNetwork::addListener(RoomListener* listener) {
-  if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
-    listeners_.push_back(listener);
+  if (!listener) return;
+  for (const Listener& l : listeners_)
+    if (l.listener == listener && l.live()) return;
+  auto* tracked = dynamic_cast<Tracked*>(listener);
+  listeners_.push_back({listener, tracked ? tracked->token() : std::weak_ptr<void>(), tracked != nullptr});
 }
 
 void RoomNetwork::removeListener(RoomListener* listener) {
-  auto it = std::find(listeners_.begin(), listeners_.end(), listener);
-  if (it == listeners_.end()) return;
-  // While handlers run, the slot is emptied and the list closed up afterwards.
-  if (dispatching_ > 0) *it = nullptr;
-  else listeners_.erase(it);
+  for (Listener& l : listeners_)
+    if (l.listener == listener) l.listener = nullptr;  // closed up once no handler is running
+  if (dispatching_ == 0) std::erase_if(listeners_, [](const Listener& l) { return !l.live(); });
+}
+
+std::size_t RoomNetwork::listenerCount() const {
+  return static_cast<std::size_t>(std::count_if(listeners_.begin(), listeners_.end(), [](const Listener& l) { return l.live(); }));
 }
 
 template <class F>
@@ -69,8 +75,8 @@ void RoomNetwork::tellListeners(F&& f) {
   ++dispatching_;
   const std::size_t count = listeners_.size();
   for (std::size_t i = 0; i < count; ++i)
-    if (RoomListener* l = listeners_[i]) f(*l);
-  if (--dispatching_ == 0) std::erase(listeners_, nullptr);
+    if (listeners_[i].live()) f(*listeners_[i].listener);
+  if (--dispatching_ == 0) std::erase_if(listeners_, [](const Listener& l) { return !l.live(); });
 }
 
 // ---- the frame ----------------------------------------------------------------------------------------
@@ -88,7 +94,9 @@ void RoomNetwork::beginFrame() {
 void RoomNetwork::sendRecords() {
   const RoomState* room = client_.room();
   if (room && client_.connected()) {
-    const double now = engine_.time().unscaledTime;
+    // Real time, as the service counts sends: a headless run racing through its frames sends no
+    // faster than a player's game would.
+    const double now = serviceTime();
     for (auto& [id, view] : views_) {
       if (!view->isMine() || !view->enabled || view->removed() || view->observedCount() == 0) continue;
       if (!view->sendDue(now)) continue;
@@ -213,8 +221,9 @@ void RoomNetwork::onConnected() {
 }
 
 void RoomNetwork::onDisconnected(Reason reason, const std::string& text) {
-  // A dropped connection may come back as the same player; until then the copies stand still.
-  if (!client_.canRejoin()) forgetRoom();
+  // A dropped connection may come back as the same player; until then the copies stand still. A
+  // player the service sent away with a reason has no place to come back to.
+  if (!client_.canRejoin() || reason != Reason::None) forgetRoom();
   tellListeners([&](RoomListener& l) { l.onDisconnected(reason, text); });
 }
 
@@ -253,7 +262,22 @@ void RoomNetwork::onJoinedRoom(bool rejoined) {
   }
   for (const auto& [id, object] : room->objects)
     if (object.owner != client_.actor()) announce(object);
+  if (rejoined) reclaimOwnObjects();
   tellListeners([&](RoomListener& l) { l.onJoinedRoom(rejoined); });
+}
+
+// Back after a drop: own objects the service still has but this device no longer does (destroyed
+// while away) leave the room, and the ones that were never confirmed are asked for again, from where
+// they are now (the first request or its answer may have been lost with the connection).
+void RoomNetwork::reclaimOwnObjects() {
+  for (const auto& [id, object] : client_.room()->objects)
+    if (object.owner == client_.actor() && !views_.count(id)) client_.removeObject(id);
+  std::erase_if(outgoing_, [](const Outgoing& o) { return o.view == nullptr; });
+  for (Outgoing& o : outgoing_) {
+    const GameObject& object = o.view->gameObject();
+    const Vec3 p = object.position();
+    o.ref = client_.createObject(o.view->templateName(), Pose{p.x, p.y, object.rotationZ()});
+  }
 }
 
 // Out of the room for good: copies go, own objects stay here as plain objects.

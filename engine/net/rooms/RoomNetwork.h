@@ -4,7 +4,7 @@
 // The runtime provides it in the engine's services:
 //
 //   auto* rooms = engine().services().get<net::rooms::RoomNetwork>();
-//   rooms->addListener(this);                 // in start(); removeListener(this) in onDestroy()
+//   rooms->addListener(this);                 // in start(); removeListener(this) when it goes
 //   rooms->client().connect("Sami");          // plain operations: lobby, rooms, properties, score...
 //   rooms->setAutomaticallySyncScene(true);   // the master's loadScene("online") loads it here too
 //   GameObject* bike = rooms->instantiate("mopo3", {x, y, 0}, {0, 0, 0});   // scene 3, own bike
@@ -19,7 +19,9 @@
 //
 // Listeners hear every event after RoomNetwork has handled it (a created copy exists, a removed one is
 // on its way out at the end of the frame). Adding and removing listeners is safe from inside a
-// handler: a listener removed there hears nothing more, one added there hears the next event.
+// handler: a listener removed there hears nothing more, one added there hears the next event. A
+// listener that is a component (or anything Tracked) is dropped by itself once it is destroyed, also
+// when its scene goes without calling onDestroy; anything else must remove itself before it goes.
 // Nobody else may call client().setListener().
 #include <cstdint>
 #include <map>
@@ -55,6 +57,7 @@ class RoomNetwork : private RoomListener {
 
   void addListener(RoomListener* listener);
   void removeListener(RoomListener* listener);
+  std::size_t listenerCount() const;  // the live ones
 
   // When on, a scene load by the master (onSceneLoad, also the room's scene on joining) loads that
   // scene by name here, at the end of the frame. Off by default.
@@ -138,11 +141,18 @@ class RoomNetwork : private RoomListener {
   void buildCopy(const ObjectInfo& object);
   void removeCopies(bool all);
   void forgetRoom();
+  void reclaimOwnObjects();
 
   Engine& engine_;
   RoomClient client_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-  std::vector<RoomListener*> listeners_;
+  struct Listener {
+    RoomListener* listener;
+    std::weak_ptr<void> alive;  // empty, and never expiring, for a listener that is not Tracked
+    bool tracked;
+    bool live() const { return listener && (!tracked || !alive.expired()); }
+  };
+  std::vector<Listener> listeners_;
   int dispatching_ = 0;
   bool syncScene_ = false;
   bool justJoined_ = false;                        // the room's scene on joining is on its way

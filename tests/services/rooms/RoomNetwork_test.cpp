@@ -376,6 +376,24 @@ TEST_F(RoomNetworkTest, ScenesFollowTheMasterAndObjectsWaitForTheirScene) {
   }
 }
 
+// Records go out at their rate in real time, as the service counts them: a headless run racing through
+// ten seconds of frames is never refused for sending too fast.
+TEST_F(RoomNetworkTest, AHeadlessRunRacingThroughFramesStaysWithinTheStreamRate) {
+  Device& a = device("A");
+  Device& b = device("B");
+  meet({&a, &b}, true);
+  auto [mine, copy] = bikeOf(a, b);
+  ASSERT_TRUE(copy);
+  Device::badge(mine).number = 9;
+  for (int i = 0; i < 600; ++i) {
+    a.engine.frame(1.f / 60);
+    b.engine.frame(1.f / 60);
+  }
+  ASSERT_TRUE(runUntil([&] { return Device::badge(copy).number == 9; }));
+  runFor(0.2);
+  EXPECT_EQ(a.network.lastRefusal(), "");
+}
+
 // A device sent to the background drops out; coming back within the keep time it has its own object
 // again, still its own and streaming, and builds what was created meanwhile, nothing twice.
 TEST_F(RoomNetworkTest, ADroppedDeviceRejoinsWithItsObjectAndCatchesUp) {
@@ -386,6 +404,9 @@ TEST_F(RoomNetworkTest, ADroppedDeviceRejoinsWithItsObjectAndCatchesUp) {
   ASSERT_TRUE(copy);
   const std::uint32_t actor = a.client().actor();
   const std::uint32_t id = mine->objectId();
+  auto [spare, spareCopy] = bikeOf(a, b, {8, 0, 0});
+  ASSERT_TRUE(spareCopy);
+  Ref<GameObject> spareShown(&spareCopy->gameObject());
 
   ASSERT_TRUE(runUntil([&] { return !b.client().room()->player(actor)->active; }, 5, {&b}));
   GameObject* other = b.network.instantiate("bike", {-5, 0, 0});
@@ -393,8 +414,11 @@ TEST_F(RoomNetworkTest, ADroppedDeviceRejoinsWithItsObjectAndCatchesUp) {
   NetworkedView* theirs = other->getComponent<NetworkedView>();
   ASSERT_TRUE(runUntil([&] { return theirs->objectId() != 0; }, 5, {&b}));
 
+  // Destroyed while away: it leaves the room once A is back.
+  spare->gameObject().destroy();
+  a.engine.frame(0.f);
   a.client().rejoin();
-  ASSERT_TRUE(runUntil([&] { return a.client().room() && a.network.view(theirs->objectId()); }));
+  ASSERT_TRUE(runUntil([&] { return a.client().room() && a.network.view(theirs->objectId()) && !spareShown; }));
   EXPECT_EQ(a.client().actor(), actor);
   EXPECT_EQ(a.network.view(id), mine);
   EXPECT_TRUE(mine->isMine());
@@ -404,6 +428,20 @@ TEST_F(RoomNetworkTest, ADroppedDeviceRejoinsWithItsObjectAndCatchesUp) {
 
   mine->gameObject().getComponent<Rigidbody2D>()->setVelocity({3, 0});
   ASSERT_TRUE(runUntil([&] { return copy->gameObject().position().x > 4; }));
+}
+
+// A component that listens and goes with its scene (no onDestroy then) is dropped, never called.
+class SceneEar : public Component, public RoomListener {
+  MOPO_COMPONENT(SceneEar)
+
+ public:
+  void start() override { engine().services().get<RoomNetwork>()->addListener(this); }
+  void onRoomList(const RoomList&) override { ADD_FAILURE() << "a listener of an unloaded scene heard"; }
+};
+
+const TypeInfo& SceneEar::staticType() {
+  static const TypeInfo info = TypeBuilder<SceneEar>("SceneEar").build();
+  return info;
 }
 
 // Listeners may come and go while an event is being told: one removed during it hears nothing more.
@@ -435,6 +473,15 @@ TEST_F(RoomNetworkTest, ListenersCanBeAddedAndRemovedWhileAnEventIsTold) {
   EXPECT_EQ(late.connects, 0);
   EXPECT_EQ(first.lists + second.lists, 0);
   EXPECT_EQ(late.lists, 1);
+
+  a.engine.scene()->createObject("ear").addComponent<SceneEar>();
+  a.engine.frame(0.f);
+  EXPECT_EQ(a.network.listenerCount(), 2u);
+  a.engine.loadScene("online");
+  a.engine.frame(0.f);
+  EXPECT_EQ(a.network.listenerCount(), 1u);
+  a.client().joinLobby();
+  ASSERT_TRUE(runUntil([&] { return late.lists == 2; }));
 }
 
 }  // namespace
