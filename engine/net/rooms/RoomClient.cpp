@@ -65,6 +65,21 @@ void RoomClient::rejoin() {
   openConnection();
 }
 
+void RoomClient::rejoin(const std::string& nickname, const RejoinToken& token) {
+  nickname_ = nickname;
+  token_ = token;
+  hasToken_ = true;
+  rejoin();
+}
+
+void RoomClient::drop() {
+  if (!peer_) return;
+  // Told at once, so the others see the player away now rather than after the service's timeout.
+  enet_peer_disconnect_now(peer_, 0);
+  enet_host_flush(host_);
+  onLost(Reason::None, "dropped");
+}
+
 void RoomClient::openConnection() {
   closeConnection();
   if (settings_.port == 0) {
