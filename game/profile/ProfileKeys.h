@@ -34,6 +34,12 @@ inline constexpr std::string_view myname = "myname";
 inline constexpr std::string_view lastday = "lastday";
 // String: the secret behind the player's back-end accounts, made once (see engine/net/backend/InstallKey.h).
 inline constexpr std::string_view installkey = "installkey";
+// Strings: the place held in an online race, so a game killed mid-race can come back as the same rider
+// (see game/online/RaceRejoin.h). The token is a credential of the room service: never logged.
+inline constexpr std::string_view racetoken = "racetoken";
+inline constexpr std::string_view raceroom = "raceroom";
+inline constexpr std::string_view raceservice = "raceservice";  // host:port of the room service
+inline constexpr std::string_view racetime = "racetime";        // device clock seconds, last seen in the race
 
 // Int: which part sits in a slot of a bike ("part" + slot + "inuse" + bike).
 std::string partInUse(int slot, int bike);
