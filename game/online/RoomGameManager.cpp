@@ -201,6 +201,7 @@ void RoomGameManager::keepReconnecting(double now) {
     client.disconnect();
     return;
   }
+  if (!client.canRejoin() && !client.connecting()) return toLobby();  // the place was given up
   // Never from inside the drop's own report: an attempt that fails at once reports again.
   if (background_ || client.connecting() || client.connected() || now < nextTryAt_) return;
   nextTryAt_ = now + kRetrySeconds;

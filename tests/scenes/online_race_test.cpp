@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
@@ -82,6 +84,7 @@ class OnlineRace : public ::testing::Test {
       p.setInt(keys::maa, kOnlineTrack);
       p.setInt(keys::mopo, 2);
       p.setInt(keys::coins, 100);
+      p.setInt(keys::tutotehty, 1);  // a rider who has raced online is past the first ride's tutorial
       r.rooms().setAutomaticallySyncScene(true);
       riders.push_back(std::move(r));
     }
@@ -281,8 +284,11 @@ rooms::RoomServiceSettings settingsWithClock(std::atomic<std::uint64_t>& shift) 
   return s;
 }
 
+// One file per test and process: ctest runs the tests side by side.
 std::string freshProfilePath() {
-  const std::string path = ::testing::TempDir() + "mopo_rejoin_veli.db";
+  const std::string path = ::testing::TempDir() + "mopo_rejoin_" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                           std::to_string(::getpid()) + ".db";
   std::remove(path.c_str());
   return path;
 }
@@ -414,6 +420,20 @@ TEST_F(OnlineRaceRejoin, TheBackgroundIsADropAndTheRaceGoesOnInTheForeground) {
   EXPECT_EQ(veli().rooms().client().actor(), actor);
   EXPECT_EQ(copy.get(), riders[0].copyOf("Veli"));
   EXPECT_EQ(veli().scene().findAllWithTag(Name("Player")).size(), 3u);
+}
+
+// Leaving the race from the pause panel while away gives the place up: the lobby, and no rejoin.
+TEST_F(OnlineRaceRejoin, LeavingWhileAwayGivesThePlaceUp) {
+  meetInTheRace();
+  actor = veli().rooms().client().actor();
+  sendAppEvent(veli(), InputEvent::Type::EnterBackground);
+  ASSERT_TRUE(until([&] { return !veliActive(riders[0]); }));
+  for (const char* button : {"pausebutton", "lobbybutton"})
+    ASSERT_TRUE(veli().game->uiInput().clickElement(*veli().scene().find(Name(button)))) << button;
+  sendAppEvent(veli(), InputEvent::Type::EnterForeground);
+  ASSERT_TRUE(until([&] { return veli().scene().index() == kLobbyScene; }));
+  EXPECT_FALSE(veli().game->profile().hasKey(keys::racetoken));
+  EXPECT_FALSE(veliActive(riders[0])) << "no rejoin after leaving";
 }
 
 // Back to the front after the keep time: the service refuses, and the lobby follows.
