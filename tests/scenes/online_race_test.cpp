@@ -351,6 +351,9 @@ class OnlineRaceRejoin : protected RejoinSetting, public OnlineRace {
 TEST_F(OnlineRaceRejoin, AKilledGameBackWithinTheKeepTimeIsTheSameRiderWithItsObjects) {
   meetInTheRace();
   ASSERT_TRUE(until([&] { return veli().game->profile().hasKey(keys::racetoken); }));
+  // Veli has 40 banked, which the room has heard as its score.
+  veli().ownBike()->getComponent<MobileCarController>()->mytimescore = 40;
+  ASSERT_TRUE(until([&] { return riders[0].rooms().client().room()->player(veli().rooms().client().actor())->score == 40; }));
   std::vector<Ref<GameObject>> copies;  // Veli's bike on the others' devices
   for (int i : {0, 1}) copies.emplace_back(riders[i].copyOf("Veli"));
   killVeli();
@@ -381,6 +384,7 @@ TEST_F(OnlineRaceRejoin, AKilledGameBackWithinTheKeepTimeIsTheSameRiderWithItsOb
     EXPECT_EQ(copies[i].get(), riders[i].copyOf("Veli"));
   }
   GameObject* bike = veli().ownBike();
+  EXPECT_FLOAT_EQ(bike->getComponent<MobileCarController>()->mytimescore, 40.f) << "the total goes on";
   const float from = copies[0]->position().x;
   bike->getComponent<MobileCarController>()->_rig->setConstraints({true, true, true});
   bike->setPosition(bike->position() + Vec3(20, 0, 0));
