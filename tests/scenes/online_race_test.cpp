@@ -351,11 +351,15 @@ class OnlineRaceRejoin : protected RejoinSetting, public OnlineRace {
 TEST_F(OnlineRaceRejoin, AKilledGameBackWithinTheKeepTimeIsTheSameRiderWithItsObjects) {
   meetInTheRace();
   ASSERT_TRUE(until([&] { return veli().game->profile().hasKey(keys::racetoken); }));
-  // Veli has 40 banked, which the room has heard as its score.
-  veli().ownBike()->getComponent<MobileCarController>()->mytimescore = 40;
-  ASSERT_TRUE(until([&] { return riders[0].rooms().client().room()->player(veli().rooms().client().actor())->score == 40; }));
   std::vector<Ref<GameObject>> copies;  // Veli's bike on the others' devices
   for (int i : {0, 1}) copies.emplace_back(riders[i].copyOf("Veli"));
+  // Veli has 40 banked and a chat line on its nickname, which the room has heard.
+  veli().ownBike()->getComponent<MobileCarController>()->mytimescore = 40;
+  veli().rooms().client().setNickname("Veli: hei*");
+  ASSERT_TRUE(until([&] {
+    const net::rooms::RoomPlayer* p = riders[0].rooms().client().room()->player(veli().rooms().client().actor());
+    return p->score == 40 && p->nickname == "Veli: hei*";
+  }));
   killVeli();
 
   shift += 6000;  // well inside the 10 s the room keeps the place
@@ -366,12 +370,13 @@ TEST_F(OnlineRaceRejoin, AKilledGameBackWithinTheKeepTimeIsTheSameRiderWithItsOb
 
   // The same actor with the same three objects, its own again; no second set anywhere.
   EXPECT_EQ(veli().rooms().client().actor(), actor);
+  EXPECT_EQ(veli().rooms().nickname(), "Veli: hei*") << "the nickname the room kept";
   EXPECT_EQ(veliObjects(veli()), ids);
   for (std::uint32_t id : ids) {
     NetworkedView* view = veli().rooms().view(id);
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->isMine());
-    EXPECT_EQ(view->gameObject().name(), "Veli");
+    EXPECT_EQ(view->gameObject().name(), "Veli: hei*");
   }
   for (Rider& r : riders) {
     EXPECT_EQ(r.scene().findAllWithTag(Name("Player")).size(), 3u) << r.name;
@@ -381,7 +386,7 @@ TEST_F(OnlineRaceRejoin, AKilledGameBackWithinTheKeepTimeIsTheSameRiderWithItsOb
   // The others never saw Veli leave: the copies they had are the ones they have, and follow the bike.
   for (int i : {0, 1}) {
     ASSERT_TRUE(copies[i]) << riders[i].name;
-    EXPECT_EQ(copies[i].get(), riders[i].copyOf("Veli"));
+    EXPECT_EQ(copies[i].get(), riders[i].copyOf("Veli: hei*"));
   }
   GameObject* bike = veli().ownBike();
   EXPECT_FLOAT_EQ(bike->getComponent<MobileCarController>()->mytimescore, 40.f) << "the total goes on";

@@ -281,6 +281,8 @@ void RoomClient::enterRoom(const Joined& j) {
   for (const auto& p : j.players) room_.players.push_back({p.actor, p.nickname, p.active, p.score, p.properties});
   for (const auto& o : j.objects) room_.objects[o.id] = o;
   actor_ = j.actor;
+  // Back in, the player is known by the nickname the room kept (a game started anew only has its own).
+  if (const RoomPlayer* me = room_.player(actor_); me && j.rejoined) nickname_ = me->nickname;
   token_ = j.token;
   hasToken_ = true;
   inRoom_ = true;
