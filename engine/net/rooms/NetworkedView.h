@@ -160,7 +160,8 @@ class NetworkedView : public Component {
 
   // Calls `method` with `arguments` on this object on every device of the room: on this one at once
   // (stamped with this player's actor), on the others when it arrives. Before the service has
-  // confirmed the object, the call runs here at once and goes out once it has.
+  // confirmed the object, the call runs here at once and goes out once it has. Calls that come before
+  // the object's components have started (and registered their handlers) run after the frame's starts.
   void rpc(const std::string& method, const std::vector<Value>& arguments = {});
   // The handler for calls of `method` on this object; registered in start(), one per method (a
   // second registration replaces the first). Calls of a method with no handler are ignored.

@@ -280,15 +280,16 @@ TEST_F(RoomNetworkTest, RemoteCallsRunOnEveryDeviceWithTheServiceStampedSender) 
   Device& b = device("B");
   meet({&a, &b}, true);
 
-  // Called before the service has confirmed the object: here at once, there once it is known.
+  // Called before the service has confirmed the object, and before its components have registered
+  // their handlers: here with the first frame, there once the object is known, once on each.
   GameObject* bike = a.network.instantiate("bike", {0, 0, 0});
   ASSERT_TRUE(bike);
-  a.engine.frame(0.f);  // the components start and register their handlers
   NetworkedView* mine = bike->getComponent<NetworkedView>();
   ASSERT_EQ(mine->objectId(), 0u);
   mine->rpc("hello", {std::string("early")});
   const std::string aActor = std::to_string(a.client().actor());
   const std::string bActor = std::to_string(b.client().actor());
+  a.engine.frame(0.f);
   EXPECT_EQ(Device::badge(mine).calls, std::vector<std::string>{aActor + " A early"});
   ASSERT_TRUE(runUntil([&] {
     NetworkedView* copy = mine->objectId() ? b.network.view(mine->objectId()) : nullptr;
