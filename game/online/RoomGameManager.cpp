@@ -58,6 +58,7 @@ void RoomGameManager::start() {
     return;
   }
   rooms_->addListener(this);
+  input_ = engine().services().get<Input>();
   // 1. This device has the race loaded.
   rooms_->client().setProperties(Properties{{kingnames::PlayerLoadedLevel, net::rooms::Value(true)}});
   if (!ownObjectsBack()) createRider();
@@ -167,9 +168,8 @@ void RoomGameManager::onJoinedRoom(bool rejoined) {
 // A phone stopping the game in the background ends its connection as a lost network would; coming
 // to the front again tries to rejoin at once.
 void RoomGameManager::followBackground() {
-  auto* input = engine().services().get<Input>();
-  if (!input || input->inBackground() == background_) return;
-  background_ = input->inBackground();
+  if (!input_ || input_->inBackground() == background_) return;
+  background_ = input_->inBackground();
   if (!background_) {
     // Frames stood still meanwhile: one attempt at least, and the service says whether it was too late.
     nextTryAt_ = engine().time().unscaledTime;

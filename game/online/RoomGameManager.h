@@ -15,6 +15,7 @@
 
 namespace mopo {
 
+class Input;
 namespace ui {
 class InputField;
 }
@@ -61,6 +62,7 @@ class RoomGameManager : public Component, private net::rooms::RoomListener {
   void onMasterChanged(std::uint32_t actor) override;
 
   net::rooms::RoomNetwork* rooms_ = nullptr;
+  Input* input_ = nullptr;
   bool reconnecting_ = false;
   bool background_ = false;
   bool toLobby_ = false;
