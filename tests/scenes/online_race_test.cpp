@@ -72,11 +72,13 @@ class OnlineRace : public ::testing::Test {
   // The last rider's profile is the file at `lastProfile` when one is given, so a game started anew
   // finds what the one before it kept.
   explicit OnlineRace(rooms::RoomServiceSettings settings = {}, std::string lastProfile = "") {
+    const std::uint32_t silentMs = settings.peerTimeoutMs;
     service = std::make_unique<rooms::RoomService>(std::move(settings));
     EXPECT_TRUE(service->start()) << service->error();
     for (const char* name : {"Sami", "Aino", "Veli"}) {
       RuntimeConfig config;
       config.rooms.port = service->port();
+      config.rooms.timeoutMs = silentMs;  // the game and the service notice a silent line alike
       if (std::string(name) == "Veli") config.profilePath = lastProfile;
       Rider r{std::make_unique<GameRuntime>(config), name};
       ProfileStore& p = r.game->profile();
@@ -276,6 +278,7 @@ TEST_F(OnlineRace, FlagButtonPutsTheLineOnTheRidersTagsAndCheerShowsEverywhere) 
 rooms::RoomServiceSettings settingsWithClock(std::atomic<std::uint64_t>& shift) {
   rooms::RoomServiceSettings s;
   s.log = [](std::string_view) {};
+  s.peerTimeoutMs = 1500;  // so a lost line is noticed in a test's time
   const auto origin = std::chrono::steady_clock::now();
   s.clockMs = [origin, &shift] {
     const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - origin);
@@ -339,6 +342,7 @@ class OnlineRaceRejoin : protected RejoinSetting, public OnlineRace {
   void restartVeli() {
     RuntimeConfig config;
     config.rooms.port = service->port();
+    config.rooms.timeoutMs = 1500;
     config.profilePath = profilePath;
     veli().game = std::make_unique<GameRuntime>(config);
     veli().game->loadScene("0");
@@ -429,6 +433,23 @@ TEST_F(OnlineRaceRejoin, TheBackgroundIsADropAndTheRaceGoesOnInTheForeground) {
   EXPECT_EQ(veli().rooms().client().actor(), actor);
   EXPECT_EQ(copy.get(), riders[0].copyOf("Veli"));
   EXPECT_EQ(veli().scene().findAllWithTag(Name("Player")).size(), 3u);
+}
+
+// A line that goes silent (no packets either way) is noticed by both ends; the game comes back by itself.
+TEST_F(OnlineRaceRejoin, ALostLineComesBackByItselfUnderTheNotice) {
+  meetInTheRace();
+  actor = veli().rooms().client().actor();
+  GameObject* bike = veli().ownBike();
+  std::unique_ptr<GameRuntime> away = std::move(veli().game);  // runs no frames: nothing is sent or read
+  ASSERT_TRUE(until([&] { return !veliActive(riders[0]); }));
+  veli().game = std::move(away);
+  ASSERT_TRUE(until([&] { return roomOf(veli())->isReconnecting(); }));
+  EXPECT_TRUE(reconnectingShown(veli()));
+  ASSERT_TRUE(until([&] { return !roomOf(veli())->isReconnecting() && veliActive(riders[0]); }));
+  EXPECT_FALSE(reconnectingShown(veli()));
+  EXPECT_EQ(veli().ownBike(), bike);
+  EXPECT_EQ(veli().rooms().client().actor(), actor);
+  EXPECT_EQ(veli().scene().index(), kingnames::kOnlineScene);
 }
 
 // Leaving the race from the pause panel while away gives the place up: the lobby, and no rejoin.
