@@ -81,9 +81,12 @@ GameRuntime::GameRuntime(RuntimeConfig config)
     engine_.addSceneBuiltHook([](Scene& scene) { scene.createObject("FPSDisplay").addComponent<FPSDisplay>(); });
   }
   registerScenes(engine_);
+  raceRejoin_ = std::make_unique<online::RaceRejoin>(engine_, *rooms_, *profile_, clock_);
+  raceRejoin_->start();
 }
 
 GameRuntime::~GameRuntime() {
+  raceRejoin_.reset();
   // The scene's sources and handlers go before the services they use.
   engine_.unloadScene();
   profile_->save();

@@ -21,6 +21,7 @@
 #include "engine/render/vector/PictureLibrary.h"
 #include "engine/ui/UiInput.h"
 #include "game/garage/DateSourceConfig.h"
+#include "game/online/RaceRejoin.h"
 #include "game/profile/ProfileStore.h"
 #include "game/ride/BestRuns.h"
 #include "game/ride/RecordTapes.h"
@@ -71,6 +72,8 @@ class GameRuntime {
   net::BackendClient* backend() { return backend_.get(); }
   // The room session; also in the engine's services for every scene.
   net::rooms::RoomNetwork& rooms() { return *rooms_; }
+  // Started with the runtime: a game killed mid-race comes back to it from the profile's seat.
+  online::RaceRejoin& raceRejoin() { return *raceRejoin_; }
 
   // Loads a scene by index or name at once; false (and an error line) when there is none.
   bool loadScene(const std::string& indexOrName);
@@ -96,6 +99,7 @@ class GameRuntime {
   std::unique_ptr<net::rooms::RoomNetwork> rooms_;
   std::unique_ptr<BestRuns> bestRuns_;
   std::unique_ptr<RecordTapes> recordTapes_;
+  std::unique_ptr<online::RaceRejoin> raceRejoin_;
 };
 
 }  // namespace mopo

@@ -54,6 +54,8 @@ InputEvent fromSdlEvent(const SDL_Event& e) {
       return pointer(type, true, static_cast<std::int64_t>(e.tfinger.fingerId), e.tfinger.x, e.tfinger.y);
     }
     case SDL_TEXTINPUT: return {.type = Type::Text, .text = e.text.text};
+    case SDL_APP_WILLENTERBACKGROUND: return {.type = Type::EnterBackground};
+    case SDL_APP_DIDENTERFOREGROUND: return {.type = Type::EnterForeground};
     case SDL_QUIT: return {.type = Type::Quit};
     default: return {};
   }

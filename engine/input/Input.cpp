@@ -82,6 +82,13 @@ bool Input::handle(const InputEvent& event) {
       // The key-up would go to another window: without this the throttle could stick on.
       releaseAll();
       return true;
+    case InputEvent::Type::EnterBackground:
+      background_ = true;
+      releaseAll();
+      return true;
+    case InputEvent::Type::EnterForeground:
+      background_ = false;
+      return true;
     default: return false;
   }
 }

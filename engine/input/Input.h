@@ -92,7 +92,12 @@ class Input {
   AxisId verticalId() const { return {0}; }
   float verticalAxis() const { return value(verticalId()); }
 
+  // True between the OS's will-enter-background and did-enter-foreground: only on devices where the
+  // OS stops a game it sends to the background.
+  bool inBackground() const { return background_; }
+
  private:
+  bool background_ = false;
   struct KeyState {
     bool down = false;  // live, between frames
     bool downSeen = false;

@@ -24,6 +24,9 @@ struct InputEvent {
     KeyDown,
     KeyUp,
     FocusLost,
+    // The OS is about to stop the app (a phone's home button), and has let it run again.
+    EnterBackground,
+    EnterForeground,
     PointerDown,
     PointerMove,
     PointerUp,

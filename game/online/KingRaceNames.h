@@ -24,6 +24,8 @@ inline constexpr const char* playerlistss = "playerlistss";  // the score board'
 inline constexpr const char* mymessage = "mymessage";        // the chat line's field for laitaviesti
 inline constexpr const char* InputField = "InputField";      // the chat line's field for the camera
 inline constexpr const char* pausepanel = "pausepanel";
+inline constexpr const char* reconnectingNotice = "reconnecting";  // shown while a dropped connection comes back
+inline constexpr const char* reconnectingText = "Reconnecting...";
 
 // Notices under "Canvas".
 inline constexpr const char* newKingNotice = "coinlappunewking";

@@ -6,11 +6,15 @@
 #include "engine/core/Log.h"
 #include "engine/core/RefFields.h"
 #include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/net/rooms/NetworkedView.h"
 #include "engine/net/rooms/RoomNetwork.h"
+#include "engine/platform/DeviceClock.h"
 #include "engine/ui/InputField.h"
 #include "game/Numbering.h"
 #include "game/online/KingRace.h"
 #include "game/online/KingRaceNames.h"
+#include "game/online/RaceRejoin.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 
@@ -22,6 +26,11 @@ using net::rooms::Properties;
 const Name kStartPlace(kingnames::alkupaikka);
 const Name kCanvas(kingnames::Canvas);
 const Vec3 kLabelPlace{100, 100, 0};
+const Vec3 kPanelShown{0, 0, 0};
+const Vec3 kPanelHidden{9990, 9990, 0};
+// A failed attempt (no answer, no route) is tried again this much later, within the keep time.
+constexpr double kRetrySeconds = 1.0;
+constexpr double kSeatRenewSeconds = 1.0;
 
 bool loadedLevel(const net::rooms::RoomPlayer& p) {
   const net::rooms::Value* v = p.property(kingnames::PlayerLoadedLevel);
@@ -35,6 +44,7 @@ const TypeInfo& RoomGameManager::staticType() {
   using R = RoomGameManager;
   static const TypeInfo info = TypeBuilder<R>("RoomGameManager")
                                    .readonly("mymessage", [](const R& c) { return Value(refName(c.mymessage)); })
+                                   .readonly("reconnecting", [](const R& c) { return Value(refName(c.reconnecting)); })
                                    .op("laitaviesti", &R::laitaviesti)
                                    .op("spawntulos", &R::spawntulos)
                                    .build();
@@ -48,10 +58,25 @@ void RoomGameManager::start() {
     return;
   }
   rooms_->addListener(this);
+  input_ = engine().services().get<Input>();
   // 1. This device has the race loaded.
   rooms_->client().setProperties(Properties{{kingnames::PlayerLoadedLevel, net::rooms::Value(true)}});
-  createRider();
+  if (!ownObjectsBack()) createRider();
+  showReconnecting(false);
+  keepSeat();
   startCountdownWhenAllLoaded();
+}
+
+void RoomGameManager::update() {
+  if (!rooms_ || toLobby_) return;
+  const double now = engine().time().unscaledTime;
+  followBackground();
+  if (reconnecting_) return keepReconnecting(now);
+  if (now < nextSeatAt_) return;
+  nextSeatAt_ = now + kSeatRenewSeconds;
+  auto* profile = engine().services().get<ProfileStore>();
+  auto* clock = engine().services().get<DeviceClock>();
+  if (profile && clock && rooms_->client().room()) online::touchRaceSeat(*profile, online::deviceSeconds(clock->now()));
 }
 
 void RoomGameManager::onDestroy() {
@@ -75,6 +100,19 @@ void RoomGameManager::createRider() {
     if (GameObject* o = rooms_->instantiate(templates[i], at[i], {0, 0, 0})) o->setName(nick);
 }
 
+bool RoomGameManager::ownObjectsBack() {
+  net::rooms::RoomClient& client = rooms_->client();
+  const net::rooms::RoomState* room = client.room();
+  if (!room) return false;
+  bool any = false;
+  for (const auto& [id, object] : room->objects) {
+    if (object.owner != client.actor()) continue;
+    any = true;
+    if (net::rooms::NetworkedView* view = rooms_->view(id)) view->gameObject().setName(rooms_->nickname());
+  }
+  return any;
+}
+
 void RoomGameManager::startCountdownWhenAllLoaded() {
   net::rooms::RoomClient& client = rooms_->client();
   const net::rooms::RoomState* room = client.room();
@@ -86,9 +124,93 @@ void RoomGameManager::startCountdownWhenAllLoaded() {
 
 // ---- leaving ----------------------------------------------------------------------------------------
 
-void RoomGameManager::onLeftRoom() { rooms_->client().disconnect(); }
+void RoomGameManager::keepSeat() {
+  auto* profile = engine().services().get<ProfileStore>();
+  auto* clock = engine().services().get<DeviceClock>();
+  if (profile && clock) online::keepRaceSeat(*profile, rooms_->client(), online::deviceSeconds(clock->now()));
+}
 
-void RoomGameManager::onDisconnected(net::rooms::Reason, const std::string&) { engine().loadScene(kLobbyScene); }
+void RoomGameManager::toLobby() {
+  if (auto* profile = engine().services().get<ProfileStore>()) online::clearRaceSeat(*profile);
+  reconnecting_ = false;
+  if (toLobby_) return;
+  toLobby_ = true;
+  engine().loadScene(kLobbyScene);
+}
+
+void RoomGameManager::onLeftRoom() {
+  // Left on purpose: nothing to come back to.
+  if (auto* profile = engine().services().get<ProfileStore>()) online::clearRaceSeat(*profile);
+  rooms_->client().disconnect();
+}
+
+void RoomGameManager::onDisconnected(net::rooms::Reason reason, const std::string&) {
+  // A drop keeps the place for the keep time; being sent away or leaving does not.
+  if (reason == net::rooms::Reason::None && rooms_->client().canRejoin() && !toLobby_) return beginReconnecting();
+  toLobby();
+}
+
+void RoomGameManager::onRefused(net::rooms::MessageType request, net::rooms::Reason, const std::string&) {
+  if (request != net::rooms::MessageType::Rejoin) return;
+  toLobby();
+  rooms_->client().disconnect();
+}
+
+void RoomGameManager::onJoinedRoom(bool rejoined) {
+  if (!rejoined || !reconnecting_) return;
+  reconnecting_ = false;
+  showReconnecting(false);
+  keepSeat();
+}
+
+// ---- coming back --------------------------------------------------------------------------------------
+
+// A phone stopping the game in the background ends its connection as a lost network would; coming
+// to the front again tries to rejoin at once.
+void RoomGameManager::followBackground() {
+  if (!input_ || input_->inBackground() == background_) return;
+  background_ = input_->inBackground();
+  if (!background_) {
+    // Frames stood still meanwhile: one attempt at least, and the service says whether it was too late.
+    nextTryAt_ = engine().time().unscaledTime;
+    giveUpAt_ = std::max(giveUpAt_, nextTryAt_ + 2 * kRetrySeconds);
+    return;
+  }
+  keepSeat();
+  rooms_->client().drop();
+}
+
+void RoomGameManager::beginReconnecting() {
+  const double now = engine().time().unscaledTime;
+  // A failed attempt reports another drop: the keep time still counts from the first.
+  if (!reconnecting_) {
+    reconnecting_ = true;
+    giveUpAt_ = now + online::kPlayerKeepMs / 1000.0;
+    nextTryAt_ = now;
+    showReconnecting(true);
+    log::info("rooms: the connection dropped, reconnecting");
+  } else {
+    nextTryAt_ = now + kRetrySeconds;
+  }
+}
+
+void RoomGameManager::keepReconnecting(double now) {
+  net::rooms::RoomClient& client = rooms_->client();
+  if (now >= giveUpAt_) {
+    toLobby();
+    client.disconnect();
+    return;
+  }
+  if (!client.canRejoin() && !client.connecting()) return toLobby();  // the place was given up
+  // Never from inside the drop's own report: an attempt that fails at once reports again.
+  if (background_ || client.connecting() || client.connected() || now < nextTryAt_) return;
+  nextTryAt_ = now + kRetrySeconds;
+  client.rejoin();
+}
+
+void RoomGameManager::showReconnecting(bool shown) {
+  if (reconnecting) reconnecting->setLocalPosition(shown ? kPanelShown : kPanelHidden);
+}
 
 void RoomGameManager::onPropertiesChanged(std::uint32_t, const Properties&) { startCountdownWhenAllLoaded(); }
 void RoomGameManager::onPlayerEntered(const net::rooms::RoomPlayer&) { startCountdownWhenAllLoaded(); }

@@ -19,6 +19,8 @@ void leaveOnlineRoom(Engine& engine, Scene& scene) {
     if (auto* view = dynamic_cast<net::rooms::NetworkedView*>(c); view && view->isMine())
       own.push_back(&view->gameObject());
   for (GameObject* o : own) o->destroy();
+  // Away after a drop there is no room to leave: the place is given up instead of won back.
+  if (!rooms->client().room()) return rooms->client().disconnect();
   rooms->client().leaveRoom();
 }
 

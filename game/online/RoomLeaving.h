@@ -1,6 +1,7 @@
 #pragma once
 // Leaving an online room from a menu: every networked object this player owns goes first, then the
-// room is left. Without a room network nothing happens.
+// room is left. Without a room network nothing happens; while a dropped connection is away, the place
+// is given up (no rejoin follows).
 namespace mopo {
 
 class Engine;

@@ -36,6 +36,12 @@ inline constexpr std::string_view lastday = "lastday";
 inline constexpr std::string_view installkey = "installkey";
 // Int: 1 while the garage's switch has the ghosts of best runs off; absent (0) shows them.
 inline constexpr std::string_view ghostsoff = "ghostsoff";
+// Strings: the place held in an online race, so a game killed mid-race can come back as the same rider
+// (see game/online/RaceRejoin.h). The token is a credential of the room service: never logged.
+inline constexpr std::string_view racetoken = "racetoken";
+inline constexpr std::string_view raceroom = "raceroom";
+inline constexpr std::string_view raceservice = "raceservice";  // host:port of the room service
+inline constexpr std::string_view racetime = "racetime";        // device clock seconds, last seen in the race
 
 // Int: which part sits in a slot of a bike ("part" + slot + "inuse" + bike).
 std::string partInUse(int slot, int bike);

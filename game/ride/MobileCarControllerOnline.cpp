@@ -76,6 +76,10 @@ void MobileCarController::ownBikeStart() {
   // 1-2. The race is to 1000; the bike drives as in a local ride.
   target1 = static_cast<int>(kWinningTotal);
   driveSetUp();
+  // A game started again mid-race (back as the same rider) goes on from the total the room kept.
+  if (const net::rooms::RoomState* room = rooms_ ? rooms_->client().room() : nullptr)
+    if (const net::rooms::RoomPlayer* me = room->player(rooms_->client().actor()); me && me->score > 0)
+      mytimescore = static_cast<float>(me->score);
   // 3. Where the movers stand, for the return to the start.
   if (takatausta1) takataustapaikka1 = takatausta1->localPosition();
   if (takatausta2) takataustapaikka2 = takatausta2->localPosition();

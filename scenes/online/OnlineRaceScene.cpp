@@ -187,6 +187,25 @@ ui::InputField& buildChat(Scene& scene, GameObject& canvas, RoomGameManager& roo
   return input;
 }
 
+// Shown in the middle of the screen while a dropped connection tries to come back; it takes no touches,
+// so the pause button still works under it.
+void buildReconnectingNotice(Scene& scene, GameObject& canvas, RoomGameManager& room) {
+  GameObject& notice = object(scene, kingnames::reconnectingNotice, kPanelHidden, &canvas);
+  auto& back = notice.addComponent<ui::Image>();
+  back.size = {520, 120};
+  back.color = kPill;
+  back.cornerRadius = 30;
+  back.raycastTarget = false;
+  GameObject& label = object(scene, "label", {0, 0, 0}, &notice);
+  auto& text = label.addComponent<ui::Text>(kingnames::reconnectingText, 48.f);
+  text.size = {500, 100};
+  text.bold = true;
+  text.outline = true;
+  text.raycastTarget = false;
+  ui::fitToScreen(notice, {540, 140});
+  room.reconnecting = &notice;
+}
+
 // ---- pause panel --------------------------------------------------------------------------------------
 
 GameObject& buildOnlinePausePanel(GameObject& canvas) {
@@ -247,6 +266,7 @@ void buildOnlineRaceScene(Scene& scene) {
   if (!canvas) return;
   buildScoreBoard(scene, *canvas);
   buildChat(scene, *canvas, room);
+  buildReconnectingNotice(scene, *canvas, room);
   // The pause panel's restart hides a result panel; the online race shows none, so it stays empty.
   object(scene, "voittopanel", kPanelHidden, canvas);
   ui::Button& zoom = roundButton(scene, *canvas, "zoombutton", "icon_zoom", {-185, -60, 0});

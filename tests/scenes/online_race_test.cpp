@@ -5,15 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
+#include "engine/input/Input.h"
 #include "engine/net/rooms/NetworkedView.h"
 #include "engine/net/rooms/RoomNetwork.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -23,6 +28,7 @@
 #include "engine/ui/Text.h"
 #include "game/Numbering.h"
 #include "game/online/KingRaceNames.h"
+#include "game/online/RoomGameManager.h"
 #include "game/online/verkkotiedot.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/ride/MobileCarController.h"
@@ -63,18 +69,24 @@ struct Rider {
 
 class OnlineRace : public ::testing::Test {
  protected:
-  OnlineRace() {
-    service = std::make_unique<rooms::RoomService>(rooms::RoomServiceSettings{});
+  // The last rider's profile is the file at `lastProfile` when one is given, so a game started anew
+  // finds what the one before it kept.
+  explicit OnlineRace(rooms::RoomServiceSettings settings = {}, std::string lastProfile = "") {
+    const std::uint32_t silentMs = settings.peerTimeoutMs;
+    service = std::make_unique<rooms::RoomService>(std::move(settings));
     EXPECT_TRUE(service->start()) << service->error();
     for (const char* name : {"Sami", "Aino", "Veli"}) {
       RuntimeConfig config;
       config.rooms.port = service->port();
+      config.rooms.timeoutMs = silentMs;  // the game and the service notice a silent line alike
+      if (std::string(name) == "Veli") config.profilePath = lastProfile;
       Rider r{std::make_unique<GameRuntime>(config), name};
       ProfileStore& p = r.game->profile();
       p.setString(keys::myname, name);
       p.setInt(keys::maa, kOnlineTrack);
       p.setInt(keys::mopo, 2);
       p.setInt(keys::coins, 100);
+      p.setInt(keys::tutotehty, 1);  // a rider who has raced online is past the first ride's tutorial
       r.rooms().setAutomaticallySyncScene(true);
       riders.push_back(std::move(r));
     }
@@ -84,7 +96,8 @@ class OnlineRace : public ::testing::Test {
   bool until(const std::function<bool()>& done) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < end) {
-      for (Rider& r : riders) r.game->frames(1, 1.f / 60.f);
+      for (Rider& r : riders)
+        if (r.game) r.game->frames(1, 1.f / 60.f);
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -257,6 +270,213 @@ TEST_F(OnlineRace, FlagButtonPutsTheLineOnTheRidersTagsAndCheerShowsEverywhere) 
   ASSERT_TRUE(until([&] {
     return labelled(riders[0], kingnames::flagTag) && labelled(riders[2], kingnames::nameTagTag);
   }));
+}
+
+// ---- coming back after a drop -------------------------------------------------------------------------
+
+// The service's clock is moved by hand, so the keep time passes without waiting for it.
+rooms::RoomServiceSettings settingsWithClock(std::atomic<std::uint64_t>& shift) {
+  rooms::RoomServiceSettings s;
+  s.log = [](std::string_view) {};
+  s.peerTimeoutMs = 1500;  // so a lost line is noticed in a test's time
+  const auto origin = std::chrono::steady_clock::now();
+  s.clockMs = [origin, &shift] {
+    const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - origin);
+    return static_cast<std::uint64_t>(real.count()) + shift.load();
+  };
+  return s;
+}
+
+// One file per test and process: ctest runs the tests side by side.
+std::string freshProfilePath() {
+  const std::string path = ::testing::TempDir() + "mopo_rejoin_" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                           std::to_string(::getpid()) + ".db";
+  std::remove(path.c_str());
+  return path;
+}
+
+// Made before the race's games, which are handed the clock and the profile's file.
+struct RejoinSetting {
+  std::atomic<std::uint64_t> shift{0};
+  std::string profilePath = freshProfilePath();
+};
+
+class OnlineRaceRejoin : protected RejoinSetting, public OnlineRace {
+ protected:
+  OnlineRaceRejoin() : OnlineRace(settingsWithClock(shift), profilePath) {}
+  ~OnlineRaceRejoin() override { std::remove(profilePath.c_str()); }
+
+  Rider& veli() { return riders[2]; }
+  bool veliActive(Rider& r) {
+    const net::rooms::RoomPlayer* p = r.rooms().client().room()->player(actor);
+    return p && p->active;
+  }
+  bool veliInRoomOf(Rider& r) { return r.rooms().client().room()->player(actor) != nullptr; }
+  // Veli's three objects as the room knows them.
+  std::vector<std::uint32_t> veliObjects(Rider& r) {
+    std::vector<std::uint32_t> ids;
+    for (const auto& [id, o] : r.rooms().client().room()->objects)
+      if (o.owner == actor) ids.push_back(id);
+    return ids;
+  }
+  RoomGameManager* roomOf(Rider& r) {
+    GameObject* o = r.scene().find(Name(kingnames::RoomGameManager));
+    return o ? o->getComponent<RoomGameManager>() : nullptr;
+  }
+  bool reconnectingShown(Rider& r) {
+    return r.scene().find(Name(kingnames::reconnectingNotice))->localPosition() == Vec3{0, 0, 0};
+  }
+  void sendAppEvent(Rider& r, InputEvent::Type type) { r.game->input().handle(InputEvent{.type = type}); }
+
+  // Kills Veli's game in the race: the connection ends without leaving, and nothing else is said.
+  void killVeli() {
+    actor = veli().rooms().client().actor();
+    ids = veliObjects(riders[0]);
+    ASSERT_EQ(ids.size(), 3u);
+    veli().rooms().client().drop();
+    veli().game.reset();
+    ASSERT_TRUE(until([&] { return !veliActive(riders[0]) && !veliActive(riders[1]); }));
+  }
+  // Starts Veli's game again with the profile the killed one left.
+  void restartVeli() {
+    RuntimeConfig config;
+    config.rooms.port = service->port();
+    config.rooms.timeoutMs = 1500;
+    config.profilePath = profilePath;
+    veli().game = std::make_unique<GameRuntime>(config);
+    veli().game->loadScene("0");
+  }
+
+  std::uint32_t actor = 0;
+  std::vector<std::uint32_t> ids;
+};
+
+TEST_F(OnlineRaceRejoin, AKilledGameBackWithinTheKeepTimeIsTheSameRiderWithItsObjects) {
+  meetInTheRace();
+  ASSERT_TRUE(until([&] { return veli().game->profile().hasKey(keys::racetoken); }));
+  std::vector<Ref<GameObject>> copies;  // Veli's bike on the others' devices
+  for (int i : {0, 1}) copies.emplace_back(riders[i].copyOf("Veli"));
+  // Veli has 40 banked and a chat line on its nickname, which the room has heard.
+  veli().ownBike()->getComponent<MobileCarController>()->mytimescore = 40;
+  veli().rooms().client().setNickname("Veli: hei*");
+  ASSERT_TRUE(until([&] {
+    const net::rooms::RoomPlayer* p = riders[0].rooms().client().room()->player(veli().rooms().client().actor());
+    return p->score == 40 && p->nickname == "Veli: hei*";
+  }));
+  killVeli();
+
+  shift += 6000;  // well inside the 10 s the room keeps the place
+  restartVeli();
+  EXPECT_TRUE(veli().game->raceRejoin().waiting());
+  ASSERT_TRUE(until([&] { return veli().scene().index() == kingnames::kOnlineScene && veli().ownBike(); }));
+  ASSERT_TRUE(until([&] { return veliActive(riders[0]) && veliActive(riders[1]); }));
+
+  // The same actor with the same three objects, its own again; no second set anywhere.
+  EXPECT_EQ(veli().rooms().client().actor(), actor);
+  EXPECT_EQ(veli().rooms().nickname(), "Veli: hei*") << "the nickname the room kept";
+  EXPECT_EQ(veliObjects(veli()), ids);
+  for (std::uint32_t id : ids) {
+    NetworkedView* view = veli().rooms().view(id);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isMine());
+    EXPECT_EQ(view->gameObject().name(), "Veli: hei*");
+  }
+  for (Rider& r : riders) {
+    EXPECT_EQ(r.scene().findAllWithTag(Name("Player")).size(), 3u) << r.name;
+    EXPECT_EQ(r.scene().findAllWithTag(Name(kingnames::flagTag)).size(), 3u) << r.name;
+    EXPECT_EQ(r.scene().findAllWithTag(Name(kingnames::nameTagTag)).size(), 3u) << r.name;
+  }
+  // The others never saw Veli leave: the copies they had are the ones they have, and follow the bike.
+  for (int i : {0, 1}) {
+    ASSERT_TRUE(copies[i]) << riders[i].name;
+    EXPECT_EQ(copies[i].get(), riders[i].copyOf("Veli: hei*"));
+  }
+  GameObject* bike = veli().ownBike();
+  EXPECT_FLOAT_EQ(bike->getComponent<MobileCarController>()->mytimescore, 40.f) << "the total goes on";
+  const float from = copies[0]->position().x;
+  bike->getComponent<MobileCarController>()->_rig->setConstraints({true, true, true});
+  bike->setPosition(bike->position() + Vec3(20, 0, 0));
+  ASSERT_TRUE(until([&] { return copies[0]->position().x > from + 15; }));
+}
+
+TEST_F(OnlineRaceRejoin, AKilledGameBackTooLateLandsInTheLobbyAfterTheOthersSawItLeave) {
+  meetInTheRace();
+  ASSERT_TRUE(until([&] { return veli().game->profile().hasKey(keys::racetoken); }));
+  killVeli();
+
+  shift += 11000;  // past the keep time
+  ASSERT_TRUE(until([&] {
+    return !veliInRoomOf(riders[0]) && !veliInRoomOf(riders[1]) && !riders[0].copyOf("Veli") && !riders[1].copyOf("Veli");
+  }));
+  restartVeli();
+  ASSERT_TRUE(until([&] { return veli().scene().index() == kLobbyScene; }));
+  EXPECT_FALSE(veli().game->profile().hasKey(keys::racetoken)) << "a refused seat is cleared";
+  EXPECT_EQ(riders[0].scene().findAllWithTag(Name("Player")).size(), 2u);
+}
+
+// Sent to the background, the game drops out under a notice and comes back to the front as it was.
+TEST_F(OnlineRaceRejoin, TheBackgroundIsADropAndTheRaceGoesOnInTheForeground) {
+  meetInTheRace();
+  actor = veli().rooms().client().actor();
+  GameObject* bike = veli().ownBike();
+  Ref<GameObject> copy(riders[0].copyOf("Veli"));
+  sendAppEvent(veli(), InputEvent::Type::EnterBackground);
+  ASSERT_TRUE(until([&] { return !veliActive(riders[0]); }));
+  EXPECT_TRUE(roomOf(veli())->isReconnecting());
+  EXPECT_TRUE(reconnectingShown(veli()));
+
+  sendAppEvent(veli(), InputEvent::Type::EnterForeground);
+  ASSERT_TRUE(until([&] { return veliActive(riders[0]) && !roomOf(veli())->isReconnecting(); }));
+  EXPECT_FALSE(reconnectingShown(veli()));
+  EXPECT_EQ(veli().ownBike(), bike);
+  EXPECT_EQ(veli().rooms().client().actor(), actor);
+  EXPECT_EQ(copy.get(), riders[0].copyOf("Veli"));
+  EXPECT_EQ(veli().scene().findAllWithTag(Name("Player")).size(), 3u);
+}
+
+// A line that goes silent (no packets either way) is noticed by both ends; the game comes back by itself.
+TEST_F(OnlineRaceRejoin, ALostLineComesBackByItselfUnderTheNotice) {
+  meetInTheRace();
+  actor = veli().rooms().client().actor();
+  GameObject* bike = veli().ownBike();
+  std::unique_ptr<GameRuntime> away = std::move(veli().game);  // runs no frames: nothing is sent or read
+  ASSERT_TRUE(until([&] { return !veliActive(riders[0]); }));
+  veli().game = std::move(away);
+  ASSERT_TRUE(until([&] { return roomOf(veli())->isReconnecting(); }));
+  EXPECT_TRUE(reconnectingShown(veli()));
+  ASSERT_TRUE(until([&] { return !roomOf(veli())->isReconnecting() && veliActive(riders[0]); }));
+  EXPECT_FALSE(reconnectingShown(veli()));
+  EXPECT_EQ(veli().ownBike(), bike);
+  EXPECT_EQ(veli().rooms().client().actor(), actor);
+  EXPECT_EQ(veli().scene().index(), kingnames::kOnlineScene);
+}
+
+// Leaving the race from the pause panel while away gives the place up: the lobby, and no rejoin.
+TEST_F(OnlineRaceRejoin, LeavingWhileAwayGivesThePlaceUp) {
+  meetInTheRace();
+  actor = veli().rooms().client().actor();
+  sendAppEvent(veli(), InputEvent::Type::EnterBackground);
+  ASSERT_TRUE(until([&] { return !veliActive(riders[0]); }));
+  for (const char* button : {"pausebutton", "lobbybutton"})
+    ASSERT_TRUE(veli().game->uiInput().clickElement(*veli().scene().find(Name(button)))) << button;
+  sendAppEvent(veli(), InputEvent::Type::EnterForeground);
+  ASSERT_TRUE(until([&] { return veli().scene().index() == kLobbyScene; }));
+  EXPECT_FALSE(veli().game->profile().hasKey(keys::racetoken));
+  EXPECT_FALSE(veliActive(riders[0])) << "no rejoin after leaving";
+}
+
+// Back to the front after the keep time: the service refuses, and the lobby follows.
+TEST_F(OnlineRaceRejoin, TheForegroundAfterTheKeepTimeGoesToTheLobby) {
+  meetInTheRace();
+  actor = veli().rooms().client().actor();
+  sendAppEvent(veli(), InputEvent::Type::EnterBackground);
+  ASSERT_TRUE(until([&] { return !veliActive(riders[0]); }));
+  shift += 11000;
+  ASSERT_TRUE(until([&] { return !veliInRoomOf(riders[0]); }));
+  sendAppEvent(veli(), InputEvent::Type::EnterForeground);
+  ASSERT_TRUE(until([&] { return veli().scene().index() == kLobbyScene; }));
+  EXPECT_FALSE(veli().game->profile().hasKey(keys::racetoken));
 }
 
 }  // namespace

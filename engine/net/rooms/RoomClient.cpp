@@ -65,6 +65,21 @@ void RoomClient::rejoin() {
   openConnection();
 }
 
+void RoomClient::rejoin(const std::string& nickname, const RejoinToken& token) {
+  nickname_ = nickname;
+  token_ = token;
+  hasToken_ = true;
+  rejoin();
+}
+
+void RoomClient::drop() {
+  if (!peer_) return;
+  // Told at once, so the others see the player away now rather than after the service's timeout.
+  enet_peer_disconnect_now(peer_, 0);
+  enet_host_flush(host_);
+  onLost(Reason::None, "dropped");
+}
+
 void RoomClient::openConnection() {
   closeConnection();
   if (settings_.port == 0) {
@@ -266,6 +281,8 @@ void RoomClient::enterRoom(const Joined& j) {
   for (const auto& p : j.players) room_.players.push_back({p.actor, p.nickname, p.active, p.score, p.properties});
   for (const auto& o : j.objects) room_.objects[o.id] = o;
   actor_ = j.actor;
+  // Back in, the player is known by the nickname the room kept (a game started anew only has its own).
+  if (const RoomPlayer* me = room_.player(actor_); me && j.rejoined) nickname_ = me->nickname;
   token_ = j.token;
   hasToken_ = true;
   inRoom_ = true;

@@ -170,6 +170,13 @@ class RoomClient {
   bool canRejoin() const { return hasToken_ && !inRoom_; }
   // Connects again under the same nickname and asks for the old place back.
   void rejoin();
+  // The same from a game started anew: the nickname and token the earlier run was given.
+  void rejoin(const std::string& nickname, const RejoinToken& token);
+  // The token of the room this player is in or may come back to; a credential, never to be logged.
+  const RejoinToken* rejoinToken() const { return hasToken_ ? &token_ : nullptr; }
+  // Ends the connection without leaving, as a lost network would (the game sent to the background):
+  // the service keeps the place for the room's keep time and rejoin() can come back.
+  void drop();
 
  private:
   enum class State { Idle, Connecting, Greeting, Ready };

@@ -174,7 +174,7 @@ void RoomNetwork::buildCopy(const ObjectInfo& object) {
   GameObject* built = engine_.scene()->instantiate(object.templateName, {pose.x, pose.y, 0}, {0, 0, pose.angle});
   if (!built) return;
   NetworkedView& view = viewOn(*built);
-  view.bind(this, object.id, object.owner, false, object.templateName);
+  view.bind(this, object.id, object.owner, object.owner == client_.actor(), object.templateName);
   views_[object.id] = &view;
 }
 
@@ -216,6 +216,12 @@ void RoomNetwork::sendRpc(NetworkedView& view, const std::string& method, const 
 
 // ---- what the client reports --------------------------------------------------------------------------
 
+void RoomNetwork::rejoin(const std::string& nickname, const RejoinToken& token) {
+  forgetRoom();
+  adoptOwn_ = true;
+  client_.rejoin(nickname, token);
+}
+
 void RoomNetwork::onConnected() {
   tellListeners([&](RoomListener& l) { l.onConnected(); });
 }
@@ -238,7 +244,10 @@ void RoomNetwork::onRefused(MessageType request, Reason reason, const std::strin
       refused.view->detachNetwork();
     }
   }
-  if (request == MessageType::Rejoin) forgetRoom();
+  if (request == MessageType::Rejoin) {
+    adoptOwn_ = false;
+    forgetRoom();
+  }
   tellListeners([&](RoomListener& l) { l.onRefused(request, reason, text); });
 }
 
@@ -260,9 +269,13 @@ void RoomNetwork::onJoinedRoom(bool rejoined) {
     if (!it->second->isMine()) it->second->gameObject().destroy();
     it = views_.erase(it);
   }
+  // A game started anew takes its own objects back as they are in the room; a running one still has
+  // its own, and those it no longer has were destroyed meanwhile.
+  const bool adopt = rejoined && adoptOwn_;
+  adoptOwn_ = false;
   for (const auto& [id, object] : room->objects)
-    if (object.owner != client_.actor()) announce(object);
-  if (rejoined) reclaimOwnObjects();
+    if (adopt || object.owner != client_.actor()) announce(object);
+  if (rejoined && !adopt) reclaimOwnObjects();
   tellListeners([&](RoomListener& l) { l.onJoinedRoom(rejoined); });
 }
 

@@ -83,6 +83,10 @@ class RoomNetwork : private RoomListener {
   // The service's text for the last refused request, "" before any.
   const std::string& lastRefusal() const { return lastRefusal_; }
 
+  // Back in the room of an earlier run of the game (the nickname and token it kept): this player's
+  // objects in the room are built here as its own once their scene has loaded, the others' as copies.
+  void rejoin(const std::string& nickname, const RejoinToken& token);
+
   // The room's players in actor order (empty outside a room), the local one's nickname.
   std::vector<RoomPlayer> players() const;
   const std::string& nickname() const { return client_.nickname(); }
@@ -155,6 +159,7 @@ class RoomNetwork : private RoomListener {
   std::vector<Listener> listeners_;
   int dispatching_ = 0;
   bool syncScene_ = false;
+  bool adoptOwn_ = false;                          // a rejoin from a saved token takes own objects back
   bool justJoined_ = false;                        // the room's scene on joining is on its way
   std::optional<std::string> loading_;             // a scene this network asked the engine to load
   int seenSceneLoads_ = -1;

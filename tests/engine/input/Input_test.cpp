@@ -134,6 +134,22 @@ TEST_F(InputTest, LosingFocusReleasesHeldKeys) {
   EXPECT_TRUE(input.released(Action::Throttle));
 }
 
+// SDL's app events on phones: the game knows it is in the background until it comes back, and a
+// held pedal does not stay down across the pause.
+TEST_F(InputTest, BackgroundLastsFromWillEnterToDidEnterForeground) {
+  input.setKey(SDLK_RIGHT, true);
+  frames();
+  SDL_Event e{};
+  e.type = SDL_APP_WILLENTERBACKGROUND;
+  EXPECT_TRUE(input.handle(fromSdlEvent(e)));
+  EXPECT_TRUE(input.inBackground());
+  frames();
+  EXPECT_FALSE(input.held(Action::Throttle));
+  e.type = SDL_APP_DIDENTERFOREGROUND;
+  EXPECT_TRUE(input.handle(fromSdlEvent(e)));
+  EXPECT_FALSE(input.inBackground());
+}
+
 TEST_F(InputTest, ActionsHoldWhileAnyBoundKeyIsDown) {
   struct Case {
     SDL_Keycode key;

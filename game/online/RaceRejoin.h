@@ -1,0 +1,74 @@
+#pragma once
+// Coming back to an online race as the same rider. While in the race the game keeps its seat in the
+// profile: the service's rejoin token, the room, the service's address and the device time it was last
+// there (renewed every second). A game killed mid-race and started again within the room's keep time
+// rejoins from that seat and loads the race, where its bike, flag and name tag are its own again; a
+// stale seat, or one the service refuses, is cleared. The token is a credential: it is never logged.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/net/rooms/RoomClient.h"
+
+namespace mopo {
+
+class DeviceClock;
+class Engine;
+class ProfileStore;
+struct ClockReading;
+namespace net::rooms {
+class RoomNetwork;
+}
+
+namespace online {
+
+// How long the service keeps a dropped player's place in the rooms the lobby creates.
+inline constexpr std::uint32_t kPlayerKeepMs = 10000;
+
+struct RaceSeat {
+  net::rooms::RejoinToken token{};
+  std::string room;
+  std::string service;  // host:port
+  std::int64_t seconds = 0;
+};
+
+std::string serviceAddress(const net::rooms::RoomClientSettings& settings);
+// Seconds of the device's local time on one continuous count (whole days since 1970 and the time of day).
+std::int64_t deviceSeconds(const ClockReading& reading);
+
+// Writes the seat of the room the client is in; nothing outside a room.
+void keepRaceSeat(ProfileStore& profile, const net::rooms::RoomClient& client, std::int64_t nowSeconds);
+// Renews only the time of a seat already kept.
+void touchRaceSeat(ProfileStore& profile, std::int64_t nowSeconds);
+void clearRaceSeat(ProfileStore& profile);
+// The seat kept for this service and still inside the keep time; any other seat is cleared.
+std::optional<RaceSeat> freshRaceSeat(ProfileStore& profile, const std::string& service, std::int64_t nowSeconds);
+
+// Run once when the game starts: rejoins from a fresh seat, loads the room's race once back in, and
+// goes to the lobby when the service refuses (the place has gone).
+class RaceRejoin : private net::rooms::RoomListener {
+ public:
+  RaceRejoin(Engine& engine, net::rooms::RoomNetwork& rooms, ProfileStore& profile, const DeviceClock& clock);
+  ~RaceRejoin() override;
+  RaceRejoin(const RaceRejoin&) = delete;
+  RaceRejoin& operator=(const RaceRejoin&) = delete;
+
+  // True when a seat was fresh and the rejoin is on its way.
+  bool start();
+  bool waiting() const { return waiting_; }
+
+ private:
+  void onJoinedRoom(bool rejoined) override;
+  void onRefused(net::rooms::MessageType request, net::rooms::Reason reason, const std::string& text) override;
+  void onDisconnected(net::rooms::Reason reason, const std::string& text) override;
+  void finish();
+
+  Engine& engine_;
+  net::rooms::RoomNetwork& rooms_;
+  ProfileStore& profile_;
+  const DeviceClock& clock_;
+  bool waiting_ = false;
+};
+
+}  // namespace online
+}  // namespace mopo
