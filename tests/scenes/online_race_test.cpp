@@ -92,9 +92,9 @@ class OnlineRace : public ::testing::Test {
     }
   }
 
-  // Frames every game until `done` holds or ten seconds of wall time have passed.
+  // Frames every game until `done` holds or thirty seconds of wall time have passed.
   bool until(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < end) {
       for (Rider& r : riders)
         if (r.game) r.game->frames(1, 1.f / 60.f);

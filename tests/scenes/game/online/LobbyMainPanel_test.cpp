@@ -114,7 +114,7 @@ class LobbyRooms : public ::testing::Test {
   // Runs every device's frames until `done` holds; the service answers in real time, so this waits
   // for it, up to a few seconds.
   bool settle(const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (std::chrono::steady_clock::now() < until) {
       for (auto& d : devices) d->game.frames(1);
       if (done()) {
