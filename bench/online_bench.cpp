@@ -24,6 +24,7 @@
 
 #include <box2d/box2d.h>
 
+#include "Box2DPushes.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
@@ -46,24 +47,6 @@ constexpr int kStepsPerRun = 500;  // 10 s of racing
 constexpr int kRuns = 20;
 constexpr float kStep = 0.02f;
 constexpr int kRiders = 16;
-
-// Box2D keeps the force and torque waiting for the next step private, and the clone must be pushed as
-// the game pushed its bodies. Explicit instantiation is the one place where access is not checked, so
-// a member pointer to each can be had there.
-template <class Tag, typename Tag::type Member>
-struct Expose {
-  friend typename Tag::type member(Tag) { return Member; }
-};
-struct BodyForce {
-  using type = b2Vec2 b2Body::*;
-  friend type member(BodyForce);
-};
-struct BodyTorque {
-  using type = float b2Body::*;
-  friend type member(BodyTorque);
-};
-template struct Expose<BodyForce, &b2Body::m_force>;
-template struct Expose<BodyTorque, &b2Body::m_torque>;
 
 // A rider racing: the throttle held down while the bike's nose is below kNoseUp degrees, let go above
 // (held through a wheelie the bike loops over and crashes).
@@ -93,8 +76,8 @@ class PushRecorder : public Component {
   void fixedUpdate() override {
     pushes.clear();
     for (const b2Body* b : bodies) {
-      const b2Vec2 force = b->*member(BodyForce{});
-      const float torque = b->*member(BodyTorque{});
+      const b2Vec2 force = bench::pendingForce(*b);
+      const float torque = bench::pendingTorque(*b);
       if (force.x != 0.f || force.y != 0.f || torque != 0.f) pushes.push_back({b, force, torque});
     }
   }

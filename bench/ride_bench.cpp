@@ -38,6 +38,7 @@
 
 #include <box2d/box2d.h>
 
+#include "Box2DPushes.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -209,24 +210,6 @@ BareCopy copyWorld(b2World& from, const b2Body* bike) {
 
 // ---- the game's commands to Box2D, replayed on the copy -----------------------------------------------
 
-// Box2D keeps the force and torque waiting for the next step private, and the copy must be pushed as
-// the game pushed its bodies. Explicit instantiation is the one place where access is not checked, so
-// a member pointer to each can be had there.
-template <class Tag, typename Tag::type Member>
-struct Expose {
-  friend typename Tag::type member(Tag) { return Member; }
-};
-struct BodyForce {
-  using type = b2Vec2 b2Body::*;
-  friend type member(BodyForce);
-};
-struct BodyTorque {
-  using type = float b2Body::*;
-  friend type member(BodyTorque);
-};
-template struct Expose<BodyForce, &b2Body::m_force>;
-template struct Expose<BodyTorque, &b2Body::m_torque>;
-
 // What the game handed Box2D for one step: the pushes on bodies and the motors of the joints.
 struct StepCommands {
   struct Push {
@@ -275,8 +258,8 @@ class CommandRecorder : public Component {
   void fixedUpdate() override {
     Step& c = steps.emplace_back();
     for (const b2Body* b = world->GetBodyList(); b; b = b->GetNext()) {
-      const b2Vec2 force = b->*member(BodyForce{});
-      const float torque = b->*member(BodyTorque{});
+      const b2Vec2 force = bench::pendingForce(*b);
+      const float torque = bench::pendingTorque(*b);
       if (force.x != 0.f || force.y != 0.f || torque != 0.f) c.pushes.push_back({b, {nullptr, force, torque}});
     }
     for (const b2Joint* j = world->GetJointList(); j; j = j->GetNext()) {
