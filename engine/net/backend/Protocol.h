@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -473,11 +474,22 @@ inline Json toJson(const LeaderboardReply& r) {
 }
 inline Json toJson(const UserDataReply& r) { return {{"data", r.data}}; }
 
+// A member of the kind asked for, or the fallback when it is missing or of another kind: a reply from a
+// faulty or hostile server must never throw.
+template <class T>
+T memberOr(const Json& j, const char* key, T fallback) {
+  const auto it = j.find(key);
+  if (it == j.end()) return fallback;
+  if constexpr (std::is_same_v<T, std::string>) return it->is_string() ? it->template get<std::string>() : fallback;
+  else if constexpr (std::is_same_v<T, bool>) return it->is_boolean() ? it->template get<bool>() : fallback;
+  else return it->is_number_integer() ? it->template get<T>() : fallback;
+}
+
 // The client reads replies leniently about extra members and strictly about the ones it uses.
 inline bool parseReply(const Json& j, Error& out) {
   if (!j.is_object() || !j.contains("error") || !j["error"].is_string()) return false;
   out.code = j["error"].get<std::string>();
-  out.message = j.value("message", std::string());
+  out.message = memberOr(j, "message", std::string());
   if (auto it = j.find("details"); it != j.end()) out.details = it->is_string() ? it->get<std::string>() : it->dump();
   return true;
 }
@@ -485,15 +497,15 @@ inline bool parseReply(const Json& j, Error& out) {
 inline bool parseReply(const Json& j, LoginReply& out) {
   if (!j.is_object() || !j.contains("ticket") || !j["ticket"].is_string()) return false;
   out.ticket = j["ticket"].get<std::string>();
-  out.playerId = j.value("playerId", std::int64_t{0});
-  out.created = j.value("created", false);
-  out.expiresAt = j.value("expiresAt", std::int64_t{0});
+  out.playerId = memberOr(j, "playerId", std::int64_t{0});
+  out.created = memberOr(j, "created", false);
+  out.expiresAt = memberOr(j, "expiresAt", std::int64_t{0});
   return true;
 }
 
 inline bool parseEntry(const Json& j, BoardEntry& out) {
   if (!j.is_object() || !j.contains("value") || !j["value"].is_number_integer()) return false;
-  out.rank = j.value("rank", std::int64_t{0});
+  out.rank = memberOr(j, "rank", std::int64_t{0});
   out.value = j["value"].get<std::int32_t>();
   if (auto it = j.find("name"); it != j.end() && it->is_string()) out.name = it->get<std::string>();
   if (auto it = j.find("player"); it != j.end() && it->is_number_integer()) out.player = it->get<std::int64_t>();
@@ -511,8 +523,8 @@ inline bool parseReply(const Json& j, StatisticsReply& out) {
       Refusal r;
       r.name = f["name"].get<std::string>();
       if (auto v = f.find("value"); v != f.end() && v->is_number_integer()) r.value = v->get<std::int32_t>();
-      r.reason = f.value("reason", std::string());
-      r.message = f.value("message", std::string());
+      r.reason = memberOr(f, "reason", std::string());
+      r.message = memberOr(f, "message", std::string());
       out.refused.push_back(std::move(r));
     }
   }
@@ -525,16 +537,16 @@ inline bool parseReply(const Json& j, ReplayReply& out) {
   auto bytes = base64Decode(j["replay"].get<std::string>());
   if (!bytes) return false;
   out.replay = std::move(*bytes);
-  out.statistic = j.value("statistic", std::string());
-  out.version = j.value("version", std::int64_t{0});
+  out.statistic = memberOr(j, "statistic", std::string());
+  out.version = memberOr(j, "version", std::int64_t{0});
   return true;
 }
 
 inline bool parseReply(const Json& j, LeaderboardReply& out) {
   if (!j.is_object() || !j.contains("entries") || !j["entries"].is_array()) return false;
-  out.statistic = j.value("statistic", std::string());
-  out.version = j.value("version", std::int64_t{0});
-  out.total = j.value("total", std::int64_t{0});
+  out.statistic = memberOr(j, "statistic", std::string());
+  out.version = memberOr(j, "version", std::int64_t{0});
+  out.total = memberOr(j, "total", std::int64_t{0});
   if (auto it = j.find("nextReset"); it != j.end() && it->is_number_integer()) out.nextReset = it->get<std::int64_t>();
   for (const auto& e : j["entries"]) {
     BoardEntry entry;
