@@ -25,6 +25,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "game/online/KingRace.h"
 #include "game/online/OnlinePieces.h"
 #include "game/ride/DriveStep.h"
 #include "game/ride/PedalSource.h"
@@ -214,6 +215,8 @@ class MobileCarController : public Component, public DriveState, public CrownCla
   void notice(const char* templatePath, Vec3 at, const std::string& text = {});
   void publishScore(float total);
   void crownOn();
+  // Runs the crown check on the flags in the scene and keeps the flag positions it saw.
+  CrownOutcome checkCrownNow();
   std::uint32_t ownerActor(const GameObject& object) const;
   std::string ownerNickname(const GameObject& object) const;
   std::string localNickname() const;

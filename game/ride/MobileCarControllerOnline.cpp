@@ -187,12 +187,16 @@ void MobileCarController::crownOn() {
   if (stream_) stream_->oonkokingi = 1;
 }
 
-void MobileCarController::etsikingi() {
+CrownOutcome MobileCarController::checkCrownNow() {
   CrownState state{mykingix, vastuskingix, oonkokingi};
-  const std::vector<FlagSeen> flags = flagsSeen(scene(), *this);
-  const CrownOutcome out = checkCrown(state, flags);
+  const CrownOutcome out = checkCrown(state, flagsSeen(scene(), *this));
   mykingix = state.mykingix;
   vastuskingix = state.vastuskingix;
+  return out;
+}
+
+void MobileCarController::etsikingi() {
+  const CrownOutcome out = checkCrownNow();
   if (out.holds) {
     if (out.newKing) {
       notice(kingnames::newKingNotice, {0, 0, 0}, newKingText(profile_ ? profile_->getString(keys::myname) : ""));
@@ -209,11 +213,7 @@ void MobileCarController::etsikingi() {
 }
 
 void MobileCarController::kerrouuskunkku(const std::string& nimi) {
-  CrownState state{mykingix, vastuskingix, oonkokingi};
-  const std::vector<FlagSeen> flags = flagsSeen(scene(), *this);
-  const CrownOutcome out = checkCrown(state, flags);
-  mykingix = state.mykingix;
-  vastuskingix = state.vastuskingix;
+  const CrownOutcome out = checkCrownNow();
   if (out.holds) {
     if (out.newKing) {
       notice(kingnames::newKingNotice, {0, 0, 0}, newKingText(profile_ ? profile_->getString(keys::myname) : ""));
