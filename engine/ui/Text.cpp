@@ -1,5 +1,9 @@
 #include "engine/ui/Text.h"
 
+#include <algorithm>
+
+#include "engine/ui/Look.h"
+
 namespace mopo::ui {
 
 const TypeInfo& Text::staticType() {
@@ -11,6 +15,9 @@ const TypeInfo& Text::staticType() {
                                 .field("valign", &Text::valign)
                                 .field("bold", &Text::bold)
                                 .field("outline", &Text::outline)
+                                .field("markedLine", &Text::markedLine)
+                                .field("markedColor", &Text::markedColor)
+                                .field("markedBand", &Text::markedBand)
                                 .op("setText", &Text::setText)
                                 .build();
   return t;
@@ -35,11 +42,43 @@ TextStyle Text::style() const {
   return s;
 }
 
+bool Text::hasMarkedLine() const {
+  return markedLine >= 0 && markedLine <= std::count(text.begin(), text.end(), '\n');
+}
+
 void Text::drawElement(DrawContext& context, const DrawState& state) {
   if (text.empty()) return;
   TextStyle s = style();
   s.color = tinted(s.color, state.tint);
-  context.drawText(text, state.transform, size, s);
+  if (hasMarkedLine()) drawLines(context, state, s);
+  else context.drawText(text, state.transform, size, s);
+}
+
+// Each line is placed where the whole block would put it: one line's height and the advance between
+// two lines come from the context's own measure, so the band and its line always meet.
+void Text::drawLines(DrawContext& context, const DrawState& state, const TextStyle& plain) {
+  const float one = context.measureText("0", plain).y;
+  const float advance = context.measureText("0\n0", plain).y - one;
+  const auto lines = static_cast<float>(std::count(text.begin(), text.end(), '\n'));
+  const float height = one + advance * lines;
+  const float top = valign == VAlign::Top ? size.y * 0.5f : valign == VAlign::Middle ? height * 0.5f
+                                                                                      : height - size.y * 0.5f;
+  TextStyle lineStyle = plain;
+  lineStyle.valign = VAlign::Top;
+  TextStyle marked = lineStyle;
+  marked.color = tinted(markedColor, state.tint);
+  std::string_view rest = text;
+  for (int i = 0;; ++i) {
+    const std::size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    const Affine at = look::offset(state.transform, {0, top - static_cast<float>(i) * advance - one * 0.5f});
+    if (i == markedLine)
+      look::fillRoundedRect(context, at, {size.x, std::max(advance, one)}, markedBandRadius,
+                            tinted(markedBand, state.tint));
+    if (!line.empty()) context.drawText(line, at, {size.x, one}, i == markedLine ? marked : lineStyle);
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
 }
 
 }  // namespace mopo::ui

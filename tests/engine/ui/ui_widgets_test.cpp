@@ -71,7 +71,8 @@ class RecordingContext final : public DrawContext {
     calls.push_back(c);
   }
   Vec2 measureText(std::string_view text, const TextStyle& style) override {
-    return {static_cast<float>(text.size()) * style.size * 0.5f, style.size};
+    const auto lines = static_cast<float>(1 + std::count(text.begin(), text.end(), '\n'));
+    return {static_cast<float>(text.size()) * style.size * 0.5f, style.size * lines};
   }
   void pushClip(const Rect& r) override {
     Call c{"push"};
@@ -478,6 +479,58 @@ TEST_F(WidgetTest, TextPassesItsStyle) {
   EXPECT_EQ(call.style.valign, VAlign::Top);
   EXPECT_TRUE(call.style.outline);
   EXPECT_EQ(call.style.color, (Color{1, 0, 0, 0.5f}));
+}
+
+// A marked line is drawn on its own, in its colour over a band across the box, exactly where the whole
+// block would have put it; the other lines keep the label's colour.
+TEST_F(WidgetTest, MarkedLineStandsOutWhereTheBlockPutsIt) {
+  struct Case {
+    VAlign valign;
+    float middleY;  // the centre of line 1 in a 120-high box, 20 units a line, 4 lines
+  };
+  for (const Case& k : std::vector<Case>{{VAlign::Top, 30}, {VAlign::Middle, 10}, {VAlign::Bottom, -10}}) {
+    GameObject& o = makeLabel(*canvas, "Board", "Top 3\nme: 12 M.\n\nlast", {300, 120}, 20);
+    auto& text = *o.getComponent<Text>();
+    text.valign = k.valign;
+    text.color = {0.5f, 0.5f, 0.5f, 1};
+    text.markedLine = 1;
+    text.markedBandRadius = 0;
+    const float originY = canvasTransformOf(o).t.y;
+    RecordingContext c = drawn();
+    EXPECT_EQ(c.texts(), (std::vector<std::string>{"Top 3", "me: 12 M.", "last"})) << "the empty line is skipped";
+    ASSERT_EQ(c.of("rect").size(), 1u);
+    const auto& band = *c.of("rect")[0];
+    EXPECT_NEAR(band.transform.t.y - originY, k.middleY, 1e-3f);
+    EXPECT_EQ(band.size, (Vec2{300, 20}));
+    EXPECT_EQ(band.color, text.markedBand);
+    const auto& mine = *c.of("text")[1];
+    EXPECT_EQ(mine.color, text.markedColor);
+    EXPECT_NEAR(mine.transform.t.y - originY, k.middleY, 1e-3f) << "the line and its band meet";
+    EXPECT_LT(std::find_if(c.calls.begin(), c.calls.end(), [](auto& call) { return call.kind == "rect"; }) - c.calls.begin(),
+              std::find_if(c.calls.begin(), c.calls.end(), [](auto& call) { return call.text == "me: 12 M."; }) - c.calls.begin())
+        << "the band is under its line";
+    struct Other {
+      std::size_t call;
+      float line;
+    };
+    for (const Other other : {Other{0, 0}, Other{2, 3}}) {
+      EXPECT_EQ(c.of("text")[other.call]->color, text.color);
+      EXPECT_NEAR(c.of("text")[other.call]->transform.t.y - originY, k.middleY - 20.f * (other.line - 1), 1e-3f);
+    }
+    o.destroy();
+    frame();
+  }
+}
+
+TEST_F(WidgetTest, UnmarkedTextIsOneBlockAndAMarkPastTheEndMarksNothing) {
+  GameObject& o = makeLabel(*canvas, "Board", "a\nb", {300, 120}, 20);
+  auto& text = *o.getComponent<Text>();
+  for (int mark : {-1, 2}) {
+    text.markedLine = mark;
+    RecordingContext c = drawn();
+    EXPECT_EQ(c.texts(), (std::vector<std::string>{"a\nb"})) << mark;
+    EXPECT_TRUE(c.of("rect").empty()) << mark;
+  }
 }
 
 // Writes a frame-time line every frame while `on`.
