@@ -196,9 +196,10 @@ net::BackendClient* tulosoma::client() {
   return profile_ ? c : nullptr;
 }
 
-void tulosoma::setLabel(const std::string& text) {
+void tulosoma::setLabel(const std::string& text, int ownLine) {
   if (!leadertext) return;
   leadertext->setText(text);
+  leadertext->markedLine = ownLine;
   fitBoard();
 }
 
@@ -366,12 +367,18 @@ void tulosoma::loadBoard(const std::string& statistic, int count, const std::str
         showBoardChoice();
         if (placetext) placetext->setText(placeLine(reply, past));
         std::string text = leadertext ? leadertext->text : std::string();
+        // The asking player's own row stands out: found by player id, as two riders may share a name.
+        const std::int64_t me = reply.own ? reply.own->player : 0;
+        int line = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+        int ownLine = leadertext ? leadertext->markedLine : -1;
         for (const backend::BoardEntry& entry : reply.entries) {
           const std::string value = std::to_string(entry.value);
           log::info(std::to_string(howmanys) + ". " + entry.name.value_or("") + " " + value + "M.");
           text += "\n" + std::to_string(howmanys + 1) + ".   " + entry.name.value_or("Noname") + ":    " + value +
                   " M.";
-          setLabel(text);
+          ++line;
+          if (me != 0 && entry.player == me) ownLine = line;
+          setLabel(text, ownLine);
           ++howmanys;
         }
       },

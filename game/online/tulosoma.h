@@ -94,7 +94,8 @@ class tulosoma : public Component {
 
  private:
   using Step = std::function<void()>;
-  void setLabel(const std::string& text);
+  // The board's text, with the line of the player's own row marked (-1: none shown).
+  void setLabel(const std::string& text, int ownLine = -1);
   void login(std::string_view successLine, Step next);
   void upload(std::vector<backend::StatisticUpdate> statistics, Step nameStep);
   std::vector<backend::StatisticUpdate> withReplays(std::vector<backend::StatisticUpdate> statistics);

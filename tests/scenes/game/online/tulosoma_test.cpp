@@ -92,13 +92,15 @@ class Tulosoma : public ::testing::Test {
     return garage;
   }
   bool logged(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
-  // Another player on the boards, with no display name.
-  void otherPlayer(const std::string& statistic, int value, const std::string& id = "another-players-id") {
+  // Another player on the boards, with no display name unless given one.
+  void otherPlayer(const std::string& statistic, int value, const std::string& id = "another-players-id",
+                   const std::string& name = "") {
     net::BackendClient other(engine(), server.url());
     other.login(
         id, true,
         [&](const backend::LoginReply&) {
           other.updateStatistics({{statistic, value}}, [](const backend::Json&) {}, [](const backend::Error&) {});
+          if (!name.empty()) other.updateDisplayName(name, [](const backend::Json&) {}, [](const backend::Error&) {});
         },
         [](const backend::Error&) {});
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -345,6 +347,38 @@ TEST_F(Tulosoma, BoardShowsThePlayersOwnPlaceAndWhenItStartsAfresh) {
   const std::string daily = place();
   EXPECT_EQ(daily.rfind("You: 1st of 2\nStarts afresh ", 0), 0u) << daily;
   EXPECT_TRUE(daily.ends_with(", 00:00 UTC")) << daily;
+}
+
+// The asking player's own row is marked on the board label when it is among the rows shown, found by
+// player id: another rider of the same name is not marked. Outside the rows only the place line tells.
+TEST_F(Tulosoma, OwnRowIsMarkedOnlyWhereItIsShown) {
+  auto& board = *engine().scene()->find(Name("tulos"))->getComponent<ui::Text>();
+  otherPlayer("0", 500, "namesake-player-id", "Gamer17");
+  otherPlayer("dailywheelie", 500, "namesake-player-id", "Gamer17");
+  runtime.profile().setFloat(keys::bestRecord, 312.f);
+  runtime.profile().setFloat(keys::dailyrecord, 312.f);
+  client().gotoleadernowsaveta();
+  settle();
+  client().DropdownValueChanged(0);
+  settle();
+  EXPECT_EQ(label(), "\n1.   Gamer17:    500 M.\n2.   Gamer17:    312 M.");
+  EXPECT_EQ(board.markedLine, 2);
+
+  client().gotoleadernowsaveta2();
+  EXPECT_EQ(board.markedLine, -1) << "the loading text has no rows";
+  settle();
+  runtime.frames(310);
+  settle();
+  EXPECT_EQ(label(), "Daily Top 10\n1.   Gamer17:    500 M.\n2.   Gamer17:    312 M.");
+  EXPECT_EQ(board.markedLine, 2);
+
+  for (int n = 0; n < 9; ++n) otherPlayer("dailywheelie", 400 + n, "faster-player-" + std::to_string(n));
+  client().gotoleadernowsaveta2b();
+  settle();
+  const std::string top = label();
+  EXPECT_EQ(std::count(top.begin(), top.end(), '\n'), 10) << top;
+  EXPECT_FALSE(board.hasMarkedLine()) << "eleventh, under the ten rows shown";
+  EXPECT_EQ(engine().scene()->find(Name("place"))->getComponent<ui::Text>()->text.rfind("You: 11th of 11\n", 0), 0u);
 }
 
 // The RANKS panel of the real garage offers the boards that start afresh: each shows its top ten, the
