@@ -560,6 +560,7 @@ void buildLeaderboards(GameObject& canvas, GameObject& menu) {
                             Color::rgb(0xC8D2DE), false);
   client.leadertext->align = HAlign::Left;
   client.leadertext->valign = VAlign::Top;
+  client.leadertext->markedColor = kGold;  // the player's own row, in the colour of their place line below
   client.scrollview = view.getComponent<ui::ScrollView>();
   client.placetext = &label(c, garagenames::rankplace, "", {560, 56}, 24, {-90, -254, 0}, kGold, false);
 
