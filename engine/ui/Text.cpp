@@ -54,8 +54,9 @@ void Text::drawElement(DrawContext& context, const DrawState& state) {
   else context.drawText(text, state.transform, size, s);
 }
 
-// Each line is placed where the whole block would put it: one line's height and the advance between
-// two lines come from the context's own measure, so the band and its line always meet.
+// Each line is placed by the context's own measure of one line and of the advance between two, as the
+// whole block lays them out (to within the rounding of a font size), and the band by the same numbers,
+// so a band and its line always meet.
 void Text::drawLines(DrawContext& context, const DrawState& state, const TextStyle& plain) {
   const float one = context.measureText("0", plain).y;
   const float advance = context.measureText("0\n0", plain).y - one;
