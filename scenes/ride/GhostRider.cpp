@@ -50,6 +50,8 @@ void GhostRider::start() {
 
   replay_ = std::make_unique<Replay>(std::move(*best));
   ghost_ = std::make_unique<GameRuntime>();  // headless, silent, a profile in memory
+  // Only its bike's pictures are copied here: its dust, sparks and spray are never seen.
+  ghost_->engine().setUnseen(true);
   std::string error;
   if (!startReplay(*ghost_, *replay_, error)) {
     log::warning("no ghost: " + error);

@@ -1,8 +1,8 @@
 #pragma once
 // Scene content of the local riding scene: the ghost of the kept best run of this track and bike. The
-// run is ridden again in a game of its own (its own physics world, no window, no sound, a profile in
-// memory), kept level in game time with this run; a translucent copy of its bike's pictures is posed
-// here every frame, with nothing to collide with and nothing to hear. A label at the bottom of the
+// run is ridden again in a game of its own (its own physics world, no window, no sound, unseen, a
+// profile in memory), kept level in game time with this run; a translucent copy of its bike's pictures
+// is posed here every frame, with nothing to collide with and nothing to hear. A label at the bottom of the
 // screen tells how far ahead ("GHOST +12 m") or behind ("GHOST -3 m") the ghost is.
 //
 // No ghost when the garage's switch is off (profile "ghostsoff" 1), when no best run is kept, when the

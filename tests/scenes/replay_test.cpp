@@ -42,6 +42,7 @@ AutopilotTuning steep() {
 struct Recording {
   std::optional<Replay> replay;  // empty when the run did not end in time
   RunResult result;
+  int packetsLost = 0;
 };
 
 // The frame lengths a ride cycles through; a zero is a frame with game time standing still.
@@ -51,13 +52,15 @@ const FrameClock kOneStepFrames = {0.02f};
 // Rides `maa` with the autopilot in the real riding scene until the tape has seen the run end; with a
 // profile file, the game keeps its best runs beside it.
 Recording rideAndRecord(int maa, int paivaon, AutopilotTuning tuning, const FrameClock& clock, float seconds,
-                        float brakeAfter = 1e9f, const std::string& profilePath = "") {
+                        float brakeAfter = 1e9f, const std::string& profilePath = "", int mopo = 0, int stage = 0) {
   RuntimeConfig config;
   config.profilePath = profilePath;
   GameRuntime game(config);
   ProfileStore& p = game.profile();
   p.setInt(keys::maa, maa);
   p.setInt(keys::paivaon, paivaon);
+  p.setInt(keys::mopo, mopo);
+  for (int slot = 0; slot < 5; ++slot) p.setInt(keys::partInUse(slot, mopo), stage);
   p.setInt(keys::tutotehty, 1);
   p.setInt(keys::tutorialgame, 1);
   // Earlier records and coins change the result's records and balance, never the ride.
@@ -85,6 +88,7 @@ Recording rideAndRecord(int maa, int paivaon, AutopilotTuning tuning, const Fram
   EXPECT_TRUE(tape->recorder()->faithful());
   out.replay = tape->recorder()->replay();
   out.result = *pilot.controller()->lastRunResult();
+  out.packetsLost = pilot.controller()->tomahdykset;
   return out;
 }
 
@@ -96,6 +100,9 @@ struct RunCase {
   FrameClock clock = kOneStepFrames;
   float seconds = 400;
   float brakeAfter = 1e9f;
+  int mopo = 0;
+  int stage = 0;              // every part slot's stage
+  bool losesPackets = false;  // the run ends on the fourth packet thrown out of the barrow
 };
 
 std::vector<RunCase> runCases() {
@@ -108,6 +115,12 @@ std::vector<RunCase> runCases() {
   cases.push_back({"WindowClockOnTrack3", 3, 0, {}, {1.f / 60.f, 1.f / 60.f, 1.f / 144.f, 0.05f, 0.f, 1.f / 60.f}});
   cases.push_back({"DailyTrack", kDailyTrack, 4});
   cases.push_back({"ChaseCaughtWhenBraking", kChaseTrack, 2, {}, kOneStepFrames, 120, 15});
+  // Delivery: the barrow props the first bike up on a climb and the run never ends, so these ride bike 12
+  // with every stage at 4, whose landings are hard enough to throw the packets out.
+  cases.push_back({"DeliveryPacketsLost", kDeliveryTrack, 2, {}, kOneStepFrames, 400, 1e9f, 12, 4, true});
+  cases.push_back({"DeliveryCrashWhenSteep", kDeliveryTrack, 0, steep(), kOneStepFrames, 400, 1e9f, 12, 4});
+  cases.push_back({"DeliveryWindowClock", kDeliveryTrack, 1, {}, {1.f / 60.f, 1.f / 60.f, 1.f / 144.f, 0.05f, 0.f, 1.f / 60.f},
+                   400, 1e9f, 12, 4, true});
   return cases;
 }
 
@@ -115,13 +128,14 @@ class ReplayedRide : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(ReplayedRide, EndsExactlyAsTheRecordedRun) {
   const RunCase& c = GetParam();
-  Recording rec = rideAndRecord(c.maa, c.paivaon, c.tuning, c.clock, c.seconds, c.brakeAfter);
+  Recording rec = rideAndRecord(c.maa, c.paivaon, c.tuning, c.clock, c.seconds, c.brakeAfter, "", c.mopo, c.stage);
   ASSERT_TRUE(rec.replay) << "the run did not end within " << c.seconds << " s";
   const Replay& recorded = *rec.replay;
   EXPECT_EQ(recorded.maa, c.maa);
   EXPECT_EQ(recorded.paivaon, c.paivaon);
   EXPECT_EQ(recorded.outcome.total, rec.result.total);
   EXPECT_EQ(recorded.outcome.ending, rec.result.ending);
+  if (c.losesPackets) EXPECT_EQ(rec.packetsLost, 4);
 
   // Through the file, as a player's best run or an upload travels.
   ReplayRead read = decodeReplay(encodeReplay(recorded));
