@@ -106,6 +106,23 @@ std::optional<RaceSeat> freshRaceSeat(ProfileStore& profile, const std::string& 
   return RaceSeat{*token, profile.getString(keys::raceroom), kept, *seconds};
 }
 
+net::rooms::Properties keptRecordProperties(float roomrecord, Vec3 flag) {
+  using net::rooms::Value;
+  return {{kRoomRecordKey, Value(roomrecord)}, {kRecordFlagXKey, Value(flag.x)}, {kRecordFlagYKey, Value(flag.y)}};
+}
+
+std::optional<KeptRecord> keptRecordOf(const net::rooms::RoomPlayer& player) {
+  auto number = [&](const char* key) -> const float* {
+    const net::rooms::Value* v = player.property(key);
+    return v ? std::get_if<float>(v) : nullptr;
+  };
+  const float* record = number(kRoomRecordKey);
+  const float* x = number(kRecordFlagXKey);
+  const float* y = number(kRecordFlagYKey);
+  if (!record || !x || !y) return std::nullopt;
+  return KeptRecord{*record, {*x, *y, 0}};
+}
+
 // ---- at the game's start ----------------------------------------------------------------------------
 
 RaceRejoin::RaceRejoin(Engine& engine, net::rooms::RoomNetwork& rooms, ProfileStore& profile, const DeviceClock& clock)

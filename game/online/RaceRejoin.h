@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/Math.h"
 #include "engine/net/rooms/RoomClient.h"
 
 namespace mopo {
@@ -43,6 +44,19 @@ void touchRaceSeat(ProfileStore& profile, std::int64_t nowSeconds);
 void clearRaceSeat(ProfileStore& profile);
 // The seat kept for this service and still inside the keep time; any other seat is cleared.
 std::optional<RaceSeat> freshRaceSeat(ProfileStore& profile, const std::string& service, std::int64_t nowSeconds);
+
+// What the rider's device keeps on its own player in the room, where a rejoin finds it again: the room
+// record and where the record flag stands (the service knows only the pose an object was created at).
+struct KeptRecord {
+  float roomrecord = 0;
+  Vec3 flag{};
+};
+inline constexpr const char* kRoomRecordKey = "RoomRecord";
+inline constexpr const char* kRecordFlagXKey = "RecordFlagX";
+inline constexpr const char* kRecordFlagYKey = "RecordFlagY";
+net::rooms::Properties keptRecordProperties(float roomrecord, Vec3 flag);
+// Null until the player has set a room record in this room.
+std::optional<KeptRecord> keptRecordOf(const net::rooms::RoomPlayer& player);
 
 // Run once when the game starts: rejoins from a fresh seat, loads the room's race once back in, and
 // goes to the lobby when the service refuses (the place has gone).

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -398,6 +399,56 @@ TEST_F(OnlineRaceRejoin, AKilledGameBackWithinTheKeepTimeIsTheSameRiderWithItsOb
   bike->getComponent<MobileCarController>()->_rig->setConstraints({true, true, true});
   bike->setPosition(bike->position() + Vec3(20, 0, 0));
   ASSERT_TRUE(until([&] { return copies[0]->position().x > from + 15; }));
+}
+
+// The room record and the flag it planted live on the rider's own player in the room, which a rejoin
+// gets back; the service itself would build the flag where it was first made.
+TEST_F(OnlineRaceRejoin, AGameStartedAgainHasItsRoomRecordAndItsFlagWhereTheyStood) {
+  meetInTheRace();
+  ASSERT_TRUE(until([&] { return veli().game->profile().hasKey(keys::racetoken); }));
+  auto car = [&] { return veli().ownBike()->getComponent<MobileCarController>(); };
+  // Ends a wheelie of `metres` on the next step, once the bike rides with its flag found.
+  auto longWheelie = [&](float metres) {
+    MobileCarController* c = car();
+    auto* front = c->eturengas->getComponent<rengaskoskee>();
+    ASSERT_TRUE(until([&] { return c->elossa == 1 && c->mylippu && !c->_isFliped && front->koskee == 1; }));
+    c->mytime = metres;
+    c->eturengasoliylhaal = 1;
+    ASSERT_TRUE(until([&] { return c->mytime == 0; }));
+  };
+  auto ownFlag = [&]() -> GameObject* {
+    for (GameObject* f : veli().scene().findAllWithTag(Name(kingnames::flagTag)))
+      if (f->getComponent<NetworkedView>()->isMine()) return f;
+    return nullptr;
+  };
+  longWheelie(12);
+  const Vec3 flagAt = car()->mylippu->position();
+  ASSERT_TRUE(until([&] {
+    const auto* p = riders[0].rooms().client().room()->player(veli().rooms().client().actor());
+    return p && p->property("RoomRecord");
+  }));
+  killVeli();
+
+  shift += 6000;
+  restartVeli();
+  ASSERT_TRUE(until([&] { return veli().scene().index() == kingnames::kOnlineScene && veli().ownBike() && ownFlag(); }));
+  EXPECT_FLOAT_EQ(car()->roomrecord, 12.f);
+  EXPECT_FLOAT_EQ(veli().ownBike()->getComponent<verkkotiedot>()->myscore, 12.f);
+  EXPECT_NEAR(ownFlag()->position().x, flagAt.x, 0.01f);
+  EXPECT_NEAR(ownFlag()->position().y, flagAt.y, 0.01f);
+  // The others see the flag there too, not where the room first made it.
+  auto flagOnSami = [&]() -> GameObject* {
+    for (GameObject* f : riders[0].scene().findAllWithTag(Name(kingnames::flagTag)))
+      if (f->getComponent<NetworkedView>()->ownerActor() == actor) return f;
+    return nullptr;
+  };
+  ASSERT_TRUE(until([&] { return flagOnSami() && std::abs(flagOnSami()->position().y - flagAt.y) < 0.5f; }));
+
+  // A shorter attempt is no record, and the crown check finds the kept flag right of the others' flags.
+  longWheelie(11);
+  EXPECT_FLOAT_EQ(car()->roomrecord, 12.f);
+  EXPECT_NEAR(ownFlag()->position().y, flagAt.y, 0.01f);
+  EXPECT_EQ(car()->oonkokingi, 1);
 }
 
 TEST_F(OnlineRaceRejoin, AKilledGameBackTooLateLandsInTheLobbyAfterTheOthersSawItLeave) {
