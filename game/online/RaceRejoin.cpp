@@ -7,7 +7,6 @@
 #include "engine/net/rooms/RoomNetwork.h"
 #include "engine/platform/DeviceClock.h"
 #include "game/Numbering.h"
-#include "game/online/KingRaceNames.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 
@@ -152,8 +151,12 @@ void RaceRejoin::onJoinedRoom(bool rejoined) {
   finish();
   // The race set-up reads the online track, whatever the garage showed since the start.
   profile_.setInt(keys::maa, kOnlineTrack);
+  // A room whose race has not started yet is waited for in the lobby's room panel.
   const net::rooms::RoomState* room = rooms_.client().room();
-  engine_.loadScene(room && !room->scene.empty() ? room->scene : std::string(kingnames::sceneName));
+  if (room && !room->scene.empty())
+    engine_.loadScene(room->scene);
+  else
+    engine_.loadScene(kLobbyScene);
 }
 
 void RaceRejoin::onRefused(net::rooms::MessageType request, net::rooms::Reason, const std::string&) {
