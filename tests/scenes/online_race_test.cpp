@@ -23,10 +23,12 @@
 #include "engine/net/rooms/NetworkedView.h"
 #include "engine/net/rooms/RoomNetwork.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiElement.h"
 #include "game/Numbering.h"
 #include "game/online/KingRaceNames.h"
 #include "game/online/RoomGameManager.h"
@@ -35,6 +37,7 @@
 #include "game/ride/MobileCarController.h"
 #include "game/ride/rengaskoskee.h"
 #include "scenes/GameRuntime.h"
+#include "scenes/online/TagClearOfBoard.h"
 #include "services/rooms/RoomService.h"
 
 namespace mopo {
@@ -199,6 +202,33 @@ TEST_F(OnlineRace, ThreeRidersRaceAndTheFirstPastAThousandWins) {
            helmetOf(riders[2].copyOf("Sami")) == "rider_helmet_gold";
   }));
   EXPECT_EQ(helmetOf(riders[1].ownBike()), "rider_helmet");
+}
+
+// Name tags ride above and behind their bikes, where the score board's card sits in landscape.
+TEST_F(OnlineRace, NameTagsStayClearOfTheScoreBoard) {
+  meetInTheRace();
+  auto overlapsBoard = [](Rider& r, GameObject& tag) {
+    auto* label = tag.child(0)->getComponent<TextMesh>();
+    auto* board = r.scene().find(Name(kingnames::scoreboard))->getComponent<ui::UiElement>();
+    const Camera* camera = r.scene().find(Name(kingnames::MainCamera))->getComponent<Camera>();
+    const Rect c = board->canvasRect();
+    const CanvasMapping canvas = CanvasMapping::fit(1280, 720);
+    const Vec2 low = camera->mapping({1280, 720}).toWorld(canvas.toPixels({c.x, c.y}));
+    const Vec2 high = camera->mapping({1280, 720}).toWorld(canvas.toPixels({c.x + c.w, c.y + c.h}));
+    const Rect box = labelBox({tag.position().x, tag.position().y}, label->size, label->text);
+    return box.x < high.x && box.x + box.w > low.x && box.y < high.y && box.y + box.h > low.y;
+  };
+  // Once every tag follows its bike and carries its name (a second or two in).
+  auto labelled = [](Rider& r) {
+    for (GameObject* tag : r.scene().findAllWithTag(Name(kingnames::nameTagTag)))
+      if (tag->child(0)->getComponent<TextMesh>()->text.empty()) return false;
+    return true;
+  };
+  ASSERT_TRUE(until([&] { return all(labelled); }));
+  for (int i = 0; i < 60; ++i) until([] { return true; });
+  for (Rider& r : riders)
+    for (GameObject* tag : r.scene().findAllWithTag(Name(kingnames::nameTagTag)))
+      EXPECT_FALSE(overlapsBoard(r, *tag)) << r.name << " sees " << tag->child(0)->getComponent<TextMesh>()->text;
 }
 
 TEST_F(OnlineRace, MasterStartsTheCountdownOnceEveryoneHasLoaded) {
