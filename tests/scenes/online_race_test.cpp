@@ -436,22 +436,26 @@ TEST_F(OnlineRaceRejoin, AKilledGameBackWithinTheKeepTimeIsTheSameRiderWithItsOb
 TEST_F(OnlineRaceRejoin, AGameStartedAgainHasItsRoomRecordAndItsFlagWhereTheyStood) {
   meetInTheRace();
   ASSERT_TRUE(until([&] { return veli().game->profile().hasKey(keys::racetoken); }));
+  // The others stand still, so no attempt of theirs moves a flag of theirs meanwhile.
+  for (int i : {0, 1}) riders[i].ownBike()->getComponent<MobileCarController>()->_rig->setConstraints({true, true, true});
   auto car = [&] { return veli().ownBike()->getComponent<MobileCarController>(); };
-  // Ends a wheelie of `metres` on the next step, once the bike rides with its flag found.
-  auto longWheelie = [&](float metres) {
+  // Ends an attempt with a wheelie of `metres` in hand (by the crash flag, which needs no ground
+  // contact), once the bike rides with its flag found.
+  auto attempt = [&](float metres) {
     MobileCarController* c = car();
-    auto* front = c->eturengas->getComponent<rengaskoskee>();
-    ASSERT_TRUE(until([&] { return c->elossa == 1 && c->mylippu && !c->_isFliped && front->koskee == 1; }));
+    ASSERT_TRUE(until([&] { return c->elossa == 1 && c->mylippu; }));
     c->mytime = metres;
-    c->eturengasoliylhaal = 1;
-    ASSERT_TRUE(until([&] { return c->mytime == 0; }));
+    c->_isFliped = true;
+    ASSERT_TRUE(until([&] { return c->elossa == 0 && c->mytime == 0; }));
   };
   auto ownFlag = [&]() -> GameObject* {
     for (GameObject* f : veli().scene().findAllWithTag(Name(kingnames::flagTag)))
       if (f->getComponent<NetworkedView>()->isMine()) return f;
     return nullptr;
   };
-  longWheelie(12);
+  attempt(12);
+  const float record = car()->roomrecord;  // 12, and what a wheelie in progress added meanwhile
+  ASSERT_GE(record, 12.f);
   const Vec3 flagAt = car()->mylippu->position();
   ASSERT_TRUE(until([&] {
     const auto* p = riders[0].rooms().client().room()->player(veli().rooms().client().actor());
@@ -462,8 +466,8 @@ TEST_F(OnlineRaceRejoin, AGameStartedAgainHasItsRoomRecordAndItsFlagWhereTheySto
   shift += 6000;
   restartVeli();
   ASSERT_TRUE(until([&] { return veli().scene().index() == kingnames::kOnlineScene && veli().ownBike() && ownFlag(); }));
-  EXPECT_FLOAT_EQ(car()->roomrecord, 12.f);
-  EXPECT_FLOAT_EQ(veli().ownBike()->getComponent<verkkotiedot>()->myscore, 12.f);
+  EXPECT_FLOAT_EQ(car()->roomrecord, record);
+  EXPECT_FLOAT_EQ(veli().ownBike()->getComponent<verkkotiedot>()->myscore, record);
   EXPECT_NEAR(ownFlag()->position().x, flagAt.x, 0.01f);
   EXPECT_NEAR(ownFlag()->position().y, flagAt.y, 0.01f);
   // The others see the flag there too, not where the room first made it.
@@ -475,8 +479,8 @@ TEST_F(OnlineRaceRejoin, AGameStartedAgainHasItsRoomRecordAndItsFlagWhereTheySto
   ASSERT_TRUE(until([&] { return flagOnSami() && std::abs(flagOnSami()->position().y - flagAt.y) < 0.5f; }));
 
   // A shorter attempt is no record, and the crown check finds the kept flag right of the others' flags.
-  longWheelie(11);
-  EXPECT_FLOAT_EQ(car()->roomrecord, 12.f);
+  attempt(11);
+  EXPECT_FLOAT_EQ(car()->roomrecord, record);
   EXPECT_NEAR(ownFlag()->position().y, flagAt.y, 0.01f);
   EXPECT_EQ(car()->oonkokingi, 1);
 }
