@@ -21,6 +21,7 @@ inline constexpr const char* Canvas = "Canvas";
 inline constexpr const char* MainCamera = "Main Camera";
 inline constexpr const char* RoomGameManager = "RoomGameManager";
 inline constexpr const char* playerlistss = "playerlistss";  // the score board's text
+inline constexpr const char* scoreboard = "scoreboard";      // the board's card, which name tags keep clear of
 inline constexpr const char* mymessage = "mymessage";        // the chat line's field for laitaviesti
 inline constexpr const char* InputField = "InputField";      // the chat line's field for the camera
 inline constexpr const char* pausepanel = "pausepanel";

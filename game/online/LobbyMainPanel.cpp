@@ -8,12 +8,14 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/DeviceClock.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "game/online/LobbyNames.h"
 #include "game/online/LobbyRules.h"
 #include "game/online/PlayerListEntry.h"
+#include "game/online/RaceRejoin.h"
 #include "game/online/RoomListEntry.h"
 #include "game/online/RoomSession.h"
 #include "game/profile/ProfileKeys.h"
@@ -28,7 +30,7 @@ using net::rooms::RoomClient;
 namespace {
 
 constexpr int kMaxRoomPlayers = 16;
-constexpr std::uint32_t kPlayerKeepMs = 10000;
+constexpr double kSeatRenewSeconds = 1.0;
 
 }  // namespace
 
@@ -71,6 +73,26 @@ void LobbyMainPanel::start() {
       field->setText((profile_ ? profile_->getString(keys::myname) : std::string()) + "'s game");
   }
   OnLoginButtonClicked();
+}
+
+// In a room the place is renewed every second, as in the race.
+void LobbyMainPanel::update() {
+  const double now = engine().time().unscaledTime;
+  if (now < nextSeatAt_) return;
+  nextSeatAt_ = now + kSeatRenewSeconds;
+  const RoomClient* rooms = client();
+  auto* clock = engine().services().get<DeviceClock>();
+  if (profile_ && clock && rooms && rooms->room()) online::touchRaceSeat(*profile_, online::deviceSeconds(clock->now()));
+}
+
+void LobbyMainPanel::keepSeat() {
+  const RoomClient* rooms = client();
+  auto* clock = engine().services().get<DeviceClock>();
+  if (profile_ && clock && rooms) online::keepRaceSeat(*profile_, *rooms, online::deviceSeconds(clock->now()));
+}
+
+void LobbyMainPanel::clearSeat() {
+  if (profile_) online::clearRaceSeat(*profile_);
 }
 
 LobbyMainPanel::~LobbyMainPanel() { stopListening(); }
@@ -120,7 +142,7 @@ void LobbyMainPanel::createRoom(const std::string& name, int maxPlayers) {
   net::rooms::CreateRoom request;
   request.name = name;
   request.maxPlayers = static_cast<std::uint8_t>(maxPlayers);
-  request.playerKeepMs = kPlayerKeepMs;
+  request.playerKeepMs = online::kPlayerKeepMs;
   request.open = true;
   request.visible = true;
   rooms->createRoom(request);
@@ -187,6 +209,10 @@ void LobbyMainPanel::onConnected() {
 }
 
 void LobbyMainPanel::onDisconnected(net::rooms::Reason, const std::string& text) {
+  // A dropped line keeps the place for the keep time (a game started again comes back to it); being
+  // sent away or leaving gives it up.
+  const RoomClient* rooms = client();
+  if (!rooms || !rooms->canRejoin()) clearSeat();
   // Nothing to show but the login panel, whose button tries again.
   if (LoginStatus) {
     std::string said = text.empty() ? "cannot reach the room service" : text;
@@ -238,9 +264,11 @@ void LobbyMainPanel::onJoinedRoom(bool) {
     addPlayerRow(p.actor, p.nickname, online::boolProperty(p, lobbynames::IsPlayerReady));
   refreshStartButton();
   rooms->setProperties({{lobbynames::PlayerLoadedLevel, net::rooms::Value{false}}});
+  keepSeat();
 }
 
 void LobbyMainPanel::onLeftRoom() {
+  clearSeat();
   SetActivePanel(lobbynames::SelectionPanel);
   ClearPlayerRows();
 }

@@ -50,6 +50,7 @@ class LobbyMainPanel : public Component, public net::rooms::RoomListener {
 
   ~LobbyMainPanel() override;
   void start() override;
+  void update() override;
   void onDestroy() override;
 
   void OnLoginButtonClicked();
@@ -95,11 +96,15 @@ class LobbyMainPanel : public Component, public net::rooms::RoomListener {
   const std::string* rowPicture(int index) const;
 
   void stopListening();
+  // The place in the room, kept in the profile so a game killed here comes back into the room.
+  void keepSeat();
+  void clearSeat();
 
   ProfileStore* profile_ = nullptr;
   // Kept from start: a scene that is discarded whole removes its components without onDestroy, and the
   // session must never call a panel that has gone.
   Engine* listeningTo_ = nullptr;
+  double nextSeatAt_ = 0;  // unscaled seconds
 };
 
 }  // namespace mopo

@@ -29,10 +29,14 @@ void PlayerListEntry::start() {
     return;
   }
   net::rooms::RoomClient* rooms = online::roomClient(engine());
+  if (PlayerReadyButton) PlayerReadyButton->setActive(true);
+  // Back in the room after the game was started again: the ready state is what the room kept, and the
+  // row already shows it.
+  const net::rooms::RoomPlayer* me = rooms->room()->player(rooms->actor());
+  if (me && me->property(lobbynames::IsPlayerReady)) return;
   rooms->setProperties({{lobbynames::IsPlayerReady, net::rooms::Value{false}},
                         {lobbynames::PlayerLives, net::rooms::Value{std::int32_t{3}}}});
   rooms->setScore(0);
-  if (PlayerReadyButton) PlayerReadyButton->setActive(true);
 }
 
 void PlayerListEntry::Initialize(int playerId, const std::string& playerName) {

@@ -7,7 +7,6 @@
 #include "engine/net/rooms/RoomNetwork.h"
 #include "engine/platform/DeviceClock.h"
 #include "game/Numbering.h"
-#include "game/online/KingRaceNames.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
 
@@ -106,6 +105,23 @@ std::optional<RaceSeat> freshRaceSeat(ProfileStore& profile, const std::string& 
   return RaceSeat{*token, profile.getString(keys::raceroom), kept, *seconds};
 }
 
+net::rooms::Properties keptRecordProperties(float roomrecord, Vec3 flag) {
+  using net::rooms::Value;
+  return {{kRoomRecordKey, Value(roomrecord)}, {kRecordFlagXKey, Value(flag.x)}, {kRecordFlagYKey, Value(flag.y)}};
+}
+
+std::optional<KeptRecord> keptRecordOf(const net::rooms::RoomPlayer& player) {
+  auto number = [&](const char* key) -> const float* {
+    const net::rooms::Value* v = player.property(key);
+    return v ? std::get_if<float>(v) : nullptr;
+  };
+  const float* record = number(kRoomRecordKey);
+  const float* x = number(kRecordFlagXKey);
+  const float* y = number(kRecordFlagYKey);
+  if (!record || !x || !y) return std::nullopt;
+  return KeptRecord{*record, {*x, *y, 0}};
+}
+
 // ---- at the game's start ----------------------------------------------------------------------------
 
 RaceRejoin::RaceRejoin(Engine& engine, net::rooms::RoomNetwork& rooms, ProfileStore& profile, const DeviceClock& clock)
@@ -135,8 +151,12 @@ void RaceRejoin::onJoinedRoom(bool rejoined) {
   finish();
   // The race set-up reads the online track, whatever the garage showed since the start.
   profile_.setInt(keys::maa, kOnlineTrack);
+  // A room whose race has not started yet is waited for in the lobby's room panel.
   const net::rooms::RoomState* room = rooms_.client().room();
-  engine_.loadScene(room && !room->scene.empty() ? room->scene : std::string(kingnames::sceneName));
+  if (room && !room->scene.empty())
+    engine_.loadScene(room->scene);
+  else
+    engine_.loadScene(kLobbyScene);
 }
 
 void RaceRejoin::onRefused(net::rooms::MessageType request, net::rooms::Reason, const std::string&) {

@@ -104,11 +104,17 @@ bool RoomGameManager::ownObjectsBack() {
   net::rooms::RoomClient& client = rooms_->client();
   const net::rooms::RoomState* room = client.room();
   if (!room) return false;
+  const net::rooms::RoomPlayer* me = room->player(client.actor());
+  const auto kept = me ? online::keptRecordOf(*me) : std::nullopt;
   bool any = false;
   for (const auto& [id, object] : room->objects) {
     if (object.owner != client.actor()) continue;
     any = true;
-    if (net::rooms::NetworkedView* view = rooms_->view(id)) view->gameObject().setName(rooms_->nickname());
+    net::rooms::NetworkedView* view = rooms_->view(id);
+    if (!view) continue;
+    view->gameObject().setName(rooms_->nickname());
+    // Built where it was created: the record flag goes back to where the room record put it.
+    if (kept && view->templateName() == kingnames::flagTemplate) view->gameObject().setPosition(kept->flag);
   }
   return any;
 }

@@ -7,12 +7,23 @@
 #include "engine/core/Scene.h"
 #include "engine/net/rooms/NetworkedView.h"
 #include "engine/net/rooms/RoomNetwork.h"
+#include "game/online/RaceRejoin.h"
+#include "game/profile/ProfileStore.h"
 
 namespace mopo {
+namespace {
+
+// Left on purpose: a game started again does not come back.
+void giveUpSeat(Engine& engine) {
+  if (auto* profile = engine.services().get<ProfileStore>()) online::clearRaceSeat(*profile);
+}
+
+}  // namespace
 
 void leaveOnlineRoom(Engine& engine, Scene& scene) {
   auto* rooms = engine.services().get<net::rooms::RoomNetwork>();
   if (!rooms) return;
+  giveUpSeat(engine);
   // Gathered first: destroying may change the scene's component list.
   std::vector<GameObject*> own;
   for (Component* c : scene.components())
@@ -25,6 +36,7 @@ void leaveOnlineRoom(Engine& engine, Scene& scene) {
 }
 
 void disconnectFromRooms(Engine& engine) {
+  giveUpSeat(engine);
   if (auto* rooms = engine.services().get<net::rooms::RoomNetwork>()) rooms->client().disconnect();
 }
 

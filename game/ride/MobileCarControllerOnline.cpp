@@ -20,6 +20,7 @@
 #include "game/online/BikeDress.h"
 #include "game/online/KingRace.h"
 #include "game/online/KingRaceNames.h"
+#include "game/online/RaceRejoin.h"
 #include "game/online/verkkotiedot.h"
 #include "game/profile/ProfileKeys.h"
 #include "game/profile/ProfileStore.h"
@@ -76,10 +77,16 @@ void MobileCarController::ownBikeStart() {
   // 1-2. The race is to 1000; the bike drives as in a local ride.
   target1 = static_cast<int>(kWinningTotal);
   driveSetUp();
-  // A game started again mid-race (back as the same rider) goes on from the total the room kept.
+  // A game started again mid-race (back as the same rider) goes on from the total and the room record
+  // the room kept.
   if (const net::rooms::RoomState* room = rooms_ ? rooms_->client().room() : nullptr)
-    if (const net::rooms::RoomPlayer* me = room->player(rooms_->client().actor()); me && me->score > 0)
-      mytimescore = static_cast<float>(me->score);
+    if (const net::rooms::RoomPlayer* me = room->player(rooms_->client().actor())) {
+      if (me->score > 0) mytimescore = static_cast<float>(me->score);
+      if (const auto kept = online::keptRecordOf(*me)) {
+        roomrecord = kept->roomrecord;
+        if (stream_) stream_->myscore = roomrecord;
+      }
+    }
   // 3. Where the movers stand, for the return to the start.
   if (takatausta1) takataustapaikka1 = takatausta1->localPosition();
   if (takatausta2) takataustapaikka2 = takatausta2->localPosition();
@@ -135,6 +142,8 @@ void MobileCarController::attemptEnd(bool longWheelie) {
     roomrecord = mytime;
     if (mylippu) mylippu->setPosition(gameObject().position());
     if (stream_) stream_->myscore = roomrecord;
+    // Kept on the own player in the room, so a game started again finds the record and the flag.
+    if (rooms_) rooms_->client().setProperties(online::keptRecordProperties(roomrecord, gameObject().position()));
   }
   // 3-5.
   notice(kingnames::restartNotice, {0, -120, 0});

@@ -29,6 +29,7 @@
 #include "game/tracks/seuraamopoa.h"
 #include "game/tracks/trackmanager.h"
 #include "scenes/SceneKit.h"
+#include "scenes/online/TagClearOfBoard.h"
 #include "scenes/ride/RideScene.h"
 #include "scenes/ride/RunObjects.h"
 
@@ -79,6 +80,7 @@ GameObject& buildNameTag(Scene& scene, GameObject* parent) {
   tag.setTag(kingnames::nameTagTag);
   worldLabel(tag, "name", {0, 0}, 0.42f, Color::rgb(0xFFE27A));
   tag.addComponent<seuraamopoa>().isname = 1;
+  tag.addComponent<TagClearOfBoard>();
   tag.addComponent<net::rooms::NetworkedView>();
   return tag;
 }
@@ -148,7 +150,7 @@ ui::Button& roundButton(Scene& scene, GameObject& canvas, const char* name, cons
 
 // The score board, top left under the coins.
 void buildScoreBoard(Scene& scene, GameObject& canvas) {
-  GameObject& board = object(scene, "scoreboard", {170, -250, 0}, &canvas);
+  GameObject& board = object(scene, kingnames::scoreboard, {170, -250, 0}, &canvas);
   ui::anchorTo(board, {-0.5f, 0.5f});
   // Held upright the progress bar takes the row under the coins: the board goes under it.
   ui::placeWhenTall(board, {-0.5f, 0.5f}, {170, -360});

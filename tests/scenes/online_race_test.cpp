@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -22,10 +23,12 @@
 #include "engine/net/rooms/NetworkedView.h"
 #include "engine/net/rooms/RoomNetwork.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiElement.h"
 #include "game/Numbering.h"
 #include "game/online/KingRaceNames.h"
 #include "game/online/RoomGameManager.h"
@@ -34,6 +37,7 @@
 #include "game/ride/MobileCarController.h"
 #include "game/ride/rengaskoskee.h"
 #include "scenes/GameRuntime.h"
+#include "scenes/online/TagClearOfBoard.h"
 #include "services/rooms/RoomService.h"
 
 namespace mopo {
@@ -198,6 +202,33 @@ TEST_F(OnlineRace, ThreeRidersRaceAndTheFirstPastAThousandWins) {
            helmetOf(riders[2].copyOf("Sami")) == "rider_helmet_gold";
   }));
   EXPECT_EQ(helmetOf(riders[1].ownBike()), "rider_helmet");
+}
+
+// Name tags ride above and behind their bikes, where the score board's card sits in landscape.
+TEST_F(OnlineRace, NameTagsStayClearOfTheScoreBoard) {
+  meetInTheRace();
+  auto overlapsBoard = [](Rider& r, GameObject& tag) {
+    auto* label = tag.child(0)->getComponent<TextMesh>();
+    auto* board = r.scene().find(Name(kingnames::scoreboard))->getComponent<ui::UiElement>();
+    const Camera* camera = r.scene().find(Name(kingnames::MainCamera))->getComponent<Camera>();
+    const Rect c = board->canvasRect();
+    const CanvasMapping canvas = CanvasMapping::fit(1280, 720);
+    const Vec2 low = camera->mapping({1280, 720}).toWorld(canvas.toPixels({c.x, c.y}));
+    const Vec2 high = camera->mapping({1280, 720}).toWorld(canvas.toPixels({c.x + c.w, c.y + c.h}));
+    const Rect box = labelBox({tag.position().x, tag.position().y}, label->size, label->text);
+    return box.x < high.x && box.x + box.w > low.x && box.y < high.y && box.y + box.h > low.y;
+  };
+  // Once every tag follows its bike and carries its name (a second or two in).
+  auto labelled = [](Rider& r) {
+    for (GameObject* tag : r.scene().findAllWithTag(Name(kingnames::nameTagTag)))
+      if (tag->child(0)->getComponent<TextMesh>()->text.empty()) return false;
+    return true;
+  };
+  ASSERT_TRUE(until([&] { return all(labelled); }));
+  for (int i = 0; i < 60; ++i) until([] { return true; });
+  for (Rider& r : riders)
+    for (GameObject* tag : r.scene().findAllWithTag(Name(kingnames::nameTagTag)))
+      EXPECT_FALSE(overlapsBoard(r, *tag)) << r.name << " sees " << tag->child(0)->getComponent<TextMesh>()->text;
 }
 
 TEST_F(OnlineRace, MasterStartsTheCountdownOnceEveryoneHasLoaded) {
@@ -398,6 +429,60 @@ TEST_F(OnlineRaceRejoin, AKilledGameBackWithinTheKeepTimeIsTheSameRiderWithItsOb
   bike->getComponent<MobileCarController>()->_rig->setConstraints({true, true, true});
   bike->setPosition(bike->position() + Vec3(20, 0, 0));
   ASSERT_TRUE(until([&] { return copies[0]->position().x > from + 15; }));
+}
+
+// The room record and the flag it planted live on the rider's own player in the room, which a rejoin
+// gets back; the service itself would build the flag where it was first made.
+TEST_F(OnlineRaceRejoin, AGameStartedAgainHasItsRoomRecordAndItsFlagWhereTheyStood) {
+  meetInTheRace();
+  ASSERT_TRUE(until([&] { return veli().game->profile().hasKey(keys::racetoken); }));
+  // The others stand still, so no attempt of theirs moves a flag of theirs meanwhile.
+  for (int i : {0, 1}) riders[i].ownBike()->getComponent<MobileCarController>()->_rig->setConstraints({true, true, true});
+  auto car = [&] { return veli().ownBike()->getComponent<MobileCarController>(); };
+  // Ends an attempt with a wheelie of `metres` in hand (by the crash flag, which needs no ground
+  // contact), once the bike rides with its flag found.
+  auto attempt = [&](float metres) {
+    MobileCarController* c = car();
+    ASSERT_TRUE(until([&] { return c->elossa == 1 && c->mylippu; }));
+    c->mytime = metres;
+    c->_isFliped = true;
+    ASSERT_TRUE(until([&] { return c->elossa == 0 && c->mytime == 0; }));
+  };
+  auto ownFlag = [&]() -> GameObject* {
+    for (GameObject* f : veli().scene().findAllWithTag(Name(kingnames::flagTag)))
+      if (f->getComponent<NetworkedView>()->isMine()) return f;
+    return nullptr;
+  };
+  attempt(12);
+  const float record = car()->roomrecord;  // 12, and what a wheelie in progress added meanwhile
+  ASSERT_GE(record, 12.f);
+  const Vec3 flagAt = car()->mylippu->position();
+  ASSERT_TRUE(until([&] {
+    const auto* p = riders[0].rooms().client().room()->player(veli().rooms().client().actor());
+    return p && p->property("RoomRecord");
+  }));
+  killVeli();
+
+  shift += 6000;
+  restartVeli();
+  ASSERT_TRUE(until([&] { return veli().scene().index() == kingnames::kOnlineScene && veli().ownBike() && ownFlag(); }));
+  EXPECT_FLOAT_EQ(car()->roomrecord, record);
+  EXPECT_FLOAT_EQ(veli().ownBike()->getComponent<verkkotiedot>()->myscore, record);
+  EXPECT_NEAR(ownFlag()->position().x, flagAt.x, 0.01f);
+  EXPECT_NEAR(ownFlag()->position().y, flagAt.y, 0.01f);
+  // The others see the flag there too, not where the room first made it.
+  auto flagOnSami = [&]() -> GameObject* {
+    for (GameObject* f : riders[0].scene().findAllWithTag(Name(kingnames::flagTag)))
+      if (f->getComponent<NetworkedView>()->ownerActor() == actor) return f;
+    return nullptr;
+  };
+  ASSERT_TRUE(until([&] { return flagOnSami() && std::abs(flagOnSami()->position().y - flagAt.y) < 0.5f; }));
+
+  // A shorter attempt is no record, and the crown check finds the kept flag right of the others' flags.
+  attempt(11);
+  EXPECT_FLOAT_EQ(car()->roomrecord, record);
+  EXPECT_NEAR(ownFlag()->position().y, flagAt.y, 0.01f);
+  EXPECT_EQ(car()->oonkokingi, 1);
 }
 
 TEST_F(OnlineRaceRejoin, AKilledGameBackTooLateLandsInTheLobbyAfterTheOthersSawItLeave) {

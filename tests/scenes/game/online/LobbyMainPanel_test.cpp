@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,6 +13,8 @@
 #include <thread>
 #include <variant>
 #include <vector>
+
+#include <unistd.h>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -37,9 +40,10 @@ namespace n = lobbynames;
 using net::rooms::RoomClient;
 
 // One player's game: a runtime with its own connection to the service, in the lobby.
-RuntimeConfig onService(std::uint16_t port) {
+RuntimeConfig onService(std::uint16_t port, const std::string& profilePath) {
   RuntimeConfig config;
   config.rooms = {"127.0.0.1", port, "1", 3000};
+  config.profilePath = profilePath;
   return config;
 }
 
@@ -47,7 +51,9 @@ struct Device {
   GameRuntime game;
   RoomClient* rooms;
 
-  Device(std::uint16_t port, const std::string& name) : game(onService(port)), rooms(&game.rooms().client()) {
+  // With a profile file, a device made again on it finds what the one before kept.
+  Device(std::uint16_t port, const std::string& name, const std::string& profilePath = "")
+      : game(onService(port, profilePath)), rooms(&game.rooms().client()) {
     game.profile().setString(keys::myname, name);
     // The race scene is another part's content; where it is not built, an empty one stands in.
     if (!game.engine().sceneIndex(n::onlineScene)) game.engine().registerScene(3, n::onlineScene, [](Scene&) {});
@@ -400,7 +406,52 @@ TEST_F(LobbyRooms, TheGarageButtonLeavesTheServiceForGood) {
   // Gone from the room at once, not kept for a rejoin.
   ASSERT_TRUE(settle([&] { return b.scene().index() == kGarageScene && !a.row(actorB); }));
   EXPECT_FALSE(b.rooms->connected());
+  EXPECT_FALSE(b.game.profile().hasKey(keys::racetoken));
   EXPECT_EQ(a.rooms->room()->players.size(), 1u);
+}
+
+// A game killed in a room before the race and started again within the keep time is back on the room
+// panel as the same player, ready as the room kept it; leaving the room then forgets the place.
+TEST_F(LobbyRooms, AGameKilledInARoomComesBackIntoItAsItWas) {
+  const std::string path = ::testing::TempDir() + "mopo_lobby_rejoin_" + std::to_string(::getpid()) + ".db";
+  std::remove(path.c_str());
+  Device& a = device("Anna");
+  devices.push_back(std::make_unique<Device>(service->port(), "Ben", path));
+  devices.back()->openLobby();
+  Device* b = devices.back().get();
+  ASSERT_TRUE(connected(a) && connected(*b));
+  ASSERT_TRUE(create(a, "Fast"));
+  ASSERT_TRUE(joinFromList(*b, a.rooms->room()->name));
+  const std::uint32_t actorB = b->rooms->actor();
+  ASSERT_TRUE(settle([&] { return a.row(actorB) && b->ownRow() && b->ownRow()->started() && a.ownRow()->started(); }));
+  for (Device* d : {&a, b}) d->tap(*d->ownRow()->PlayerReadyButton);
+  ASSERT_TRUE(settle([&] { return a.startShown() && b->game.profile().hasKey(keys::racetoken); }));
+
+  // Killed: the line ends without leaving, and the game is gone.
+  b->rooms->drop();
+  devices.pop_back();
+  ASSERT_TRUE(settle([&] { return !a.rooms->room()->player(actorB)->active; }));
+  devices.push_back(std::make_unique<Device>(service->port(), "Ben", path));
+  b = devices.back().get();
+  ASSERT_TRUE(b->game.loadScene("0"));
+  ASSERT_TRUE(settle([&] {
+    return b->scene().index() == kLobbyScene && b->showing(n::InsideRoomPanel) && b->ownRow() &&
+           b->ownRow()->started() && a.rooms->room()->player(actorB)->active;
+  }));
+  EXPECT_EQ(b->rooms->actor(), actorB);
+  EXPECT_EQ(b->rooms->room()->name, a.rooms->room()->name);
+  EXPECT_TRUE(b->row(a.rooms->actor()) != nullptr);
+  idle();  // a ready state reset on the way back would reach the master by now
+  EXPECT_TRUE(b->ownRow()->isPlayerReady);
+  EXPECT_EQ(text(b->ownRow()->PlayerReadyButtonText), "Ready!");
+  EXPECT_TRUE(a.row(actorB)->isPlayerReady);
+  EXPECT_TRUE(a.startShown());
+
+  b->tap(n::LeaveGameButton);
+  ASSERT_TRUE(settle([&] { return b->showing(n::SelectionPanel) && !a.row(actorB); }));
+  EXPECT_FALSE(b->game.profile().hasKey(keys::racetoken));
+  devices.clear();
+  std::remove(path.c_str());
 }
 
 TEST_F(LobbyRooms, TheRidingSetUpTakesTheTrackFromTheRoomItIsIn) {
