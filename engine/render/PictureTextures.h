@@ -24,6 +24,7 @@ namespace mopo {
 class ParallelFor;
 class PicturePrefetch;
 class PictureSource;
+class RasterGate;
 
 class PictureTextures {
  public:
@@ -41,6 +42,10 @@ class PictureTextures {
   ~PictureTextures();
   PictureTextures(const PictureTextures&) = delete;
   PictureTextures& operator=(const PictureTextures&) = delete;
+
+  // The gate the frame's raster closes: background work waits at it, and prepare() closes it while
+  // its pool works. Set before the first prefetch; it must outlive this.
+  void setRasterGate(RasterGate* gate) { gate_ = gate; }
 
   // The bucket a wanted size (longer side, in pixels) rounds up to.
   static int bucket(float pixels);
@@ -87,6 +92,8 @@ class PictureTextures {
   int evictions() const { return evictions_; }
   int prefetched() const { return prefetched_; }
   std::int64_t bytes() const { return bytes_; }
+  // True while the background is making a picture or has one waiting.
+  bool backgroundBusy() const;
   // The bytes of the expected textures not drawn in the last whole frame.
   std::int64_t bytesAhead() const { return bytesAhead_; }
   // The bytes of the textures drawn in the last whole frame.
@@ -113,7 +120,9 @@ class PictureTextures {
   int rasterisations_ = 0;
   int evictions_ = 0;
   int prefetched_ = 0;
+  RasterGate* gate_ = nullptr;
   std::unique_ptr<PicturePrefetch> background_;
+  PicturePrefetch& background();
   void adopt(std::int64_t imageBytes);
   Entry& insert(std::uint64_t key, std::unique_ptr<Texture> texture);
   void touch(Entry& e);
