@@ -77,8 +77,9 @@ class PictureTextures {
   // for kExpectAgainFrames frames, so a tight budget does not churn.
   void expect(PictureId id, float pixels);
   static constexpr std::int64_t kExpectAgainFrames = 120;
-  // What expected pictures not drawn may take, apart from the budget for the others.
-  static constexpr std::int64_t kExpectedBudgetBytes = 4ll << 20;
+  // What expected pictures not drawn may take, apart from the budget for the others: a ride's hidden
+  // result and pause panels, its medals ahead at their sizes and as they pop, and a sign's lights.
+  static constexpr std::int64_t kExpectedBudgetBytes = 6ll << 20;
   // Takes what the background has finished, within the frame's upload allowance.
   void adoptPrefetched() { adopt(kUploadBytesPerFrame); }
 
