@@ -36,7 +36,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <box2d/box2d.h>
@@ -539,15 +538,11 @@ void rideTrackThree(benchmark::State& state, bool drawn) {
     Autopilot pilot(game->engine(), game->uiInput());
     const double slowMs = slowFrameMs();
     game->engine().setPhaseTiming(slowMs > 0);
-    // A drawn ride keeps the window's pace: each frame starts a 60th of a second after the last one
-    // started (at once when that one ran over), as the run loop waits out the rest of a frame's slot.
-    // Work done in the background then has that rest, as it has in the game.
-    auto slot = Clock::now();
+    // Frames run back to back: the background's pictures get no idle time between frames, only
+    // what the frame leaves of the two cores.
     auto frame = [&] {
-      if (drawn) std::this_thread::sleep_until(slot);
       const bool busy = screen && screen->renderer().pictureTextures().backgroundBusy();
       auto t0 = Clock::now();
-      slot = t0 + std::chrono::microseconds(16667);
       game->engine().frame(kFrame);
       ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
       if (screen && slowMs > 0 && ms.back() > slowMs)
