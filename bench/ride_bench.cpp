@@ -31,6 +31,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -491,6 +493,25 @@ double percentile(std::vector<double> v, double p) {
   return v[std::min(i, v.size() - 1)];
 }
 
+// With MOPO_SLOW_FRAME_MS set, a drawn ride prints each frame over that many milliseconds to stderr,
+// with where its time went, so a hitch can be traced to what the frame did.
+double slowFrameMs() {
+  const char* v = std::getenv("MOPO_SLOW_FRAME_MS");
+  return v ? std::atof(v) : 0.0;
+}
+
+void printSlowFrame(std::size_t index, double ms, const Engine& engine, const Renderer& renderer, bool busyBefore) {
+  const FrameTimings& t = engine.lastFrameTimings();
+  const Renderer::DrawTimings& d = renderer.lastDrawTimings();
+  auto m = [](double s) { return s * 1000.0; };
+  std::fprintf(stderr,
+               "slow frame %zu: %.2f ms | game %.2f (physics %.2f, steps %.2f, routines %.2f) | draw %.2f: collect %.2f, "
+               "prepare %.2f, redraw %.2f, finish %.2f | made %d pictures, %d texts | background %s\n",
+               index, ms, m(t.input + t.starts + t.physics + t.frameStep + t.routines + t.endOfFrame), m(t.physics),
+               m(t.frameStep), m(t.routines), m(t.draw), m(d.collect), m(d.prepare), m(d.redraw), m(d.finish),
+               d.picturesMade, d.textsMade, busyBefore ? "busy" : "idle");
+}
+
 // Track 3 from the start to its end (finish or crash) at 60 frames a second, the autopilot riding,
 // each frame timed whole: game work and, with `drawn`, the game's renderer drawing at 1280x720 as a
 // window would. The headless run is the baseline: what the ride costs with no drawing at all.
@@ -515,10 +536,17 @@ void rideTrackThree(benchmark::State& state, bool drawn) {
     }
     game->engine().loadSceneNow(kRidingScene);
     Autopilot pilot(game->engine(), game->uiInput());
+    const double slowMs = slowFrameMs();
+    game->engine().setPhaseTiming(slowMs > 0);
+    // Frames run back to back: the background's pictures get no idle time between frames, only
+    // what the frame leaves of the two cores.
     auto frame = [&] {
+      const bool busy = screen && screen->renderer().pictureTextures().backgroundBusy();
       auto t0 = Clock::now();
       game->engine().frame(kFrame);
       ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      if (screen && slowMs > 0 && ms.back() > slowMs)
+        printSlowFrame(ms.size() - 1, ms.back(), game->engine(), screen->renderer(), busy);
       if (const double mb = residentMegabytes(); mb > peakMb) {
         peakMb = mb;
         peakFrame = static_cast<double>(ms.size());

@@ -202,6 +202,11 @@ void ParticleSystem::draw(DrawContext& context) {
   const ParticleSettings& s = settings;
   const bool local = s.space == SimulationSpace::Local;
   const Affine& object = gameObject().localToWorld();
+  // Growing particles: the sizes their picture will be drawn at, from the smallest now to the largest
+  // at the end, so each size is made ahead rather than by the frame it first shows in.
+  float smallest = 0, largest = 0;
+  Affine grower;
+  const bool grows = picture_.valid() && s.endSizeScale > s.startSizeScale;
   for (const Particle& p : particles_) {
     float t = clamp01(p.age / p.lifetime);
     float size = p.size * (s.startSizeScale + (s.endSizeScale - s.startSizeScale) * t);
@@ -211,9 +216,22 @@ void ParticleSystem::draw(DrawContext& context) {
     Affine m = Affine::trs({p.position.x, p.position.y, 0}, {0, 0, p.rotation}, {1, 1, 1});
     if (s.pivot.x != 0.f || s.pivot.y != 0.f) m.t += m.applyLinear({s.pivot.x * box.x, s.pivot.y * box.y, 0});
     if (local) m = object * m;
+    if (grows) {
+      if (largest == 0) grower = m, smallest = size;
+      smallest = std::min(smallest, size);
+      largest = std::max(largest, p.size * s.endSizeScale);
+    }
     if (picture_.valid()) context.drawPicture(picture_, m, box, color);
     else context.fillRect(m, box, color);
   }
+  if (largest > 0) expectGrowth(context, grower, smallest, largest);
+}
+
+void ParticleSystem::expectGrowth(DrawContext& context, const Affine& transform, float from, float to) const {
+  // Picture sizes go up in steps of a quarter; smaller steps here miss none of them.
+  const Vec2 aspect = settings.aspect;
+  for (float size = from * 1.2f; size < to; size *= 1.2f) context.expectPicture(picture_, transform, aspect * size);
+  context.expectPicture(picture_, transform, aspect * to);
 }
 
 }  // namespace mopo

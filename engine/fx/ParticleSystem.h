@@ -137,6 +137,8 @@ class ParticleSystem : public Component, public Drawable, public Tintable {
  private:
   void advance(Particle& p, float dt) const;
   void advanceAll(float dt);
+  // Asks for the picture ahead at each size particles growing from `from` to `to` are drawn at.
+  void expectGrowth(DrawContext& context, const Affine& transform, float from, float to) const;
   void skipDeadCycles(double& remaining);
   void emitOver(double from, double to, double after);
   void emit(int count, float dt, bool spread);

@@ -9,11 +9,12 @@
 #endif
 
 #include "engine/render/PictureSource.h"
+#include "engine/render/RasterGate.h"
 
 namespace mopo {
 
-PicturePrefetch::PicturePrefetch(PictureSource& source, RenderBackend* textureMaker)
-    : source_(source), textureMaker_(textureMaker), thread_([this] { work(); }) {}
+PicturePrefetch::PicturePrefetch(PictureSource& source, RenderBackend* textureMaker, RasterGate* gate)
+    : source_(source), textureMaker_(textureMaker), gate_(gate), thread_([this] { work(); }) {}
 
 PicturePrefetch::~PicturePrefetch() {
   {
@@ -66,13 +67,26 @@ void PicturePrefetch::withdraw(const std::vector<std::uint64_t>& keys) {
   finished_.wait(lock, [&] { return !working_ || !wanted(inWork_); });
 }
 
+bool PicturePrefetch::busy() {
+  std::lock_guard lock(mutex_);
+  return working_ || !queue_.empty();
+}
+
 Image PicturePrefetch::rasterise(const Job& job) {
   // A big picture is drawn a band of rows at a time, so the drawing's scratch is a band's, not the
-  // whole picture's (a backdrop's is tens of megabytes).
+  // whole picture's (a backdrop's is tens of megabytes), and a frame's raster waits for no more than
+  // one band.
   const auto [w, h] = source_.bandedSize(job.id, job.pixels);
+  auto waitTurn = [this] {
+    if (gate_) gate_->waitOpen();
+  };
+  waitTurn();
   if (std::int64_t{w} * h < kBandFrom) return source_.rasterise(job.id, job.pixels);
   Image image(w, h);
-  for (int row = 0; row < h; row += kBandRows) source_.rasteriseRows(job.id, job.pixels, row, std::min(h, row + kBandRows), image);
+  for (int row = 0; row < h; row += kBandRows) {
+    if (row > 0) waitTurn();
+    source_.rasteriseRows(job.id, job.pixels, row, std::min(h, row + kBandRows), image);
+  }
   source_.rasterisedInRows(job.id, job.pixels, image);
   return image;
 }

@@ -2,7 +2,9 @@
 // One background thread that rasterises pictures before they are needed, so a picture about to come
 // on screen is ready when it does; the smallest waiting is made first. Where the back-end can make textures on any thread, the texture is
 // made there too; otherwise the image comes back and the drawing thread makes the texture. Pictures
-// about to come on screen go before those a scene will show some time later (a hidden panel).
+// about to come on screen go before those a scene will show some time later (a hidden panel). With a
+// gate, the work waits between slices while a frame is being rasterised, so it never holds a core the
+// frame's raster wants for longer than one slice.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -18,17 +20,19 @@
 namespace mopo {
 
 class PictureSource;
+class RasterGate;
 
 class PicturePrefetch {
  public:
   // Jobs waiting beyond this are not taken: the renderer asks again next frame anyway.
   static constexpr std::size_t kMaxQueued = 16;
-  // Pictures of this many pixels or more are drawn kBandRows rows at a time, where the source can.
-  static constexpr std::int64_t kBandFrom = 1 << 20;
-  static constexpr int kBandRows = 64;
+  // Pictures of this many pixels or more are drawn kBandRows rows at a time, where the source can:
+  // the slices the work is cut into.
+  static constexpr std::int64_t kBandFrom = 1 << 18;
+  static constexpr int kBandRows = 32;
 
-  // `textureMaker` is null when textures must be made on the drawing thread.
-  PicturePrefetch(PictureSource& source, RenderBackend* textureMaker);
+  // `textureMaker` is null when textures must be made on the drawing thread; `gate` may be null.
+  PicturePrefetch(PictureSource& source, RenderBackend* textureMaker, RasterGate* gate = nullptr);
   ~PicturePrefetch();
   PicturePrefetch(const PicturePrefetch&) = delete;
   PicturePrefetch& operator=(const PicturePrefetch&) = delete;
@@ -52,6 +56,8 @@ class PicturePrefetch {
   // The drawing thread needs these now: queued ones are dropped (it does them itself), and one in
   // work is waited for, so its result is in take()'s list.
   void withdraw(const std::vector<std::uint64_t>& keys);
+  // True while a picture is being made or waits to be.
+  bool busy();
 
  private:
   struct Job {
@@ -66,6 +72,7 @@ class PicturePrefetch {
 
   PictureSource& source_;
   RenderBackend* textureMaker_;
+  RasterGate* gate_;
   std::mutex mutex_;
   std::condition_variable wake_, finished_;
   std::deque<Job> queue_;

@@ -8,6 +8,7 @@
 #include "engine/render/ParallelFor.h"
 #include "engine/render/PicturePrefetch.h"
 #include "engine/render/PictureSource.h"
+#include "engine/render/RasterGate.h"
 
 namespace mopo {
 namespace {
@@ -47,9 +48,13 @@ void PictureTextures::prefetch(PictureId id, float pixels) {
     return;
   }
   if (!source_ || !source_->rasterisesConcurrently()) return;
+  background().add(key, id, b);
+}
+
+PicturePrefetch& PictureTextures::background() {
   if (!background_)
-    background_ = std::make_unique<PicturePrefetch>(*source_, backend_.createsTexturesOnAnyThread() ? &backend_ : nullptr);
-  background_->add(key, id, b);
+    background_ = std::make_unique<PicturePrefetch>(*source_, backend_.createsTexturesOnAnyThread() ? &backend_ : nullptr, gate_);
+  return *background_;
 }
 
 void PictureTextures::expect(PictureId id, float pixels) {
@@ -64,10 +69,10 @@ void PictureTextures::expect(PictureId id, float pixels) {
     if (frame_ - gone->second < kExpectAgainFrames) return;
     expectedGone_.erase(gone);
   }
-  if (!background_)
-    background_ = std::make_unique<PicturePrefetch>(*source_, backend_.createsTexturesOnAnyThread() ? &backend_ : nullptr);
-  background_->add(key, id, b, PicturePrefetch::Need::Later);
+  background().add(key, id, b, PicturePrefetch::Need::Later);
 }
+
+bool PictureTextures::backgroundBusy() const { return background_ && background_->busy(); }
 
 void PictureTextures::adopt(std::int64_t imageBytes) {
   if (!background_) return;
@@ -156,6 +161,7 @@ void PictureTextures::prepare(const std::vector<std::pair<PictureId, float>>& wa
   };
   const int count = static_cast<int>(jobs.size());
   if (source_->rasterisesConcurrently()) {
+    const RasterGate::Closed closed(gate_);  // the frame waits for these: the background waits for it
     pool.start(count, rasterise);
     if (meanwhile) meanwhile();
     pool.finish();

@@ -24,6 +24,7 @@ namespace mopo {
 class ParallelFor;
 class PicturePrefetch;
 class PictureSource;
+class RasterGate;
 
 class PictureTextures {
  public:
@@ -41,6 +42,10 @@ class PictureTextures {
   ~PictureTextures();
   PictureTextures(const PictureTextures&) = delete;
   PictureTextures& operator=(const PictureTextures&) = delete;
+
+  // The gate the frame's raster closes: background work waits at it, and prepare() closes it while
+  // its pool works. Set before the first prefetch; it must outlive this.
+  void setRasterGate(RasterGate* gate) { gate_ = gate; }
 
   // The bucket a wanted size (longer side, in pixels) rounds up to.
   static int bucket(float pixels);
@@ -72,8 +77,9 @@ class PictureTextures {
   // for kExpectAgainFrames frames, so a tight budget does not churn.
   void expect(PictureId id, float pixels);
   static constexpr std::int64_t kExpectAgainFrames = 120;
-  // What expected pictures not drawn may take, apart from the budget for the others.
-  static constexpr std::int64_t kExpectedBudgetBytes = 4ll << 20;
+  // What expected pictures not drawn may take, apart from the budget for the others: a ride's hidden
+  // result and pause panels, its medals ahead at their sizes and as they pop, and a sign's lights.
+  static constexpr std::int64_t kExpectedBudgetBytes = 6ll << 20;
   // Takes what the background has finished, within the frame's upload allowance.
   void adoptPrefetched() { adopt(kUploadBytesPerFrame); }
 
@@ -87,6 +93,8 @@ class PictureTextures {
   int evictions() const { return evictions_; }
   int prefetched() const { return prefetched_; }
   std::int64_t bytes() const { return bytes_; }
+  // True while the background is making a picture or has one waiting.
+  bool backgroundBusy() const;
   // The bytes of the expected textures not drawn in the last whole frame.
   std::int64_t bytesAhead() const { return bytesAhead_; }
   // The bytes of the textures drawn in the last whole frame.
@@ -113,7 +121,9 @@ class PictureTextures {
   int rasterisations_ = 0;
   int evictions_ = 0;
   int prefetched_ = 0;
+  RasterGate* gate_ = nullptr;
   std::unique_ptr<PicturePrefetch> background_;
+  PicturePrefetch& background();
   void adopt(std::int64_t imageBytes);
   Entry& insert(std::uint64_t key, std::unique_ptr<Texture> texture);
   void touch(Entry& e);

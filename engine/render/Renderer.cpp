@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -101,7 +102,9 @@ Renderer::Renderer(std::unique_ptr<RenderBackend> backend, RendererConfig config
       pictures_(*backend_, config.pictures),
       texts_(*backend_, fonts_, config.textCacheSize),
       target_(std::make_unique<ScreenTarget>(*backend_, screen_)),
-      screen_(backend_->size()) {}
+      screen_(backend_->size()) {
+  pictures_.setRasterGate(&rasterGate_);
+}
 
 Renderer::~Renderer() = default;
 
@@ -119,12 +122,22 @@ void Renderer::draw(Scene& scene) {
   // Pictures seen for the first time are noted rather than drawn; they are then rasterised side by
   // side and the frame is drawn again with them, so a new scene does not rasterise one after another.
   // The back-end finishes the frame once, so a deferring one never carries out the first try.
+  using Clock = std::chrono::steady_clock;
+  auto lap = [last = Clock::now()](double& seconds) mutable {
+    const auto now = Clock::now();
+    seconds = std::chrono::duration<double>(now - last).count();
+    last = now;
+  };
+  drawTimings_ = {};
+  const int madeBefore = pictures_.rasterisations(), textsBefore = texts_.renders();
   pictures_.adoptPrefetched();
+  const int adopted = pictures_.rasterisations() - madeBefore;
   textAheadThisFrame_ = pictures_.frame() == 0;  // the first frame has enough to do
   collecting_ = true;
   wanted_.clear();
   drawFrame(scene);
   collecting_ = false;
+  lap(drawTimings_.collect);
   if (!wanted_.empty()) {
     if (!rasterPool_) {
       const unsigned cores = std::max(1u, std::min(8u, usableCores()));
@@ -135,9 +148,17 @@ void Renderer::draw(Scene& scene) {
     });
     wanted_.clear();
     wantedTexts_.clear();
+    lap(drawTimings_.prepare);
     drawFrame(scene);  // its clear drops what the first pass queued, undrawn
+    lap(drawTimings_.redraw);
   }
-  backend_->endFrame();
+  {
+    const RasterGate::Closed closed(&rasterGate_);  // a back-end that rasterises here has the cores
+    backend_->endFrame();
+  }
+  lap(drawTimings_.finish);
+  drawTimings_.picturesMade = pictures_.rasterisations() - madeBefore - adopted;
+  drawTimings_.textsMade = texts_.renders() - textsBefore;
   pictures_.endFrame();
   texts_.endFrame();
 }

@@ -19,6 +19,7 @@
 #include "engine/render/Fonts.h"
 #include "engine/render/FrameContents.h"
 #include "engine/render/PictureTextures.h"
+#include "engine/render/RasterGate.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Screen.h"
@@ -61,6 +62,17 @@ class Renderer final : public FrameDrawer, public DrawContext {
     int rects = 0;
   };
   const FrameStats& lastFrame() const { return stats_; }
+  // Where the last draw's time went, in seconds: recording the frame (and noting new pictures), the
+  // pictures it waited for and drawing it again with them, and the back-end carrying it out.
+  struct DrawTimings {
+    double collect = 0;
+    double prepare = 0;
+    double redraw = 0;
+    double finish = 0;
+    int picturesMade = 0;  // rasterised for this frame, while it waited
+    int textsMade = 0;     // rendered this frame, ahead or on screen
+  };
+  const DrawTimings& lastDrawTimings() const { return drawTimings_; }
   const PictureTextures& pictureTextures() const { return pictures_; }
   const TextCache& textCache() const { return texts_; }
 
@@ -100,6 +112,7 @@ class Renderer final : public FrameDrawer, public DrawContext {
   std::unique_ptr<RenderBackend> backend_;
   PictureSource* source_;
   Fonts fonts_;
+  RasterGate rasterGate_;  // before pictures_: their background thread waits at it
   PictureTextures pictures_;
   TextCache texts_;
   std::unique_ptr<ScreenTarget> target_;
@@ -124,6 +137,7 @@ class Renderer final : public FrameDrawer, public DrawContext {
   std::vector<PixelRect> clips_;
   bool clippedOut_ = false;
   FrameStats stats_;
+  DrawTimings drawTimings_;
 };
 
 // Pass-to-pixel transforms: world units through a camera pose, canvas units through the fitted canvas.

@@ -1,5 +1,7 @@
 #include "engine/ui/Image.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/PictureSource.h"
@@ -52,9 +54,10 @@ void Image::drawShape(DrawContext& context, const Affine& transform, Vec2 box, f
   look::fillRoundedRect(context, look::offset(transform, {(part.x - box.x) * 0.5f, 0}), part, cornerRadius, c);
 }
 
-void Image::setComingPictures(std::vector<std::string> names) {
+void Image::setComingPictures(std::vector<std::string> names, float growsTo) {
   comingNames_ = std::move(names);
   coming_.clear();
+  growsTo_ = std::max(1.f, growsTo);
 }
 
 Vec2 Image::boxFor(DrawContext& context, PictureId id) const {
@@ -71,6 +74,10 @@ void Image::expectComing(DrawContext& context, const Affine& transform) {
   }
   for (PictureId id : coming_)
     if (id.valid() && id != id_) context.expectPicture(id, transform, boxFor(context, id));
+  if (growsTo_ <= 1.f) return;
+  for (PictureId id : coming_)
+    if (id.valid() && id != id_) context.expectPicture(id, transform, boxFor(context, id) * growsTo_);
+  if (id_.valid()) context.expectPicture(id_, transform, boxFor(context, id_) * growsTo_);
 }
 
 void Image::drawElement(DrawContext& context, const DrawState& state) {

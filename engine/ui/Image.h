@@ -29,8 +29,10 @@ class Image : public UiElement {
   // Resolves the picture at once through the engine's picture source.
   void setPicture(const std::string& name);
   // Pictures this image is switched to later (a sign's next lights, the medal a run may win): made
-  // ahead at the image's size, so the frame that switches finds them ready.
-  void setComingPictures(std::vector<std::string> names);
+  // ahead at the image's size, so the frame that switches finds them ready. An image an animation
+  // scales up to `growsTo` times its size has them made at that size too, so it grows with no
+  // picture made on the way.
+  void setComingPictures(std::vector<std::string> names, float growsTo = 1.f);
   void setFillAmount(float amount) { fillAmount = clamp01(amount); }
   PictureId pictureId() const { return id_; }
 
@@ -46,6 +48,7 @@ class Image : public UiElement {
   PictureId id_;
   std::vector<std::string> comingNames_;
   std::vector<PictureId> coming_;  // resolved at the first draw after they are set
+  float growsTo_ = 1.f;
   bool resolved_ = false;
   bool askContext_ = false;  // no picture source in the services: the drawing context resolves it
 };

@@ -316,8 +316,9 @@ void buildRideHud(Scene& scene) {
   auto& medalImg = medal.addComponent<ui::Image>("medal_bronze");
   medalImg.size = {96, 96};
   medalImg.raycastTarget = false;
-  medalImg.setComingPictures({"medal_silver", "medal_gold"});
-  medal.addComponent<Animation>().addClip(AnimationClip::scalePulse("Pop", 0.45f, 1.35f, Ease::OutBack));
+  constexpr float kMedalPop = 1.35f;
+  medalImg.setComingPictures({"medal_silver", "medal_gold"}, kMedalPop);
+  medal.addComponent<Animation>().addClip(AnimationClip::scalePulse("Pop", 0.45f, kMedalPop, Ease::OutBack));
 
   // The wheelie label, hidden (alpha 0) until a wheelie runs.
   GameObject& warning = object(scene, ridenames::Warning, {0, 150.f, 0}, &canvas);

@@ -219,8 +219,9 @@ ResultPanel buildResultPanel(Scene& scene, GameObject& canvas) {
   auto& medalImage = medal.addComponent<ui::Image>("star_empty");
   medalImage.size = {150, 150};
   medalImage.raycastTarget = false;
-  medalImage.setComingPictures({"medal_bronze", "medal_silver", "medal_gold"});
-  medal.addComponent<Animation>().addClip(AnimationClip::scalePulse("Pop", 0.5f, 1.3f, Ease::OutBack));
+  constexpr float kMedalPop = 1.3f;
+  medalImage.setComingPictures({"medal_bronze", "medal_silver", "medal_gold"}, kMedalPop);
+  medal.addComponent<Animation>().addClip(AnimationClip::scalePulse("Pop", 0.5f, kMedalPop, Ease::OutBack));
 
   GameObject& text = ui::makeLabel(panel, ridenames::victorytext, "", {600, 130}, 34.f, {0, -70, 0});
   textOf(text).bold = true;

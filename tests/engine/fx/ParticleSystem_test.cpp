@@ -2,6 +2,7 @@
 // simulation space and drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/fx/ParticleSystem.h"
 #include "engine/render/NullDrawContext.h"
 #include "engine/render/PictureSource.h"
+#include "engine/render/PictureTextures.h"
 
 namespace mopo {
 namespace {
@@ -320,6 +322,44 @@ class RecordingContext : public DrawContext {
     colors.push_back(c);
   }
 };
+
+// Also resolves pictures and keeps the picture sizes (longer side, bucketed) asked for ahead.
+class GrowthContext : public RecordingContext {
+ public:
+  PictureId picture(std::string_view) override { return PictureId{1}; }
+  void expectPicture(PictureId, const Affine&, Vec2 size) override { expected.push_back(bucketOf(size)); }
+  static int bucketOf(Vec2 size) { return PictureTextures::bucket(std::max(size.x, size.y) * kPixelsPerUnit); }
+  static constexpr float kPixelsPerUnit = 40.f;
+  std::vector<int> expected;
+};
+
+TEST_F(ParticleTest, GrowingParticlesAskAheadForEverySizeTheyWillBeDrawnAt) {
+  ParticleSettings s = longLived();
+  s.picture = "dot";
+  s.speed = 0.f;
+  s.lifetime = 2.f;
+  s.size = 1.f;
+  s.aspect = {0.25f, 1.f};
+  s.startSizeScale = 0.5f;
+  s.endSizeScale = 3.f;
+  s.bursts = {{0.f, 1}};
+  ParticleSystem& ps = make(s);
+  frames(1);
+  GrowthContext first;
+  ps.draw(first);
+  ASSERT_EQ(first.sizes.size(), 1u);
+  first.expected.push_back(GrowthContext::bucketOf(first.sizes[0]));  // made when it first showed
+  for (int i = 0; i < 110; ++i) {
+    frames(1);
+    GrowthContext ctx;
+    ps.draw(ctx);
+    for (Vec2 size : ctx.sizes) {
+      const int b = GrowthContext::bucketOf(size);
+      EXPECT_NE(std::find(first.expected.begin(), first.expected.end(), b), first.expected.end())
+          << "size bucket " << b << " was not asked for when the particle appeared (frame " << i << ")";
+    }
+  }
+}
 
 TEST_F(ParticleTest, WorldParticlesStayBehindLocalOnesFollowTheObject) {
   for (SimulationSpace space : {SimulationSpace::World, SimulationSpace::Local}) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "engine/render/PicturePrefetch.h"
 #include "engine/render/PictureSource.h"
 #include "engine/render/PictureTextures.h"
+#include "engine/render/RasterGate.h"
 #include "engine/render/SoftwareBackend.h"
 
 namespace mopo {
@@ -253,6 +255,61 @@ TEST(PicturePrefetchTest, AFullQueueMakesRoomForWhatIsNeededSoonerOnly) {
   EXPECT_EQ(order[0], 100u);
   EXPECT_EQ(order[1], 300u) << "the one needed soon goes before those wanted later";
   EXPECT_EQ(std::count(order.begin(), order.end(), 200u), 0);
+}
+
+// A big picture drawn in bands: each band paints its rows with their row number. The first band
+// closes the gate, as a frame whose raster starts while the background is at work.
+class BandedPictures final : public PictureSource {
+ public:
+  static constexpr int kSide = 512;  // big enough to be drawn in bands
+  explicit BandedPictures(RasterGate& gate) : gate_(gate) {}
+  PictureId find(std::string_view) const override { return {}; }
+  Vec2 designSize(PictureId) const override { return {1, 1}; }
+  Image rasterise(PictureId, int pixelSize) override {
+    Image image(pixelSize, pixelSize);
+    paint(image, 0, pixelSize);
+    return image;
+  }
+  bool rasterisesConcurrently() const override { return true; }
+  std::pair<int, int> bandedSize(PictureId, int pixelSize) const override { return {pixelSize, pixelSize}; }
+  void rasteriseRows(PictureId, int, int rowBegin, int rowEnd, Image& into) override {
+    if (bands++ == 0) gate_.close();
+    paint(into, rowBegin, rowEnd);
+  }
+  std::atomic<int> bands{0};
+
+ private:
+  static void paint(Image& image, int rowBegin, int rowEnd) {
+    for (int y = rowBegin; y < rowEnd; ++y)
+      for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, {static_cast<std::uint8_t>(y), 7, 9, 255});
+  }
+  RasterGate& gate_;
+};
+
+TEST(PicturePrefetchTest, BackgroundWorkWaitsBetweenBandsWhileTheFrameRasterises) {
+  RasterGate gate;
+  BandedPictures source(gate);
+  static_assert(std::int64_t{BandedPictures::kSide} * BandedPictures::kSide >= PicturePrefetch::kBandFrom);
+  PicturePrefetch prefetch(source, nullptr, &gate);
+  prefetch.add(1, PictureId{0}, BandedPictures::kSide);
+  // A bounded wait for the first band.
+  for (int i = 0; i < 5000 && source.bands == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(source.bands, 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(source.bands, 1) << "no band is drawn while the gate is closed";
+  EXPECT_TRUE(prefetch.take(std::numeric_limits<std::int64_t>::max()).empty());
+  gate.open();
+  std::vector<PicturePrefetch::Done> done;
+  for (int i = 0; i < 5000 && done.empty(); ++i) {
+    done = prefetch.take(std::numeric_limits<std::int64_t>::max());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_EQ(source.bands, (BandedPictures::kSide + PicturePrefetch::kBandRows - 1) / PicturePrefetch::kBandRows);
+  const Image whole = source.rasterise(PictureId{0}, BandedPictures::kSide);
+  ASSERT_EQ(done[0].image.height(), whole.height());
+  EXPECT_EQ(0, std::memcmp(done[0].image.data(), whole.data(), static_cast<std::size_t>(whole.pitch() * whole.height())))
+      << "drawn in bands with waits between, the picture is the same";
 }
 
 TEST_F(PictureTexturesTest, ASourceThatCannotShareItsThreadsIsNotPrefetched) {

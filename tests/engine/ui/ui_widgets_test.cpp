@@ -63,6 +63,11 @@ class RecordingContext final : public DrawContext {
   void drawPicture(PictureId, const Affine& t, Vec2 size, Color tint, float fill, bool, bool) override {
     calls.push_back({"picture", t, size, tint, fill});
   }
+  void expectPicture(PictureId id, const Affine& t, Vec2 size) override {
+    Call c{"expect", t, size};
+    c.text = std::to_string(id.index);  // the index of the picture source's id
+    calls.push_back(c);
+  }
   void fillRect(const Affine& t, Vec2 size, Color color) override { calls.push_back({"rect", t, size, color}); }
   void drawText(std::string_view text, const Affine& t, Vec2 box, const TextStyle& style) override {
     Call c{"text", t, box, style.color};
@@ -402,6 +407,29 @@ TEST_F(WidgetTest, ButtonStateTintsItsChildren) {
   button.interactable = true;
   ASSERT_TRUE(input.pressElement(b));
   EXPECT_EQ(labelColor(), tinted(look::kButtonText, button.pressedTint));
+}
+
+TEST_F(WidgetTest, AnImageThatGrowsHasItsComingPicturesAndItsOwnMadeAtTheGrownSize) {
+  for (const char* name : {"star", "bronze", "gold"}) pictures.designs[name] = {100, 100};
+  GameObject& o = scene().createObject("Medal", canvas);
+  auto& medal = o.addComponent<Image>("star");
+  medal.size = {150, 150};
+  medal.setComingPictures({"bronze", "gold"}, 1.3f);
+  frame();
+  // The coming pictures resolve through the drawing context, which knows the same pictures.
+  auto expects = [&] {
+    RecordingContext c;
+    c.pictures = pictures.designs;
+    canvas->getComponent<Canvas>()->draw(c);
+    std::vector<std::pair<std::string, float>> out;
+    for (const auto* e : c.of("expect"))
+      out.emplace_back(std::next(pictures.designs.begin(), std::stoi(e->text))->first, e->size.x);
+    return out;
+  };
+  using E = std::pair<std::string, float>;
+  EXPECT_EQ(expects(), (std::vector<E>{{"bronze", 150.f}, {"gold", 150.f}, {"bronze", 195.f}, {"gold", 195.f}, {"star", 195.f}}));
+  medal.setComingPictures({"bronze", "gold"});
+  EXPECT_EQ(expects(), (std::vector<E>{{"bronze", 150.f}, {"gold", 150.f}})) << "one that does not grow: at its size only";
 }
 
 TEST_F(WidgetTest, ImageFillShowsTheLeftPart) {
