@@ -69,7 +69,10 @@ class Rig {
       const std::string dsn = cluster_->freshDatabase();
       PostgresStorage{dsn};  // creates the tables
       if (!cluster_->psql(cluster_->lastDatabase(), seedSql("mopo_scores", "generate_series(1, 1000000) AS s(g)") +
-                                                          "; UPDATE mopo_counter SET seq = 2000000")) return;
+                                                          "; UPDATE mopo_counter SET seq = 2000000")) {
+        std::fprintf(stderr, "backend_bench: seeding PostgreSQL failed\n");
+        return;
+      }
       storage_ = std::make_unique<PostgresStorage>(dsn);
     } else {
       const std::string db = dir_ + "/backend.db";
@@ -182,10 +185,11 @@ end
   // The boards are filled in bulk, straight into the tables, before the server opens them: player i
   // has i * 7919 mod 100000 on "rankbench", and the first 10,000 have i mod 5000 on "0". Player ids
   // 1..kTickets are the accounts the load logs in with.
+  // The columns are named: the tables have more (a score's replay), which SQLite will not leave out.
   static std::string seedSql(const char* table, const char* series) {
-    return std::string("INSERT INTO ") + table + " SELECT 'mopo', 'rankbench', 0, g, (g % 100000) * 7919 % 100000, g FROM " +
-           series + "; INSERT INTO " + table + " SELECT 'mopo', '0', 0, g, g % 5000, 1000000 + g FROM " + series +
-           " WHERE g <= 10000";
+    const std::string into = std::string("INSERT INTO ") + table + "(title, statistic, version, player, value, seq)";
+    return into + " SELECT 'mopo', 'rankbench', 0, g, (g % 100000) * 7919 % 100000, g FROM " + series + "; " + into +
+           " SELECT 'mopo', '0', 0, g, g % 5000, 1000000 + g FROM " + series + " WHERE g <= 10000";
   }
   static bool seedSqlite(const std::string& db) {
     sqlite3* h = nullptr;
@@ -194,7 +198,10 @@ end
                             "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 1000000) "
                             "INSERT INTO series SELECT x FROM n; " +
                             seedSql("scores", "series") + "; COMMIT;";
-    const bool ok = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    char* error = nullptr;
+    const bool ok = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK;
+    if (!ok) std::fprintf(stderr, "backend_bench: seeding SQLite failed: %s\n", error ? error : "?");
+    sqlite3_free(error);
     sqlite3_close(h);
     return ok;
   }
