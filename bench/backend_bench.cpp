@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -73,7 +74,7 @@ class Rig {
         std::fprintf(stderr, "backend_bench: seeding PostgreSQL failed\n");
         return;
       }
-      storage_ = std::make_unique<PostgresStorage>(dsn);
+      storage_ = std::make_unique<PostgresStorage>(dsn, pgSync(), pgWriters());
     } else {
       const std::string db = dir_ + "/backend.db";
       SqliteStorage{db};
@@ -129,6 +130,17 @@ class Rig {
   }
 
  private:
+  // For A/B runs: MOPO_BENCH_PG_WRITERS sets the writer connections, MOPO_BENCH_PG_SYNC=full waits for
+  // PostgreSQL's flush to disk. The server's defaults otherwise.
+  static std::size_t pgWriters() {
+    const char* env = std::getenv("MOPO_BENCH_PG_WRITERS");
+    return env ? static_cast<std::size_t>(std::atoi(env)) : PostgresStorage::kDefaultWriters;
+  }
+  static Sync pgSync() {
+    const char* env = std::getenv("MOPO_BENCH_PG_SYNC");
+    return env && std::string(env) == "full" ? Sync::Full : Sync::Normal;
+  }
+
   // The common part of every script: ticket and id lists, each wrk thread with its own share.
   static constexpr const char* kCommon = R"LUA(
 local counter = 0
