@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -69,8 +70,11 @@ class Rig {
       const std::string dsn = cluster_->freshDatabase();
       PostgresStorage{dsn};  // creates the tables
       if (!cluster_->psql(cluster_->lastDatabase(), seedSql("mopo_scores", "generate_series(1, 1000000) AS s(g)") +
-                                                          "; UPDATE mopo_counter SET seq = 2000000")) return;
-      storage_ = std::make_unique<PostgresStorage>(dsn);
+                                                          "; UPDATE mopo_counter SET seq = 2000000")) {
+        std::fprintf(stderr, "backend_bench: seeding PostgreSQL failed\n");
+        return;
+      }
+      storage_ = std::make_unique<PostgresStorage>(dsn, pgSync(), pgWriters());
     } else {
       const std::string db = dir_ + "/backend.db";
       SqliteStorage{db};
@@ -126,6 +130,17 @@ class Rig {
   }
 
  private:
+  // For A/B runs: MOPO_BENCH_PG_WRITERS sets the writer connections, MOPO_BENCH_PG_SYNC=full waits for
+  // PostgreSQL's flush to disk. The server's defaults otherwise.
+  static std::size_t pgWriters() {
+    const char* env = std::getenv("MOPO_BENCH_PG_WRITERS");
+    return env ? static_cast<std::size_t>(std::atoi(env)) : PostgresStorage::kDefaultWriters;
+  }
+  static Sync pgSync() {
+    const char* env = std::getenv("MOPO_BENCH_PG_SYNC");
+    return env && std::string(env) == "full" ? Sync::Full : Sync::Normal;
+  }
+
   // The common part of every script: ticket and id lists, each wrk thread with its own share.
   static constexpr const char* kCommon = R"LUA(
 local counter = 0
@@ -182,10 +197,11 @@ end
   // The boards are filled in bulk, straight into the tables, before the server opens them: player i
   // has i * 7919 mod 100000 on "rankbench", and the first 10,000 have i mod 5000 on "0". Player ids
   // 1..kTickets are the accounts the load logs in with.
+  // The columns are named: the tables have more (a score's replay), which SQLite will not leave out.
   static std::string seedSql(const char* table, const char* series) {
-    return std::string("INSERT INTO ") + table + " SELECT 'mopo', 'rankbench', 0, g, (g % 100000) * 7919 % 100000, g FROM " +
-           series + "; INSERT INTO " + table + " SELECT 'mopo', '0', 0, g, g % 5000, 1000000 + g FROM " + series +
-           " WHERE g <= 10000";
+    const std::string into = std::string("INSERT INTO ") + table + "(title, statistic, version, player, value, seq)";
+    return into + " SELECT 'mopo', 'rankbench', 0, g, (g % 100000) * 7919 % 100000, g FROM " + series + "; " + into +
+           " SELECT 'mopo', '0', 0, g, g % 5000, 1000000 + g FROM " + series + " WHERE g <= 10000";
   }
   static bool seedSqlite(const std::string& db) {
     sqlite3* h = nullptr;
@@ -194,7 +210,10 @@ end
                             "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 1000000) "
                             "INSERT INTO series SELECT x FROM n; " +
                             seedSql("scores", "series") + "; COMMIT;";
-    const bool ok = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    char* error = nullptr;
+    const bool ok = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK;
+    if (!ok) std::fprintf(stderr, "backend_bench: seeding SQLite failed: %s\n", error ? error : "?");
+    sqlite3_free(error);
     sqlite3_close(h);
     return ok;
   }

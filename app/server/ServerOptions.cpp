@@ -17,6 +17,9 @@ const char* serverUsage() {
          "                          password out of the process list)\n"
          "  --sync normal|full      normal: an answered write survives a crash of mopo-server; full: also of\n"
          "                          the machine, at the disk's flush rate (default normal)\n"
+         "  --pg-writers N          PostgreSQL connections committing writes at the same time, 1-16\n"
+         "                          (default 2; one with --sync full); one player's writes always go\n"
+         "                          through the same one\n"
          "  --title ID              a title to serve; repeat for several (default mopo)\n"
          "  --rate-ticket R         requests per second per ticket, bursts of 2R (default 20; 0: no limit)\n"
          "  --rate-address R        requests per second per address, bursts of 2R (default 200; 0: no limit)\n"
@@ -78,6 +81,7 @@ std::optional<ServerOptions> parseServerOptions(int argc, char** argv, std::stri
     else if (a == "--db") o.db = v;
     else if (a == "--sync") ok = (v == "normal" || v == "full") && (o.sync = v, true);
     else if (a == "--dsn") o.dsn = v;
+    else if (a == "--pg-writers") ok = toInt(v, 1, 16, o.pgWriters);
     else if (a == "--title") ok = !v.empty() && (o.titles.emplace_back(v), true);
     else if (a == "--rate-ticket") ok = toRate(v, o.rateTicket);
     else if (a == "--rate-address") ok = toRate(v, o.rateAddress);

@@ -16,6 +16,7 @@ struct ServerOptions {
   std::string dsn;                    // libpq connection string; also MOPO_BACKEND_DSN
   std::vector<std::string> titles;    // empty: "mopo"
   std::string sync = "normal";        // normal | full
+  int pgWriters = 2;                  // PostgreSQL connections committing at the same time
   double rateTicket = 20;
   double rateAddress = 200;
   int roomsPort = 8781;  // the room service's UDP port on the same host; -1: no room service

@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<backend::Storage> storage;
   try {
     const auto sync = options->sync == "full" ? backend::Sync::Full : backend::Sync::Normal;
-    if (options->storage == "postgres") storage = std::make_unique<backend::PostgresStorage>(options->dsn, sync);
+    if (options->storage == "postgres")
+      storage = std::make_unique<backend::PostgresStorage>(options->dsn, sync, static_cast<std::size_t>(options->pgWriters));
     else storage = std::make_unique<backend::SqliteStorage>(options->db, sync);
   } catch (const std::exception& e) {
     backend::logLine(std::string("cannot open the storage: ") + e.what());

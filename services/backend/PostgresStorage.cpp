@@ -232,7 +232,7 @@ std::string bytesFromHex(std::string_view text) {
 }  // namespace
 
 struct PostgresStorage::Impl {
-  std::unique_ptr<Connection> writer;
+  std::vector<std::unique_ptr<Connection>> writers;  // one a lane
   const char* syncSql = "";
   std::mutex poolMutex;
   std::vector<std::unique_ptr<Connection>> idle;
@@ -268,9 +268,12 @@ PostgresStorage::Lease PostgresStorage::reader() {
   return Lease(*impl_, std::move(c));
 }
 
-PostgresStorage::PostgresStorage(std::string dsn, Sync sync) : dsn_(std::move(dsn)), impl_(std::make_unique<Impl>()) {
-  impl_->writer = std::make_unique<Connection>(dsn_);
-  Connection& w = *impl_->writer;
+PostgresStorage::PostgresStorage(std::string dsn, Sync sync, std::size_t writers)
+    : dsn_(std::move(dsn)), impl_(std::make_unique<Impl>()) {
+  if (writers < 1 || writers > kMaxWriters)
+    throw StorageError("writers must be 1 to " + std::to_string(kMaxWriters) + ", not " + std::to_string(writers));
+  impl_->writers.push_back(std::make_unique<Connection>(dsn_));
+  Connection& w = *impl_->writers[0];
   w.exec("SET client_min_messages = warning");
   impl_->syncSql = sync == Sync::Full ? "SET synchronous_commit = on" : "SET synchronous_commit = off";
   w.exec(impl_->syncSql);
@@ -287,7 +290,17 @@ PostgresStorage::PostgresStorage(std::string dsn, Sync sync) : dsn_(std::move(ds
   }
   w.exec(kSchemaUnlock);
   w.prepare();
-  startWriter();
+  // A transaction holds the sequence counter until its commit returns, with Sync::Full through the
+  // flush to disk: writers would only take turns, each flushing a smaller group.
+  const std::size_t lanes = sync == Sync::Full ? 1 : writers;
+  while (impl_->writers.size() < lanes) {
+    auto c = std::make_unique<Connection>(dsn_);
+    c->exec("SET client_min_messages = warning");
+    c->exec(impl_->syncSql);
+    c->prepare();
+    impl_->writers.push_back(std::move(c));
+  }
+  startWriters(lanes);
 }
 
 PostgresStorage::~PostgresStorage() { stopWriter(); }
@@ -347,8 +360,8 @@ void deliver(BatchPlan& plan, const Result& r) {
 
 // The common batch in one round trip: BEGIN, the tickets, the scores and COMMIT sent together in
 // libpq's pipeline mode.
-void PostgresStorage::commitPipelined(const std::vector<WriteOp*>& batch) {
-  PGconn* conn = impl_->writer->conn;
+void PostgresStorage::commitPipelined(Connection& writer, const std::vector<WriteOp*>& batch) {
+  PGconn* conn = writer.conn;
   BatchPlan plan;
   for (WriteOp* op : batch) {
     if (auto* l = std::get_if<LoginOp>(op)) {
@@ -402,23 +415,23 @@ void PostgresStorage::commitPipelined(const std::vector<WriteOp*>& batch) {
   }
   PQexitPipelineMode(conn);
   if (!error.empty()) {
-    if (PQtransactionStatus(conn) != PQTRANS_IDLE) impl_->writer->exec("ROLLBACK");
+    if (PQtransactionStatus(conn) != PQTRANS_IDLE) writer.exec("ROLLBACK");
     throw StorageError("pipelined commit: " + error);
   }
   if (scoreRows) deliver(plan, scoreRows);
 }
 
-void PostgresStorage::commitBatch(const std::vector<WriteOp*>& batch) {
-  if (impl_->writer->broken()) {
-    PQreset(impl_->writer->conn);
-    impl_->writer->exec(impl_->syncSql);
-    impl_->writer->prepare();
+void PostgresStorage::commitBatch(const std::vector<WriteOp*>& batch, std::size_t lane) {
+  Connection& c = *impl_->writers[lane];
+  if (c.broken()) {
+    PQreset(c.conn);
+    c.exec(impl_->syncSql);
+    c.prepare();
   }
   if (needsNoAnswers(batch)) {
-    commitPipelined(batch);
+    commitPipelined(c, batch);
     return;
   }
-  Connection& c = *impl_->writer;
   c.exec("BEGIN");
   try {
     BatchPlan plan;

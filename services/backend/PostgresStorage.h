@@ -1,8 +1,10 @@
 #pragma once
 // The shared storage engine: PostgreSQL 15 through libpq, for several mopo-server processes serving one
-// database. Parameters and prepared statements only. The writer thread of each process commits its
-// group of operations in one transaction; with Sync::Full it waits for PostgreSQL's flush to disk
-// (synchronous_commit on), with Sync::Normal only for the server to have it (synchronous_commit off).
+// database. Parameters and prepared statements only. Each writer thread of a process (one a lane, each
+// on its own connection) commits its group of operations in one transaction; with Sync::Full it waits
+// for PostgreSQL's flush to disk (synchronous_commit on), with Sync::Normal only for the server to have
+// it (synchronous_commit off). Several writers overlap one commit's round trip and work with
+// another's.
 //
 // Sequence numbers come from one counter row that each transaction with scores or names takes for the
 // rest of its life, so they grow in commit order across processes and a follower reading "everything
@@ -16,8 +18,13 @@ namespace mopo::backend {
 
 class PostgresStorage final : public Storage {
  public:
+  static constexpr std::size_t kDefaultWriters = 2;
+  static constexpr std::size_t kMaxWriters = 16;
+
   // Connects with a libpq connection string and creates the tables when missing; throws StorageError.
-  explicit PostgresStorage(std::string dsn, Sync sync = Sync::Normal);
+  // `writers` (1..kMaxWriters) connections commit at the same time; with Sync::Full one does, as
+  // each commit holds the others back through its flush.
+  explicit PostgresStorage(std::string dsn, Sync sync = Sync::Normal, std::size_t writers = kDefaultWriters);
   ~PostgresStorage() override;
 
   std::optional<std::int64_t> findAccount(const std::string& title, const std::string& idHash) override;
@@ -39,12 +46,12 @@ class PostgresStorage final : public Storage {
   struct Connection;
 
  protected:
-  void commitBatch(const std::vector<WriteOp*>& batch) override;
+  void commitBatch(const std::vector<WriteOp*>& batch, std::size_t lane) override;
 
  private:
   class Lease;
   Lease reader();
-  void commitPipelined(const std::vector<WriteOp*>& batch);
+  void commitPipelined(Connection& writer, const std::vector<WriteOp*>& batch);
 
   std::string dsn_;
   struct Impl;

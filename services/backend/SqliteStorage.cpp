@@ -273,7 +273,7 @@ SqliteStorage::SqliteStorage(const std::string& path, Sync sync) : path_(path), 
   impl_->checkpointer = std::make_unique<Connection>(path, sync == Sync::Full);
   impl_->checkpoints = std::thread([impl = impl_.get()] { impl->checkpointLoop(); });
   impl_->seq = lastSeq();
-  startWriter();
+  startWriters(1);
 }
 
 SqliteStorage::~SqliteStorage() {
@@ -297,7 +297,7 @@ void SqliteStorage::Impl::checkpointLoop() {
   }
 }
 
-void SqliteStorage::commitBatch(const std::vector<WriteOp*>& batch) {
+void SqliteStorage::commitBatch(const std::vector<WriteOp*>& batch, std::size_t) {
   Connection& c = *impl_->writer;
   c.begin->use().run();
   try {

@@ -34,7 +34,7 @@ class SqliteStorage final : public Storage {
   struct Connection;
 
  protected:
-  void commitBatch(const std::vector<WriteOp*>& batch) override;
+  void commitBatch(const std::vector<WriteOp*>& batch, std::size_t lane) override;
 
  private:
   class Lease;

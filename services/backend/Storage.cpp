@@ -1,5 +1,8 @@
 #include "services/backend/Storage.h"
 
+#include <algorithm>
+#include <cerrno>
+
 namespace mopo::backend {
 namespace {
 
@@ -21,60 +24,78 @@ void resetOutputs(WriteOp& op) {
 
 Storage::~Storage() { stopWriter(); }
 
-void Storage::startWriter() {
-  writer_ = std::thread([this] { runWriter(); });
+std::size_t Storage::laneOf(const WriteOp& op, std::size_t lanes) {
+  if (lanes <= 1) return 0;
+  auto byPlayer = [&](std::int64_t player) { return static_cast<std::size_t>(player) % lanes; };
+  if (auto* l = std::get_if<LoginOp>(&op))
+    return l->knownPlayer ? byPlayer(*l->knownPlayer) : std::hash<std::string>{}(l->idHash) % lanes;
+  if (auto* s = std::get_if<StatsOp>(&op)) return byPlayer(s->player);
+  if (auto* n = std::get_if<NameOp>(&op)) return byPlayer(n->player);
+  if (auto* u = std::get_if<UserDataOp>(&op)) return byPlayer(u->player);
+  return 0;
+}
+
+void Storage::startWriters(std::size_t lanes) {
+  std::lock_guard lock(lanesMutex_);
+  for (std::size_t i = 0; i < std::max<std::size_t>(lanes, 1); ++i) lanes_.push_back(std::make_unique<Lane>());
+  for (std::size_t i = 0; i < lanes_.size(); ++i) lanes_[i]->thread = std::thread([this, i] { runWriter(i); });
 }
 
 void Storage::stopWriter() {
-  {
-    std::lock_guard lock(mutex_);
-    if (stopping_ && !writer_.joinable()) return;
-    stopping_ = true;
+  std::lock_guard lock(lanesMutex_);
+  if (stopped_) return;
+  stopped_ = true;
+  for (auto& lane : lanes_) {
+    {
+      std::lock_guard laneLock(lane->mutex);
+      lane->stopping = true;
+    }
+    lane->wake.notify_all();
   }
-  wake_.notify_all();
-  if (writer_.joinable()) writer_.join();
+  for (auto& lane : lanes_) lane->thread.join();
 }
 
 void Storage::write(WriteOp& op) {
-  Pending pending{&op, nullptr, false, {}};
+  if (lanes_.empty()) throw StorageError("the storage is not open");
+  Lane& lane = *lanes_[laneOf(op, lanes_.size())];
+  Pending pending(&op);
   {
-    std::unique_lock lock(mutex_);
-    if (stopping_) throw StorageError("the storage is closing");
-    queue_.push_back(&pending);
-    wake_.notify_one();
-    pending.finished.wait(lock, [&] { return pending.done; });
+    std::lock_guard lock(lane.mutex);
+    if (lane.stopping) throw StorageError("the storage is closing");
+    lane.queue.push_back(&pending);
   }
+  lane.wake.notify_one();
+  // Only a signal handler interrupts the wait; it goes on.
+  while (sem_wait(&pending.finished) != 0 && errno == EINTR) continue;
   if (pending.error) std::rethrow_exception(pending.error);
 }
 
-void Storage::runWriter() {
+void Storage::runWriter(std::size_t index) {
+  Lane& lane = *lanes_[index];
   std::vector<Pending*> batch;
   for (;;) {
     {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-      if (queue_.empty()) return;  // stopping, and nothing left to commit
-      const std::size_t n = std::min(queue_.size(), kMaxBatch);
-      batch.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
-      queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+      std::unique_lock lock(lane.mutex);
+      lane.wake.wait(lock, [&] { return lane.stopping || !lane.queue.empty(); });
+      if (lane.queue.empty()) return;  // stopping, and nothing left to commit
+      const std::size_t n = std::min(lane.queue.size(), kMaxBatch);
+      batch.assign(lane.queue.begin(), lane.queue.begin() + static_cast<std::ptrdiff_t>(n));
+      lane.queue.erase(lane.queue.begin(), lane.queue.begin() + static_cast<std::ptrdiff_t>(n));
     }
-    commitOrSplit(batch);
-    std::lock_guard lock(mutex_);
-    for (Pending* p : batch) {
-      p->done = true;
-      p->finished.notify_one();
-    }
+    commitOrSplit(batch, index);
+    // A posted request may return and free its Pending at once: nothing of it is touched after.
+    for (Pending* p : batch) sem_post(&p->finished);
   }
 }
 
 // One failing operation must not fail the others that happened to share its transaction: on a failed
 // group commit each operation is tried again alone.
-void Storage::commitOrSplit(std::vector<Pending*>& batch) {
+void Storage::commitOrSplit(std::vector<Pending*>& batch, std::size_t lane) {
   std::vector<WriteOp*> ops;
   ops.reserve(batch.size());
   for (Pending* p : batch) ops.push_back(p->op);
   try {
-    commitBatch(ops);
+    commitBatch(ops, lane);
     return;
   } catch (...) {
     if (batch.size() == 1) {
@@ -85,7 +106,7 @@ void Storage::commitOrSplit(std::vector<Pending*>& batch) {
   for (Pending* p : batch) {
     resetOutputs(*p->op);
     try {
-      commitBatch({p->op});
+      commitBatch({p->op}, lane);
     } catch (...) {
       p->error = std::current_exception();
     }

@@ -4,15 +4,20 @@
 //
 // Writes are operations handed to write(): it returns once the operation is committed durably. A
 // writer thread gathers the operations that arrive while the previous commit is in progress into one
-// transaction (group commit), so many concurrent writers share each flush to disk.
+// transaction (group commit), so many concurrent writers share each flush to disk. An engine may run
+// several writers (lanes), each committing its own groups; one player's writes always take the same
+// lane, so they are committed in the order they were sent.
 //
 // Every stored score and display-name change carries a sequence number that grows in commit order
 // across all processes sharing the database: boards order ties by it (who reached the value first) and
 // a process follows the others' writes by reading the changes after the last number it has seen.
+#include <semaphore.h>
+
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -145,31 +150,47 @@ class Storage {
   // True when other processes may write to the same database.
   virtual bool shared() const = 0;
 
-  // Stops the writer thread; engines call it first in their destructors.
+  // Stops the writer threads; engines call it first in their destructors.
   void stopWriter();
 
+  // The lane an operation is committed on, of `lanes`: by player, or by account for a login that
+  // does not know its player yet; housekeeping takes the first.
+  static std::size_t laneOf(const WriteOp& op, std::size_t lanes);
+
  protected:
-  // Engines start the writer once their connections are ready.
-  void startWriter();
-  // Runs the operations in one transaction and commits durably, or throws and stores none of them.
-  virtual void commitBatch(const std::vector<WriteOp*>& batch) = 0;
+  // Engines start their writers once their connections are ready: one thread a lane.
+  void startWriters(std::size_t lanes);
+  // Runs the operations in one transaction on the lane's connection and commits durably, or throws
+  // and stores none of them. Lanes commit at the same time, each on its own thread.
+  virtual void commitBatch(const std::vector<WriteOp*>& batch, std::size_t lane) = 0;
 
  private:
-  // Each waiting writer has its own wake-up, so a commit wakes only the requests it answered.
+  // Each waiting request has its own wake-up, so a commit wakes only the requests it answered. A
+  // semaphore, not a condition variable: the writer posts it without taking any lock (the waiters
+  // woken would only queue on that lock), and POSIX lets the waiter destroy it as soon as its wait
+  // returns.
   struct Pending {
+    explicit Pending(WriteOp* o) : op(o) { sem_init(&finished, 0, 0); }
+    ~Pending() { sem_destroy(&finished); }
+    Pending(const Pending&) = delete;
+    Pending& operator=(const Pending&) = delete;
     WriteOp* op;
     std::exception_ptr error;
-    bool done = false;
-    std::condition_variable finished;
+    sem_t finished;
   };
-  void runWriter();
-  void commitOrSplit(std::vector<Pending*>& batch);
+  struct Lane {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<Pending*> queue;
+    bool stopping = false;
+    std::thread thread;
+  };
+  void runWriter(std::size_t lane);
+  void commitOrSplit(std::vector<Pending*>& batch, std::size_t lane);
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::vector<Pending*> queue_;
-  bool stopping_ = false;
-  std::thread writer_;
+  std::mutex lanesMutex_;  // guards starting and stopping; the lanes do not change in between
+  bool stopped_ = false;
+  std::vector<std::unique_ptr<Lane>> lanes_;
 };
 
 }  // namespace mopo::backend

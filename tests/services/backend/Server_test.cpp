@@ -152,7 +152,7 @@ TEST(MopoServer, HelpListsTheFlagsAndBadFlagsAreRefused) {
   std::string help;
   EXPECT_EQ(runServer({"--help"}, &help), 0);
   for (const char* flag : {"--host", "--port", "--threads", "--storage", "--db", "--dsn", "--title", "--rate-ticket",
-                           "--rate-address", "--sync", "--check-threads", "--unchecked-records"})
+                           "--rate-address", "--sync", "--pg-writers", "--check-threads", "--unchecked-records"})
     EXPECT_NE(help.find(flag), std::string::npos) << flag;
   EXPECT_NE(help.find("--rooms-port"), std::string::npos);
   struct Case {
@@ -162,7 +162,8 @@ TEST(MopoServer, HelpListsTheFlagsAndBadFlagsAreRefused) {
                {{"--port", "70000"}, "bad value"},
                {{"--storage", "mysql"}, "bad value"},
                {{"--storage", "postgres"}, "needs --dsn"},
-               {{"--check-threads", "0"}, "bad value"}};
+               {{"--check-threads", "0"}, "bad value"},
+               {{"--pg-writers", "17"}, "bad value"}};
   for (const auto& c : cases) {
     std::string out;
     EXPECT_EQ(runServer(c.args, &out), 2) << c.args[0];

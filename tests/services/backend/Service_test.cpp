@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <random>
+#include <set>
+#include <thread>
 #include <memory>
 #include <string>
 
@@ -192,6 +195,32 @@ TYPED_TEST(ServiceTest, BoardsOrderByValueThenWhoReachedItFirst) {
   this->reopen();
   EXPECT_EQ(this->rows(this->board(this->login("player-aaa"), "0")),
             (std::vector<std::string>{"Bob:200", "Ann:100", "Cid:100", "-:-3"}));
+}
+
+// Many requests at once share group commits, several writes of one player in one, and spread over
+// the writers: each player keeps its highest value, and the board in memory orders the ties as the
+// stored one rebuilt after a restart does.
+TYPED_TEST(ServiceTest, ConcurrentWritesKeepEachPlayersHighestAndTheStoredOrder) {
+  constexpr int kPlayers = 16, kThreads = 8, kRounds = 30;
+  std::vector<std::string> tickets;
+  for (int i = 0; i < kPlayers; ++i) tickets.push_back(this->player("player-" + std::to_string(100 + i), "P" + std::to_string(i)));
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      std::mt19937 random(static_cast<unsigned>(t));
+      // Every thread walks the players in the same order, so one player's writes meet in a batch.
+      for (int r = 0; r < kRounds; ++r)
+        for (int i = 0; i < kPlayers; ++i) {
+          const bool best = t == i % kThreads && r == (i * 7) % kRounds;
+          EXPECT_EQ(this->send(tickets[i], "0", best ? 50 : static_cast<int>(random() % 50)).status, 200);
+        }
+    });
+  for (auto& th : threads) th.join();
+  const std::vector<std::string> live = this->rows(this->board(tickets[0], "0", 0, 100));
+  ASSERT_EQ(live.size(), static_cast<std::size_t>(kPlayers));
+  for (const auto& row : live) EXPECT_TRUE(row.ends_with(":50")) << row;
+  this->reopen();
+  EXPECT_EQ(this->rows(this->board(this->login("player-100"), "0", 0, 100)), live);
 }
 
 TYPED_TEST(ServiceTest, PeriodicBoardsStartAfreshAtTheirEdge) {
@@ -398,6 +427,25 @@ TYPED_TEST(ServiceTest, RateLimitsAnswer429) {
   EXPECT_EQ(this->send(u, "0", 5).status, 200);
   EXPECT_EQ(this->send(u, "0", 6).status, 429);
   EXPECT_EQ(this->call(path::kLogin, {{"title", "mopo"}, {"customId", "player-one"}}).status, 429);
+}
+
+// A player's writes of every kind take one lane, so they commit in the order sent; players spread
+// over all the lanes.
+TEST(StorageLanes, OnePlayerOneLaneAndPlayersSpreadOverAll) {
+  constexpr std::size_t kLanes = 4;
+  std::set<std::size_t> used;
+  for (std::int64_t p = 1; p <= 8; ++p) {
+    LoginOp login;
+    login.knownPlayer = p;
+    const std::size_t lane = Storage::laneOf(login, kLanes);
+    EXPECT_LT(lane, kLanes);
+    for (WriteOp op : {WriteOp(StatsOp{p}), WriteOp(NameOp{p}), WriteOp(UserDataOp{p})})
+      EXPECT_EQ(Storage::laneOf(op, kLanes), lane) << "player " << p << ", op " << op.index();
+    used.insert(lane);
+  }
+  EXPECT_EQ(used.size(), kLanes);
+  EXPECT_EQ(Storage::laneOf(PurgeOp{}, kLanes), 0u);
+  EXPECT_EQ(Storage::laneOf(StatsOp{7}, 1), 0u);
 }
 
 TEST(PostgresSharing, ProcessesOnOneDatabaseSeeEachOthersWrites) {
