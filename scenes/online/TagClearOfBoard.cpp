@@ -20,7 +20,7 @@ namespace {
 // estimate covers wide letters.
 constexpr float kGlyphAdvance = 0.7f;
 constexpr float kMarginUnits = 0.2f;  // world units between the tag and the board
-constexpr float kLineSpacing = 1.2f;  // a stacked label's step up, in label heights
+constexpr float kLineSpacing = 1.3f;  // a stacked label's step up, in label heights
 
 bool overlap(const Rect& a, const Rect& b) {
   return a.x < b.x + b.w && a.x + a.w > b.x && a.y < b.y + b.h && a.y + a.h > b.y;

@@ -33,7 +33,7 @@ inline constexpr const char* kNameTagLayoutObject = "nametaglayout";
 float pushRightClear(Rect box, Rect obstacle, float margin);
 // The world box a label of this size and text takes, centred on `at` (an estimate from the glyph count).
 Rect labelBox(Vec2 at, float size, std::string_view text);
-// How far each label box moves, in the order given: up by whole lines (1.2 of its height) until it
+// How far each label box moves, in the order given: up by whole lines (1.3 of its height) until it
 // overlaps no box placed before it, and right until it clears `board` by `margin`.
 std::vector<Vec2> placeLabels(std::span<const Rect> boxes, Rect board, float margin);
 
