@@ -48,6 +48,12 @@ void extrapolate(GameObject& o) {
   if (auto* body = o.getComponent<Rigidbody2D>()) body->setInterpolation(Interpolation2D::Extrapolate);
 }
 
+// This device's own player in the room it is in, or null.
+const net::rooms::RoomPlayer* ownPlayer(const net::rooms::RoomNetwork* rooms) {
+  const net::rooms::RoomState* room = rooms ? rooms->client().room() : nullptr;
+  return room ? room->player(rooms->client().actor()) : nullptr;
+}
+
 // The text label on child 0 of a flag or a name tag.
 void labelChild0(GameObject& o, const std::string& text) {
   GameObject* c = o.child(0);
@@ -79,14 +85,13 @@ void MobileCarController::ownBikeStart() {
   driveSetUp();
   // A game started again mid-race (back as the same rider) goes on from the total and the room record
   // the room kept.
-  if (const net::rooms::RoomState* room = rooms_ ? rooms_->client().room() : nullptr)
-    if (const net::rooms::RoomPlayer* me = room->player(rooms_->client().actor())) {
-      if (me->score > 0) mytimescore = static_cast<float>(me->score);
-      if (const auto kept = online::keptRecordOf(*me)) {
-        roomrecord = kept->roomrecord;
-        if (stream_) stream_->myscore = roomrecord;
-      }
+  if (const net::rooms::RoomPlayer* me = ownPlayer(rooms_)) {
+    if (me->score > 0) mytimescore = static_cast<float>(me->score);
+    if (const auto kept = online::keptRecordOf(*me)) {
+      roomrecord = kept->roomrecord;
+      if (stream_) stream_->myscore = roomrecord;
     }
+  }
   // 3. Where the movers stand, for the return to the start.
   if (takatausta1) takataustapaikka1 = takatausta1->localPosition();
   if (takatausta2) takataustapaikka2 = takatausta2->localPosition();
@@ -294,6 +299,10 @@ Routine MobileCarController::etsilippuni() {
     if (auto* follower = tag->getComponent<FollowsBike>()) follower->followBike(gameObject());
     labelChild0(*tag, nick);
   }
+  // Back in a race with a record kept: the flag stands where the record put it, so a rider who held the
+  // crown gets it back now rather than at the next return to the start.
+  if (const net::rooms::RoomPlayer* me = ownPlayer(rooms_); me && mylippu && online::keptRecordOf(*me))
+    etsikingi();
 }
 
 Routine MobileCarController::etsilippuni2() {

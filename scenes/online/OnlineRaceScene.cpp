@@ -267,6 +267,7 @@ void buildOnlineRaceScene(Scene& scene) {
   auto& room = scene.createObject(kingnames::RoomGameManager).addComponent<RoomGameManager>();
   if (!canvas) return;
   buildScoreBoard(scene, *canvas);
+  scene.createObject(kNameTagLayoutObject).addComponent<NameTagLayout>();
   buildChat(scene, *canvas, room);
   buildReconnectingNotice(scene, *canvas, room);
   // The pause panel's restart hides a result panel; the online race shows none, so it stays empty.

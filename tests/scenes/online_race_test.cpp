@@ -30,6 +30,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiElement.h"
 #include "game/Numbering.h"
+#include "game/online/BikeDress.h"
 #include "game/online/KingRaceNames.h"
 #include "game/online/RoomGameManager.h"
 #include "game/online/verkkotiedot.h"
@@ -204,8 +205,9 @@ TEST_F(OnlineRace, ThreeRidersRaceAndTheFirstPastAThousandWins) {
   EXPECT_EQ(helmetOf(riders[1].ownBike()), "rider_helmet");
 }
 
-// Name tags ride above and behind their bikes, where the score board's card sits in landscape.
-TEST_F(OnlineRace, NameTagsStayClearOfTheScoreBoard) {
+// Name tags ride above and behind their bikes, where the score board's card sits in landscape, and
+// the three bikes stand in one place at the start.
+TEST_F(OnlineRace, NameTagsStayClearOfTheScoreBoardAndOfEachOther) {
   meetInTheRace();
   auto overlapsBoard = [](Rider& r, GameObject& tag) {
     auto* label = tag.child(0)->getComponent<TextMesh>();
@@ -229,6 +231,21 @@ TEST_F(OnlineRace, NameTagsStayClearOfTheScoreBoard) {
   for (Rider& r : riders)
     for (GameObject* tag : r.scene().findAllWithTag(Name(kingnames::nameTagTag)))
       EXPECT_FALSE(overlapsBoard(r, *tag)) << r.name << " sees " << tag->child(0)->getComponent<TextMesh>()->text;
+  auto boxOf = [](GameObject& tag) {
+    auto* label = tag.child(0)->getComponent<TextMesh>();
+    return labelBox({tag.position().x, tag.position().y}, label->size, label->text);
+  };
+  for (Rider& r : riders) {
+    const std::vector<GameObject*> tags = r.scene().findAllWithTag(Name(kingnames::nameTagTag));
+    for (std::size_t i = 0; i < tags.size(); ++i)
+      for (std::size_t j = i + 1; j < tags.size(); ++j) {
+        const Rect a = boxOf(*tags[i]);
+        const Rect b = boxOf(*tags[j]);
+        EXPECT_FALSE(a.x < b.x + b.w && a.x + a.w > b.x && a.y < b.y + b.h && a.y + a.h > b.y)
+            << r.name << " sees " << tags[i]->child(0)->getComponent<TextMesh>()->text << " on "
+            << tags[j]->child(0)->getComponent<TextMesh>()->text;
+      }
+  }
 }
 
 TEST_F(OnlineRace, MasterStartsTheCountdownOnceEveryoneHasLoaded) {
@@ -483,6 +500,39 @@ TEST_F(OnlineRaceRejoin, AGameStartedAgainHasItsRoomRecordAndItsFlagWhereTheySto
   EXPECT_FLOAT_EQ(car()->roomrecord, record);
   EXPECT_NEAR(ownFlag()->position().y, flagAt.y, 0.01f);
   EXPECT_EQ(car()->oonkokingi, 1);
+}
+
+TEST_F(OnlineRaceRejoin, ACrownedRiderStartedAgainWearsTheCrownAsSoonAsItsFlagIsBack) {
+  meetInTheRace();
+  ASSERT_TRUE(until([&] { return veli().game->profile().hasKey(keys::racetoken); }));
+  for (int i : {0, 1}) riders[i].ownBike()->getComponent<MobileCarController>()->_rig->setConstraints({true, true, true});
+  auto car = [&] { return veli().ownBike()->getComponent<MobileCarController>(); };
+  auto helmetOf = [](GameObject* bike) {
+    GameObject* head = bike->findChild(Name("Driver"))->findChild(Name("Head"));
+    return head->getComponentInChildren<SpriteRenderer>(true)->pictureName();
+  };
+  // A record attempt puts Veli's flag right of the others' (still at the start): Veli is king.
+  ASSERT_TRUE(until([&] { return car()->elossa == 1 && car()->mylippu; }));
+  car()->mytime = 12;
+  car()->_isFliped = true;
+  ASSERT_TRUE(until([&] {
+    const auto* p = riders[0].rooms().client().room()->player(veli().rooms().client().actor());
+    return car()->oonkokingi == 1 && p && p->property("RoomRecord");
+  }));
+  killVeli();
+  // While Veli is away the others forget the golden helmet, so only the restarted game can bring it back.
+  for (int i : {0, 1}) setHelmets(*riders[i].copyOf("Veli"), "rider_helmet");
+
+  shift += 6000;
+  restartVeli();
+  ASSERT_TRUE(until([&] { return veli().scene().index() == kingnames::kOnlineScene && veli().ownBike() && car()->mylippu; }));
+  EXPECT_EQ(car()->oonkokingi, 1);
+  EXPECT_EQ(helmetOf(veli().ownBike()), "rider_helmet_gold");
+  EXPECT_TRUE(until([&] {
+    return helmetOf(riders[0].copyOf("Veli")) == "rider_helmet_gold" &&
+           helmetOf(riders[1].copyOf("Veli")) == "rider_helmet_gold";
+  }));
+  EXPECT_EQ(helmetOf(riders[0].ownBike()), "rider_helmet");
 }
 
 TEST_F(OnlineRaceRejoin, AKilledGameBackTooLateLandsInTheLobbyAfterTheOthersSawItLeave) {
