@@ -192,8 +192,12 @@ void Collider2D::transformSet(TransformChange change) {
   if (!body_) return;
   // A trigger already waiting for its new pose reads it when it is wanted: a bobbing coin's every step
   // stops here. What the world noted of where it reaches is out of date now.
-  if (posePending_) world_->notePendingChanged();
-  if (posePending_ && change == TransformChange::Moved) return;
+  // A ranged one moves within its range, which is what the world checks.
+  if (posePending_ && change == TransformChange::Moved) {
+    if (!hasRange_) world_->notePendingChanged(*this);
+    return;
+  }
+  if (posePending_) world_->notePendingChanged(*this);
   // Moved under another body (or out from under one)? Only a reparenting can do that (bodies coming
   // and going are handled by the world), so the search up the hierarchy runs only after one.
   if (scene().hierarchyVersion() != hierarchySeen_) {
@@ -246,9 +250,22 @@ void Collider2D::holdPose() {
   queueHeldPose();
 }
 
+void Collider2D::setMoveRange(const Bounds2D& range) {
+  hasRange_ = true;
+  range_ = range;
+  if (posePending_) world_->notePendingChanged(*this);
+}
+
+void Collider2D::clearMoveRange() {
+  if (!hasRange_) return;
+  hasRange_ = false;
+  if (posePending_) world_->notePendingChanged(*this);
+}
+
 void Collider2D::setPosePending(bool pending) const {
   if (pending == posePending_) return;
   posePending_ = pending;
+  if (world_) world_->countPending(pending);
   if (watch_) watch_->refreshQuiet();
 }
 
@@ -260,7 +277,7 @@ void Collider2D::syncPose() const {
 }
 
 void Collider2D::measureReach() {
-  if (posePending_) world_->notePendingChanged();
+  if (posePending_) world_->notePendingChanged(*this);
   reach_ = 0;
   const b2Transform origin(b2Vec2_zero, b2Rot(0.f));
   for (const b2Fixture* f : fixtures_) {

@@ -1,9 +1,13 @@
 #include "game/ride/kolikko.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSourceComponent.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/Collider2D.h"
 
 namespace mopo {
 
@@ -25,14 +29,40 @@ const TypeInfo& kolikko::staticType() {
   return t;
 }
 
+namespace {
+
+constexpr float kBobHeight = 1.1f;
+
+}  // namespace
+
 void kolikko::start() {
   src_ = gameObject().getComponent<AudioSourceComponent>();
+  trigger_ = gameObject().getComponent<Collider2D>();
   yarvo = gameObject().localPosition().y;
   scaleChange = {-0.01f, -0.01f, -0.01f};
+  if (otti == 0) noteBobRange();
+}
+
+void kolikko::noteBobRange() {
+  const GameObject& o = gameObject();
+  const Vec3 at = o.localPosition();
+  Vec3 low{at.x, yarvo, at.z}, high{at.x, yarvo + kBobHeight, at.z};
+  if (const GameObject* parent = o.parent()) {
+    low = parent->localToWorld().apply(low);
+    high = parent->localToWorld().apply(high);
+  }
+  // A little wider than the path, for rounding; the physics layer still checks the exact pose when
+  // something comes this close.
+  const float margin = 0.01f + 1e-5f * std::max({std::fabs(low.x), std::fabs(low.y), std::fabs(high.x), std::fabs(high.y)});
+  bobRange_.min = {std::min(low.x, high.x) - margin, std::min(low.y, high.y) - margin};
+  bobRange_.max = {std::max(low.x, high.x) + margin, std::max(low.y, high.y) + margin};
+  if (trigger_) trigger_->setMoveRange(bobRange_);
 }
 
 void kolikko::koski() {
   otti = 1;
+  // It flies off now: out of its bobbing range.
+  if (trigger_) trigger_->clearMoveRange();
   if (!src_) src_ = gameObject().getComponent<AudioSourceComponent>();
   const int r = scene().random().range(0, 3);
   if (!src_) return;
@@ -75,6 +105,8 @@ void kolikko::fixedUpdate() {
     Vec3 pos = o.localPosition();
     pos.y = yarvo + bobAt(time().time);
     o.setLocalPosition(pos);
+    // Moved some other way (its parent, or itself out of its resting place): the range follows.
+    if (!bobRange_.contains(o.position().xy())) noteBobRange();
   }
 }
 

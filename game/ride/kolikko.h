@@ -4,6 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/physics/Bounds2D.h"
 
 namespace mopo {
 
@@ -11,6 +12,7 @@ namespace audio {
 struct AudioClip;
 }
 class AudioSourceComponent;
+class Collider2D;
 
 class kolikko : public Component {
   MOPO_COMPONENT(kolikko)
@@ -31,7 +33,12 @@ class kolikko : public Component {
   void fixedUpdate() override;
 
  private:
+  // Tells the trigger where bobbing can take it, from where the coin's parent now stands.
+  void noteBobRange();
+
   Ref<AudioSourceComponent> src_;
+  Ref<Collider2D> trigger_;
+  Bounds2D bobRange_;  // world box the waiting coin's origin bobs within
 };
 
 }  // namespace mopo
