@@ -194,10 +194,10 @@ void Collider2D::transformSet(TransformChange change) {
   // stops here. What the world noted of where it reaches is out of date now.
   // A ranged one moves within its range, which is what the world checks.
   if (posePending_ && change == TransformChange::Moved) {
-    if (!hasRange_) world_->notePendingChanged(*this);
+    if (!hasRange_) world_->notePendingChanged(*this, false);
     return;
   }
-  if (posePending_) world_->notePendingChanged(*this);
+  if (posePending_) world_->notePendingChanged(*this, hasRange_);
   // Moved under another body (or out from under one)? Only a reparenting can do that (bodies coming
   // and going are handled by the world), so the search up the hierarchy runs only after one.
   if (scene().hierarchyVersion() != hierarchySeen_) {
@@ -253,13 +253,13 @@ void Collider2D::holdPose() {
 void Collider2D::setMoveRange(const Bounds2D& range) {
   hasRange_ = true;
   range_ = range;
-  if (posePending_) world_->notePendingChanged(*this);
+  if (posePending_) world_->notePendingChanged(*this, hasRange_);
 }
 
 void Collider2D::clearMoveRange() {
   if (!hasRange_) return;
   hasRange_ = false;
-  if (posePending_) world_->notePendingChanged(*this);
+  if (posePending_) world_->notePendingChanged(*this, true);  // its entry is still a ranged one
 }
 
 void Collider2D::setPosePending(bool pending) const {
@@ -277,7 +277,7 @@ void Collider2D::syncPose() const {
 }
 
 void Collider2D::measureReach() {
-  if (posePending_) world_->notePendingChanged(*this);
+  if (posePending_) world_->notePendingChanged(*this, hasRange_);
   reach_ = 0;
   const b2Transform origin(b2Vec2_zero, b2Rot(0.f));
   for (const b2Fixture* f : fixtures_) {

@@ -181,7 +181,8 @@ void PhysicsWorld::syncPosesTouching(const b2AABB& box) {
   if (pendingPoses_.size() > 2 * static_cast<std::size_t>(pendingCount_) + 16) prunePending();
   markChangedPending();
   // Moves unheard since the last check: where the unranged ones are is measured again.
-  const bool moved = movesSeen_ != scene_.quietMoves();
+  const bool moved = movesSeen_ != scene_.quietMoves() || unrangedChanged_;
+  unrangedChanged_ = false;
   std::erase_if(pendingPoses_, [&](PendingPose& p) {
     // A ranged trigger out of reach stays out of reach wherever in its range it moved.
     if (p.ranged && !p.stale && !squareTouches(p.heldX, p.heldY, p.heldReach, box) &&

@@ -105,9 +105,11 @@ class PhysicsWorld final : public SceneWorld {
   void queueAttach(Collider2D& c);
   void queuePose(Collider2D& c);
   // A waiting trigger's pose, size or range changed: the reach noted for it is stale.
-  void notePendingChanged(const Collider2D& c) {
+  // Unranged ones are measured again at every check after any move anyway: a flag is all they need.
+  void notePendingChanged(const Collider2D& c, bool ranged) {
+    if (!ranged) unrangedChanged_ = true;
     // Many between checks (none are stepping): every reach is measured again instead.
-    if (changedPending_.size() >= kChangedPendingCap) allPendingStale_ = true, changedPending_.clear();
+    else if (changedPending_.size() >= kChangedPendingCap) allPendingStale_ = true, changedPending_.clear();
     else changedPending_.push_back(&c);
   }
   static constexpr std::size_t kChangedPendingCap = 64;
@@ -159,6 +161,7 @@ class PhysicsWorld final : public SceneWorld {
   int pendingCount_ = 0;  // colliders whose pose is pending; the list may also hold stale entries
   std::vector<const Collider2D*> changedPending_;  // since the last check, by notePendingChanged
   bool allPendingStale_ = false;
+  bool unrangedChanged_ = false;
   std::uint64_t movesSeen_ = ~std::uint64_t{0};  // the quiet moves the unranged reaches were noted at
   std::uint32_t orderSeen_ = 0;  // the hierarchy version the write order was built under
   std::uint64_t simulatedStamp_ = ~std::uint64_t{0};  // the change counts bodies were last synced at
