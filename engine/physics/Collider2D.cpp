@@ -231,6 +231,7 @@ void Collider2D::notePose(TransformChange change) {
 Vec2 Collider2D::notedPosition() const {
   // Where the object now stands is the pose to give Box2D: a waiting trigger reads it when it is
   // wanted instead of keeping a copy of every write (most of which it no longer even hears).
+  if (source_) source_->refreshPose();
   return gameObject().localToWorld().t.xy();
 }
 
@@ -250,15 +251,18 @@ void Collider2D::holdPose() {
   queueHeldPose();
 }
 
-void Collider2D::setMoveRange(const Bounds2D& range) {
+void Collider2D::setMoveRange(const Bounds2D& range, PoseSource* source) {
   hasRange_ = true;
   range_ = range;
+  source_ = source;
+  if (source_) source_->poseWaiting(posePending_);
   if (posePending_) world_->notePendingChanged(*this, hasRange_);
 }
 
 void Collider2D::clearMoveRange() {
   if (!hasRange_) return;
   hasRange_ = false;
+  source_ = nullptr;
   if (posePending_) world_->notePendingChanged(*this, true);  // its entry is still a ranged one
 }
 
@@ -266,14 +270,17 @@ void Collider2D::setPosePending(bool pending) const {
   if (pending == posePending_) return;
   posePending_ = pending;
   if (world_) world_->countPending(pending);
+  if (source_) source_->poseWaiting(pending);
   if (watch_) watch_->refreshQuiet();
 }
 
 void Collider2D::syncPose() const {
   if (!posePending_) return;
+  // Read while still pending, so a source bringing its object up to date is not heard as a new move.
+  const Vec2 at = body_ ? notedPosition() : Vec2{};
   setPosePending(false);
   if (!body_) return;
-  body_->SetTransform(toB2(notedPosition()), pendingAngle_);
+  body_->SetTransform(toB2(at), pendingAngle_);
 }
 
 void Collider2D::measureReach() {

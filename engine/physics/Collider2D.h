@@ -53,8 +53,18 @@ class Collider2D : public Component {
   // object's origin stays inside `range` (world units) through its moves. While its pose waits for
   // Box2D, the check before each step then looks at the range alone and reads the object only when
   // something could reach the range.
-  void setMoveRange(const Bounds2D& range);
-  void clearMoveRange();
+  // A source may leave the object behind while nothing would see it: it is asked to bring the
+  // object to where it is now before the pose is read, and told whether Box2D is waiting for one.
+  class PoseSource {
+   public:
+    virtual void refreshPose() = 0;
+    virtual void poseWaiting(bool waiting) = 0;
+
+   protected:
+    ~PoseSource() = default;
+  };
+  void setMoveRange(const Bounds2D& range, PoseSource* source = nullptr);
+  void clearMoveRange();  // the source too
   const Bounds2D* moveRange() const { return hasRange_ ? &range_ : nullptr; }
 
   // Rebuilds the shape from the object's current place relative to its body. Needed only after moving
@@ -118,6 +128,7 @@ class Collider2D : public Component {
   float pendingAngle_ = 0;
   bool hasRange_ = false;
   Bounds2D range_;
+  PoseSource* source_ = nullptr;
 
   PhysicsWorld* world_ = nullptr;
   PoseWatch* watch_ = nullptr;  // the watch on this collider's object, told when a pose pends or lands

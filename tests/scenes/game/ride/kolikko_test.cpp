@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/audio/AudioSourceComponent.h"
+#include "engine/render/Camera.h"
 #include "tests/scenes/game/ride/RideTestScene.h"
 #include "scenes/sounds/GameSounds.h"
 
@@ -108,10 +109,11 @@ const TypeInfo& TriggerProbe::staticType() {
   return t;
 }
 
-// A coin that bobbed for hundreds of steps far from every body is met where it bobs at the very step
-// a body comes to it, and not where it rested when Box2D last had its pose; also after its parent
-// moved while it waited.
+// A coin that bobbed for hundreds of steps far from every body and out of view is met where it bobs
+// at the very step a body comes to it, and not where it rested when Box2D last had its pose; also
+// after its parent moved while it waited.
 TEST_F(CoinTest, CoinReachedAfterALongWaitIsMetWhereItBobsNow) {
+  world.object("camera", {-50, 2, 0}).addComponent<Camera>();  // looking at where the balls wait
   for (float shift : {0.f, 3.f}) {
     SCOPED_TRACE(shift);
     GameObject& track = world.object("track", {100, 0, 0});
