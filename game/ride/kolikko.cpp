@@ -104,19 +104,22 @@ float bobAt(double seconds) {
 }
 
 // Whether a box may be drawn in this step's frame: it is near the main camera's view (grown by half a
-// view each way, as the camera moves before the frame is drawn). Anything may be, without a camera.
+// view each way, as the camera moves before the frame is drawn). Anything may be, without a camera
+// (one added later is not looked for: its coins just keep bobbing).
 bool mayBeSeen(const Scene& scene, std::int64_t step, const Bounds2D& box) {
   struct View {
     const Scene* scene = nullptr;
     Ref<Camera> camera;
+    bool found = false;  // a camera was found in this scene (a scene without one is not searched again)
     std::int64_t step = -1;
     bool all = true;
     Bounds2D box;
   };
   thread_local View view;
-  if (view.scene != &scene || !view.camera) {
+  if (view.scene != &scene || (view.found && !view.camera)) {
     view.scene = &scene;
     view.camera = findMainCamera(scene);
+    view.found = static_cast<bool>(view.camera);
     view.step = -1;
   }
   if (view.step != step) {
