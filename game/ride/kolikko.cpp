@@ -75,8 +75,9 @@ bool kolikko::parentMoved() const {
 }
 
 void kolikko::koski() {
+  // It flies off from where it bobs now (it may have skipped moves out of view), out of its range.
+  refreshPose();
   otti = 1;
-  // It flies off now: out of its bobbing range.
   if (trigger_) trigger_->clearMoveRange();
   if (!src_) src_ = gameObject().getComponent<AudioSourceComponent>();
   const int r = scene().random().range(0, 3);

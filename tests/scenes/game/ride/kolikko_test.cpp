@@ -150,6 +150,19 @@ TEST_F(CoinTest, CoinReachedAfterALongWaitIsMetWhereItBobsNow) {
   }
 }
 
+// Collected out of view, where it skipped its moves, a coin flies off from where it bobbed in its last
+// step.
+TEST_F(CoinTest, CoinCollectedOutOfViewFliesFromWhereItBobs) {
+  world.object("camera", {-50, 2, 0}).addComponent<Camera>();
+  kolikko& k = coin({4, 2, 0});
+  world.steps(137);
+  k.koski();
+  const float y = k.gameObject().localPosition().y;
+  EXPECT_NEAR(y, 2.f + bob(), 1e-5f);
+  world.steps(1);
+  EXPECT_NEAR(k.gameObject().localPosition().y, y + 0.2f, 1e-4f) << "and flies on from there";
+}
+
 // The bike's trigger handler pays by the coin's value class and only for a coin still waiting. The
 // controller is idle (its start-up needs the whole riding scene), so its hook is called by hand.
 TEST_F(CoinTest, BikePaysFiveOrTenOncePerCoin) {
