@@ -125,6 +125,15 @@ void GameObject::setRotationZ(float degrees) {
   setLocalEulerAngles({localEuler_.x, localEuler_.y, degrees - parentAngle});
 }
 
+void GameObject::setPose(Vec3 worldPosition, float degrees) {
+  localPosition_ = parent_ ? parent_->worldToLocalPoint(worldPosition) : worldPosition;
+  const float parentAngle = parent_ ? parent_->rotationZ() : 0.f;
+  localEuler_.z = normalizeDegrees(degrees - parentAngle);
+  localLinearDirty_ = true;
+  markTransformDirty();
+  notifyWatchers(TransformChange::Reshaped);
+}
+
 Vec3 GameObject::eulerAngles() const {
   Vec3 e = localEuler_;
   for (const GameObject* p = parent_; p; p = p->parent_) e = e + p->localEuler_;

@@ -71,6 +71,8 @@ class GameObject : public Tracked {
   void setPosition(Vec3 worldPosition);
   float rotationZ() const;           // world angle about z in degrees, [0, 360)
   void setRotationZ(float degrees);  // world angle about z; x and y rotations stay
+  // setPosition and setRotationZ in one write: watchers hear one change (a body teleports once).
+  void setPose(Vec3 worldPosition, float degrees);
   Vec3 eulerAngles() const;
   void translate(Vec3 delta, Space space = Space::Self);
   const Affine& localToWorld() const { return worldDirty_ ? refreshWorld() : world_; }

@@ -192,8 +192,12 @@ void Collider2D::transformSet(TransformChange change) {
   if (!body_) return;
   // A trigger already waiting for its new pose reads it when it is wanted: a bobbing coin's every step
   // stops here. What the world noted of where it reaches is out of date now.
-  if (posePending_) world_->notePendingChanged();
-  if (posePending_ && change == TransformChange::Moved) return;
+  // A ranged one moves within its range, which is what the world checks.
+  if (posePending_ && change == TransformChange::Moved) {
+    if (!hasRange_) world_->notePendingChanged(*this, false);
+    return;
+  }
+  if (posePending_) world_->notePendingChanged(*this, hasRange_);
   // Moved under another body (or out from under one)? Only a reparenting can do that (bodies coming
   // and going are handled by the world), so the search up the hierarchy runs only after one.
   if (scene().hierarchyVersion() != hierarchySeen_) {
@@ -227,6 +231,7 @@ void Collider2D::notePose(TransformChange change) {
 Vec2 Collider2D::notedPosition() const {
   // Where the object now stands is the pose to give Box2D: a waiting trigger reads it when it is
   // wanted instead of keeping a copy of every write (most of which it no longer even hears).
+  if (source_) source_->refreshPose();
   return gameObject().localToWorld().t.xy();
 }
 
@@ -246,21 +251,40 @@ void Collider2D::holdPose() {
   queueHeldPose();
 }
 
+void Collider2D::setMoveRange(const Bounds2D& range, PoseSource* source) {
+  hasRange_ = true;
+  range_ = range;
+  source_ = source;
+  if (source_) source_->poseWaiting(posePending_);
+  if (posePending_) world_->notePendingChanged(*this, hasRange_);
+}
+
+void Collider2D::clearMoveRange() {
+  if (!hasRange_) return;
+  hasRange_ = false;
+  source_ = nullptr;
+  if (posePending_) world_->notePendingChanged(*this, true);  // its entry is still a ranged one
+}
+
 void Collider2D::setPosePending(bool pending) const {
   if (pending == posePending_) return;
   posePending_ = pending;
+  if (world_) world_->countPending(pending);
+  if (source_) source_->poseWaiting(pending);
   if (watch_) watch_->refreshQuiet();
 }
 
 void Collider2D::syncPose() const {
   if (!posePending_) return;
+  // Read while still pending, so a source bringing its object up to date is not heard as a new move.
+  const Vec2 at = body_ ? notedPosition() : Vec2{};
   setPosePending(false);
   if (!body_) return;
-  body_->SetTransform(toB2(notedPosition()), pendingAngle_);
+  body_->SetTransform(toB2(at), pendingAngle_);
 }
 
 void Collider2D::measureReach() {
-  if (posePending_) world_->notePendingChanged();
+  if (posePending_) world_->notePendingChanged(*this, hasRange_);
   reach_ = 0;
   const b2Transform origin(b2Vec2_zero, b2Rot(0.f));
   for (const b2Fixture* f : fixtures_) {

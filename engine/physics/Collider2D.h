@@ -49,6 +49,24 @@ class Collider2D : public Component {
   Bounds2D bounds() const;
   bool overlapPoint(Vec2 worldPoint) const;
 
+  // For a moving trigger whose owner knows where it can go (a bobbing coin): until cleared, the
+  // object's origin stays inside `range` (world units) through its moves. While its pose waits for
+  // Box2D, the check before each step then looks at the range alone and reads the object only when
+  // something could reach the range.
+  // A source may leave the object behind while nothing would see it: it is asked to bring the
+  // object to where it is now before the pose is read, and told whether Box2D is waiting for one.
+  class PoseSource {
+   public:
+    virtual void refreshPose() = 0;
+    virtual void poseWaiting(bool waiting) = 0;
+
+   protected:
+    ~PoseSource() = default;
+  };
+  void setMoveRange(const Bounds2D& range, PoseSource* source = nullptr);
+  void clearMoveRange();  // the source too
+  const Bounds2D* moveRange() const { return hasRange_ ? &range_ : nullptr; }
+
   // Rebuilds the shape from the object's current place relative to its body. Needed only after moving
   // the collider's object relative to its body other than through its transform setters.
   void refreshShape();
@@ -108,6 +126,9 @@ class Collider2D : public Component {
   float reach_ = 0;  // how far the shapes extend from the body's origin, at any angle
   float heldX_ = 0, heldY_ = 0;  // Box2D's pose of the body while a new one is pending
   float pendingAngle_ = 0;
+  bool hasRange_ = false;
+  Bounds2D range_;
+  PoseSource* source_ = nullptr;
 
   PhysicsWorld* world_ = nullptr;
   PoseWatch* watch_ = nullptr;  // the watch on this collider's object, told when a pose pends or lands

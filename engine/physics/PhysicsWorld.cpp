@@ -75,9 +75,9 @@ void PhysicsWorld::step(float dt) {
   lastDt_ = dt;
   settle();
   syncPosesNearBodies();
-  for (Rigidbody2D* b : bodies_) b->beforeStep();
+  for (Rigidbody2D* b : heldBodies_) b->beforeStep();
   world_->Step(dt, kVelocityIterations, kPositionIterations);
-  for (Rigidbody2D* b : bodies_) b->afterStep();
+  for (Rigidbody2D* b : frozenBodies_) b->afterStep();
   writeBack();
   delivery_->deliver(*recorder_, *world_);
 }
@@ -115,9 +115,8 @@ void PhysicsWorld::syncPosesNearBodies() {
   // Only a dynamic body can meet a trigger on a static body, so their bounds are all that matter.
   bool any = false;
   b2AABB reach;
-  for (const Rigidbody2D* body : bodies_) {
-    const b2Body* b = body->body();
-    if (!b || b->GetType() != b2_dynamicBody || !b->IsEnabled()) continue;
+  for (const b2Body* b : dynamicBodies_) {
+    if (!b->IsEnabled()) continue;
     for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
       for (int32 i = 0; i < f->GetShape()->GetChildCount(); ++i) {
         if (any) reach.Combine(f->GetAABB(i));
@@ -142,14 +141,14 @@ bool squareTouches(float x, float y, float r, const b2AABB& box) {
 }  // namespace
 
 void PhysicsWorld::queuePose(Collider2D& c) {
+  // Measured at once, so the others' reaches stay as they were.
   pendingPoses_.push_back({&c});
-  notePendingChanged();
+  measurePending(pendingPoses_.back());
 }
-
-bool PhysicsWorld::reachesCurrent() const { return reachesSeen_ == pendingChanges_ + scene_.quietMoves(); }
 
 void PhysicsWorld::measurePending(PendingPose& p) const {
   const Collider2D& c = *p.collider;
+  p.ranged = false;
   if (!c.body_) {
     p.reach = p.heldReach = -1.f;
     return;
@@ -163,22 +162,56 @@ void PhysicsWorld::measurePending(PendingPose& p) const {
   p.heldX = c.heldX_;
   p.heldY = c.heldY_;
   p.heldReach = c.heldEnabled_ ? c.reach_ + 5.f * b2_aabbExtension : -1.f;
+  if (const Bounds2D* range = c.moveRange()) {
+    p.ranged = true;
+    p.loX = range->min.x - c.reach_;
+    p.loY = range->min.y - c.reach_;
+    p.hiX = range->max.x + c.reach_;
+    p.hiY = range->max.y + c.reach_;
+  }
+}
+
+void PhysicsWorld::prunePending() {
+  std::erase_if(pendingPoses_, [](const PendingPose& p) { return !p.collider->posePending(); });
 }
 
 void PhysicsWorld::syncPosesTouching(const b2AABB& box) {
   if (pendingPoses_.empty()) return;
-  // Nothing waiting has moved or changed since the last check: its reaches still hold.
-  const bool current = reachesCurrent();
+  // Colliders synced some other way leave entries behind; they go when they outnumber the live ones.
+  if (pendingPoses_.size() > 2 * static_cast<std::size_t>(pendingCount_) + 16) prunePending();
+  markChangedPending();
+  // Moves unheard since the last check: where the unranged ones are is measured again.
+  const bool moved = movesSeen_ != scene_.quietMoves() || unrangedChanged_;
+  unrangedChanged_ = false;
   std::erase_if(pendingPoses_, [&](PendingPose& p) {
+    // A ranged trigger out of reach stays out of reach wherever in its range it moved.
+    if (p.ranged && !p.stale && !squareTouches(p.heldX, p.heldY, p.heldReach, box) &&
+        (p.hiX < box.lowerBound.x || p.loX > box.upperBound.x || p.hiY < box.lowerBound.y || p.loY > box.upperBound.y))
+      return false;
     Collider2D* c = p.collider;
     if (!c->posePending()) return true;
-    if (!current) measurePending(p);
+    if (moved || p.stale || p.ranged) measurePending(p);
+    p.stale = false;
     if (!squareTouches(p.x, p.y, p.reach, box) && !squareTouches(p.heldX, p.heldY, p.heldReach, box)) return false;
     c->syncPose();
     return true;
   });
   // A pose carried over leaves the others' reaches as they were.
-  reachesSeen_ = pendingChanges_ + scene_.quietMoves();
+  movesSeen_ = scene_.quietMoves();
+}
+
+void PhysicsWorld::markChangedPending() {
+  if (allPendingStale_) {
+    allPendingStale_ = false;
+    changedPending_.clear();
+    for (PendingPose& p : pendingPoses_) p.stale = true;
+    return;
+  }
+  if (changedPending_.empty()) return;
+  // A handful a step (coins flying off as they shrink) against the list of every waiting one.
+  for (PendingPose& p : pendingPoses_)
+    if (std::find(changedPending_.begin(), changedPending_.end(), p.collider) != changedPending_.end()) p.stale = true;
+  changedPending_.clear();
 }
 
 void PhysicsWorld::attachPending() {
@@ -210,6 +243,16 @@ void PhysicsWorld::rebuildWriteOrder() {
   writeOrder_ = bodies_;
   std::stable_sort(writeOrder_.begin(), writeOrder_.end(),
                    [](const Rigidbody2D* x, const Rigidbody2D* y) { return x->depth_ < y->depth_; });
+  // The few bodies each step needs more of than the write-back, in creation order.
+  dynamicBodies_.clear();
+  heldBodies_.clear();
+  frozenBodies_.clear();
+  for (Rigidbody2D* b : bodies_) {
+    if (b->bodyType() == BodyType2D::Dynamic) dynamicBodies_.push_back(b->body());
+    const bool frozen = b->constraints_.freezeX || b->constraints_.freezeY;
+    if (frozen || b->interpolation_ == Interpolation2D::Interpolate) heldBodies_.push_back(b);
+    if (frozen) frozenBodies_.push_back(b);
+  }
 }
 
 void PhysicsWorld::writeBack() {
@@ -281,6 +324,9 @@ void PhysicsWorld::addBody(Rigidbody2D& b) {
 void PhysicsWorld::removeBody(Rigidbody2D& b) {
   std::erase(bodies_, &b);
   std::erase(writeOrder_, &b);
+  std::erase(dynamicBodies_, b.body());
+  std::erase(heldBodies_, &b);
+  std::erase(frozenBodies_, &b);
   orderDirty_ = true;
   unwatchBody(b);
   for (Collider2D* c : colliders_)
@@ -292,6 +338,7 @@ void PhysicsWorld::addCollider(Collider2D& c) { colliders_.push_back(&c); }
 void PhysicsWorld::removeCollider(Collider2D& c) {
   std::erase(colliders_, &c);
   std::erase_if(pendingPoses_, [&](const PendingPose& p) { return p.collider == &c; });
+  std::erase(changedPending_, &c);
   std::erase(pendingAttach_, &c);
 }
 

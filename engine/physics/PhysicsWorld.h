@@ -88,9 +88,10 @@ class PhysicsWorld final : public SceneWorld {
   // before a step, along the segment before a cast.
   void syncPosesNearBodies();
   void syncPosesTouching(const b2AABB& box);
-  bool reachesCurrent() const;
   struct PendingPose;
   void measurePending(PendingPose& p) const;
+  void prunePending();
+  void markChangedPending();
   void attachPending();
   void connectPending();
   void rebuildWriteOrder();
@@ -103,8 +104,16 @@ class PhysicsWorld final : public SceneWorld {
   void removeCollider(Collider2D& c);
   void queueAttach(Collider2D& c);
   void queuePose(Collider2D& c);
-  // A waiting trigger's pose, size or held pose changed: the reaches noted for casts are stale.
-  void notePendingChanged() { ++pendingChanges_; }
+  // A waiting trigger's pose, size or range changed: the reach noted for it is stale.
+  // Unranged ones are measured again at every check after any move anyway: a flag is all they need.
+  void notePendingChanged(const Collider2D& c, bool ranged) {
+    if (!ranged) unrangedChanged_ = true;
+    // Many between checks (none are stepping): every reach is measured again instead.
+    else if (changedPending_.size() >= kChangedPendingCap) allPendingStale_ = true, changedPending_.clear();
+    else changedPending_.push_back(&c);
+  }
+  static constexpr std::size_t kChangedPendingCap = 64;
+  void countPending(bool pending) { pendingCount_ += pending ? 1 : -1; }
   void addJoint(Joint2D& j);
   void removeJoint(Joint2D& j);
   void queueConnect(Joint2D& j);
@@ -115,6 +124,8 @@ class PhysicsWorld final : public SceneWorld {
   PoseWatch& watchOf(GameObject& o);
   void dropWatchIfEmpty(GameObject& o);
   void markMassChanged() { massChanged_ = true; }
+  // A body's type, constraints or interpolation changed: the lists built with the write order are stale.
+  void markBodiesChanged() { orderDirty_ = true; }
   b2Body& groundBody();
 
   Scene& scene_;
@@ -127,21 +138,31 @@ class PhysicsWorld final : public SceneWorld {
 
   std::vector<Rigidbody2D*> bodies_;      // creation order
   std::vector<Rigidbody2D*> writeOrder_;  // parents before children
+  std::vector<const b2Body*> dynamicBodies_;  // what can meet a trigger on a static body
+  std::vector<Rigidbody2D*> heldBodies_;      // interpolated or frozen: noted before each step
+  std::vector<Rigidbody2D*> frozenBodies_;    // put back on their frozen axes after each step
   std::vector<Collider2D*> colliders_;
   std::vector<Collider2D*> pendingAttach_;
   std::vector<Joint2D*> joints_;
   std::vector<Joint2D*> pendingConnect_;
-  // Triggers whose pose Box2D has not had yet, each with the square bounds it reached at the last full
-  // check: the casts of a frame, which come after the step that checked every one, read those instead
-  // of every trigger's object until one of them moves or changes.
+  // Triggers whose pose Box2D has not had yet, each with the square bounds it reached when last
+  // measured: checks read those instead of every trigger's object until one of them moves or changes.
+  // A trigger with a move range is measured when it is queued and when something about it changes,
+  // but not for its moves: they stay inside the range, which is checked first.
   struct PendingPose {
     Collider2D* collider = nullptr;
     float x = 0, y = 0, reach = -1;  // at the noted pose; a negative reach is not yet measured
     float heldX = 0, heldY = 0, heldReach = -1;  // at Box2D's pose; negative while its body is off
+    bool ranged = false;
+    bool stale = false;  // its collider changed since it was measured
+    float loX = 0, loY = 0, hiX = 0, hiY = 0;  // a ranged trigger's range grown by its reach
   };
   std::vector<PendingPose> pendingPoses_;
-  std::uint64_t pendingChanges_ = 0;  // bumped by notePendingChanged
-  std::uint64_t reachesSeen_ = ~std::uint64_t{0};  // the changes and quiet moves the reaches were noted at
+  int pendingCount_ = 0;  // colliders whose pose is pending; the list may also hold stale entries
+  std::vector<const Collider2D*> changedPending_;  // since the last check, by notePendingChanged
+  bool allPendingStale_ = false;
+  bool unrangedChanged_ = false;
+  std::uint64_t movesSeen_ = ~std::uint64_t{0};  // the quiet moves the unranged reaches were noted at
   std::uint32_t orderSeen_ = 0;  // the hierarchy version the write order was built under
   std::uint64_t simulatedStamp_ = ~std::uint64_t{0};  // the change counts bodies were last synced at
   // Looked up only when parts come and go, never walked: order does not matter here.

@@ -88,6 +88,7 @@ void Rigidbody2D::destroyBody() {
 void Rigidbody2D::setBodyType(BodyType2D type) {
   if (type == type_) return;
   type_ = type;
+  world_->markBodiesChanged();
   body_->SetType(toB2(type));
   refreshMass();
 }
@@ -240,6 +241,7 @@ void Rigidbody2D::setConstraints(BodyConstraints2D c) {
   if (c == constraints_) return;
   bool rotationChanged = c.freezeRotation != constraints_.freezeRotation;
   constraints_ = c;
+  world_->markBodiesChanged();
   frozenPosition_ = fromB2(body_->GetPosition());
   if (rotationChanged) {
     body_->SetFixedRotation(c.freezeRotation);  // resets Box2D's mass data
@@ -320,6 +322,7 @@ void Rigidbody2D::writeBack(unsigned stamp) {
 
 void Rigidbody2D::setInterpolation(Interpolation2D mode) {
   interpolation_ = mode;
+  world_->markBodiesChanged();
   previousPosition_ = fromB2(body_->GetPosition());
   previousAngle_ = body_->GetAngle();
 }

@@ -4,6 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/physics/Collider2D.h"
 
 namespace mopo {
 
@@ -11,10 +12,13 @@ namespace audio {
 struct AudioClip;
 }
 class AudioSourceComponent;
+class GameObject;
 
-class kolikko : public Component {
+class kolikko : public Component, private Collider2D::PoseSource {
   MOPO_COMPONENT(kolikko)
  public:
+  ~kolikko() override;
+
   int myarvo = 100;  // 100 pays 5 coins, any other value pays 10
   int otti = 0;      // 1 once collected
   float mytimer = 0; // physics steps since collection
@@ -31,7 +35,24 @@ class kolikko : public Component {
   void fixedUpdate() override;
 
  private:
+  // Tells the trigger where bobbing can take it, from where the coin's parent now stands.
+  void noteBobRange();
+  bool parentMoved() const;
+  void bob(double seconds, bool always);
+  // While out of view and waiting for Box2D anyway, a coin skips its moves; the physics layer asks for
+  // the pose of the moment before it reads it.
+  void refreshPose() override;
+  void poseWaiting(bool waiting) override { poseWaiting_ = waiting; }
+
   Ref<AudioSourceComponent> src_;
+  Ref<Collider2D> trigger_;
+  Bounds2D bobRange_;  // world box the waiting coin's origin bobs within
+  const GameObject* parent_ = nullptr;  // and the pose of its parent it was measured under
+  Vec3 parentAt_;
+  float parentTurn_ = 0;
+  bool poseWaiting_ = false;
+  bool turned_ = false;  // had a step: turnTime_ is the game time of its last one
+  double turnTime_ = 0;
 };
 
 }  // namespace mopo

@@ -88,8 +88,7 @@ void TransformView::update() {
   const std::optional<PoseSample> pose = buffer_.at(network_->serviceTime());
   if (!pose) return;
   const float z = gameObject().position().z;
-  gameObject().setPosition({pose->x, pose->y, z});
-  gameObject().setRotationZ(pose->angle);
+  gameObject().setPose({pose->x, pose->y, z}, pose->angle);
   if (body_) {
     body_->setVelocity({pose->vx, pose->vy});
     body_->setAngularVelocity(pose->spin);

@@ -495,6 +495,12 @@ TEST_F(EngineTest, CachedTransformsFollowEveryKindOfWrite) {
   chain[1]->setLocalEulerAngles({0, 40, 10});
   chain[2]->translate({0, 1, 0});
   expectSame("leaf translated under a mid turned about y");
+  chain[1]->setLocalEulerAngles({0, 0, 75});
+  chain[1]->setLocalScale({1, 1, 1});  // a world angle is the parents' angles plus its own
+  chain[2]->setPose({1, -2, 0}, 100);
+  expectSame("leaf placed and turned at once");
+  EXPECT_NEAR(chain[2]->position().x, 1.f, 1e-4);
+  EXPECT_NEAR(chain[2]->rotationZ(), 100.f, 1e-3);
 }
 
 // Translating in an object's own space goes along its turned axes, unscaled.

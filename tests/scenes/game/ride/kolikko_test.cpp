@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/audio/AudioSourceComponent.h"
+#include "engine/render/Camera.h"
 #include "tests/scenes/game/ride/RideTestScene.h"
 #include "scenes/sounds/GameSounds.h"
 
@@ -93,6 +94,73 @@ TEST_F(CoinTest, CollectionPlaysOneOfThreeSounds) {
   EXPECT_GT(own, 0);
   EXPECT_GT(others, 0);
   EXPECT_EQ(own + others, 12);
+}
+
+// Hears the triggers its object's body meets.
+class TriggerProbe : public Component {
+  MOPO_COMPONENT(TriggerProbe)
+ public:
+  int enters = 0;
+  void onTriggerEnter(Collider2D&) override { ++enters; }
+};
+
+const TypeInfo& TriggerProbe::staticType() {
+  static const TypeInfo t = TypeBuilder<TriggerProbe>("TriggerProbe").build();
+  return t;
+}
+
+// A coin that bobbed for hundreds of steps far from every body and out of view is met where it bobs
+// at the very step a body comes to it, and not where it rested when Box2D last had its pose; also
+// after its parent moved while it waited.
+TEST_F(CoinTest, CoinReachedAfterALongWaitIsMetWhereItBobsNow) {
+  world.object("camera", {-50, 2, 0}).addComponent<Camera>();  // looking at where the balls wait
+  for (float shift : {0.f, 3.f}) {
+    SCOPED_TRACE(shift);
+    GameObject& track = world.object("track", {100, 0, 0});
+    GameObject& o = world.object("coin", {104, 2, 0}, &track);
+    o.setLocalScale({0.5f, 0.5f, 0.5f});  // radius 0.25
+    o.addComponent<CircleCollider2D>(0.5f).setTrigger(true);
+    o.addComponent<kolikko>();
+    auto ball = [&] {
+      GameObject& b = world.object("ball", {-50, 2, 0});
+      b.addComponent<Rigidbody2D>().setGravityScale(0);
+      b.addComponent<CircleCollider2D>(0.1f);
+      return &b.addComponent<TriggerProbe>();
+    };
+    TriggerProbe* now = ball();
+    TriggerProbe* rested = ball();
+    world.steps(300);
+    track.setPosition({100 + shift, 0, 0});
+    // On to a step where the coin bobs well above where it rested.
+    const float dt = world.engine().time().fixedDeltaTime;
+    auto bobNext = [&] { return pingPong(static_cast<float>(world.engine().time().time + dt) * -0.5f, 1.1f); };
+    for (int i = 0; i < 200 && bobNext() < 0.9f; ++i) world.steps(1);
+    ASSERT_GE(bobNext(), 0.9f);
+
+    const float x = 104 + shift;
+    now->gameObject().setPosition({x, 2 + bobNext(), 0});
+    rested->gameObject().setPosition({x, 2, 0});
+    world.steps(1);
+    EXPECT_EQ(now->enters, 1) << "met where it is";
+    EXPECT_EQ(rested->enters, 0) << "nothing is left where it rested";
+    track.destroy();
+    now->gameObject().destroy();
+    rested->gameObject().destroy();
+    world.steps(1);
+  }
+}
+
+// Collected out of view, where it skipped its moves, a coin flies off from where it bobbed in its last
+// step.
+TEST_F(CoinTest, CoinCollectedOutOfViewFliesFromWhereItBobs) {
+  world.object("camera", {-50, 2, 0}).addComponent<Camera>();
+  kolikko& k = coin({4, 2, 0});
+  world.steps(137);
+  k.koski();
+  const float y = k.gameObject().localPosition().y;
+  EXPECT_NEAR(y, 2.f + bob(), 1e-5f);
+  world.steps(1);
+  EXPECT_NEAR(k.gameObject().localPosition().y, y + 0.2f, 1e-4f) << "and flies on from there";
 }
 
 // The bike's trigger handler pays by the coin's value class and only for a coin still waiting. The
