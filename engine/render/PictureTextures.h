@@ -50,7 +50,9 @@ class PictureTextures {
     std::int64_t lastUsed = 0;
     std::int64_t lastWanted = -1;  // the last frame it was about to be drawn
     std::int64_t lastExpected = -1;  // the last frame the scene said it will show it some time
-    std::int64_t bytes() const { return texture ? std::int64_t{texture->width()} * texture->height() * 4 : 0; }
+    std::int64_t bytes() const { return texture ? texture->bytes() : 0; }
+    // Counting the parts the back-end packed away.
+    std::int64_t wholeBytes() const { return texture ? std::int64_t{texture->width()} * texture->height() * 4 : 0; }
   };
   // The picture with its longer side at bucket(pixels).
   const Entry& get(PictureId id, float pixels);

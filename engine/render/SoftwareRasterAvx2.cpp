@@ -115,18 +115,26 @@ MOPO_AVX2 inline __m256i pairs(const std::uint32_t* p, int a, int b, int c, int 
   return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
 }
 
+// lo in the low 16 bits of each lane, hi in the high 16 bits.
+MOPO_AVX2 inline __m256i pair(__m256i lo, __m256i hi) { return _mm256_blend_epi16(lo, _mm256_slli_epi32(hi, 16), 0xaa); }
+
 // The eight pixels' taps from 16.16 texel coordinates, false when all of them are clear.
 struct Sampler {
   const std::uint32_t *top, *bottom;  // a tap's row and the one below it, read two texels at a time
   __m256i stride, sMin, sMax, tMin, tMax;  // stride as the 16-bit pair (1, stride)
+  __m256i across, mask;  // tiles a row as the 16-bit pair (1, tiles), and the mask of a place in a tile
+  __m128i shift;         // tile size as a shift
 
   MOPO_AVX2 bool sample(__m256i sv, __m256i tv, __m256i& colour) const {
     sv = _mm256_min_epi32(_mm256_max_epi32(sv, sMin), sMax);
     tv = _mm256_min_epi32(_mm256_max_epi32(tv, tMin), tMax);
-    // Texel column and row (from -1, both far below 32768) as a pair of 16-bit lanes, so one
-    // multiply-add gives column + row * stride.
-    __m256i at = _mm256_madd_epi16(_mm256_blend_epi16(_mm256_srai_epi32(sv, 16), _mm256_slli_epi32(_mm256_srai_epi32(tv, 16), 16), 0xaa),
-                                   stride);
+    // Bordered texel column and row (both far below 32768): their tile and their place in it as
+    // pairs of 16-bit lanes, so a multiply-add each gives the tile's index and column + row * stride.
+    const __m256i one = _mm256_set1_epi32(1);
+    __m256i bx = _mm256_add_epi32(_mm256_srai_epi32(sv, 16), one), by = _mm256_add_epi32(_mm256_srai_epi32(tv, 16), one);
+    __m256i tile = _mm256_madd_epi16(pair(_mm256_srl_epi32(bx, shift), _mm256_srl_epi32(by, shift)), across);
+    __m256i at = _mm256_add_epi32(_mm256_slli_epi32(tile, TextureData::kSlotShift),
+                                  _mm256_madd_epi16(pair(_mm256_and_si256(bx, mask), _mm256_and_si256(by, mask)), stride));
     // Each tap's texel and its right neighbour in one 64-bit load: pixels 0, 1, 4, 5 in one register
     // and 2, 3, 6, 7 in the other, so the split into left and right texels comes out in pixel order.
     // Plain loads: a gather instruction is slower than them on many CPUs.
@@ -151,12 +159,16 @@ template <bool kTinted>
 MOPO_AVX2 int bilinear(std::uint32_t* row, int count, const TextureData& texture, const QuadSetup& q, std::int32_t s,
                        std::int32_t t, std::int32_t ds, std::int32_t dt, const Tint& tint) {
   const int stride = texture.stride;
-  const Sampler sampler{texture.at(0, 0), texture.at(0, 0) + stride,
+  const Sampler sampler{texture.texels.data(),
+                        texture.texels.data() + stride,
                         _mm256_set1_epi32(1 | (stride << 16)),
                         _mm256_set1_epi32(q.sMin),
                         _mm256_set1_epi32(q.sMax),
                         _mm256_set1_epi32(q.tMin),
-                        _mm256_set1_epi32(q.tMax)};
+                        _mm256_set1_epi32(q.tMax),
+                        _mm256_set1_epi32(1 | (texture.tilesAcross << 16)),
+                        _mm256_set1_epi32(texture.mask),
+                        _mm_cvtsi32_si128(texture.shift)};
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i stepS = _mm256_mullo_epi32(lane, _mm256_set1_epi32(ds)), stepT = _mm256_mullo_epi32(lane, _mm256_set1_epi32(dt));
   const TintFactors factors = factorsOf(tint);
