@@ -205,6 +205,13 @@ PictureTextures::Entry PictureTextures::make(PictureId id, int pixels) {
   return e;
 }
 
+std::int64_t PictureTextures::residentBytes() const {
+  std::int64_t bytes = 0;
+  for (const auto& [key, e] : entries_)
+    if (e.texture) bytes += e.texture->bytes();
+  return bytes;
+}
+
 void PictureTextures::endFrame() {
   lastFrameBytes_ = frameBytes_;
   frameBytes_ = 0;
@@ -212,12 +219,9 @@ void PictureTextures::endFrame() {
   std::vector<std::pair<std::int64_t, std::uint64_t>> byAge, expected;
   std::int64_t idle = 0;  // the bytes of textures not drawn, nor about to be, in the frame just ended
   std::int64_t ahead = 0;  // of those, the ones expected
-  std::int64_t held = 0;
   bool expired = false;
   for (const auto& [key, e] : entries_) {
-    // Tiles unpacked while drawing and packed here change what a texture takes.
     if (e.texture) backend_.releaseIdle(*e.texture);
-    held += e.bytes();
     const std::int64_t last = std::max(e.lastUsed, e.lastWanted);
     if (last >= ended) continue;
     if (e.lastExpected >= ended) {
@@ -226,11 +230,10 @@ void PictureTextures::endFrame() {
       continue;
     }
     idle += e.bytes();
-    const bool large = e.wholeBytes() >= kLargeBytes && ended - last >= kLargeIdleFrames;
+    const bool large = e.bytes() >= kLargeBytes && ended - last >= kLargeIdleFrames;
     expired = expired || large;
     byAge.emplace_back(large ? -1 : last, key);
   }
-  bytes_ = held;
   if (expired || idle > budget_) dropOldest(byAge, idle, budget_, false);
   if (ahead > kExpectedBudgetBytes) {
     // The largest go first, so more of the others stay.

@@ -50,9 +50,7 @@ class PictureTextures {
     std::int64_t lastUsed = 0;
     std::int64_t lastWanted = -1;  // the last frame it was about to be drawn
     std::int64_t lastExpected = -1;  // the last frame the scene said it will show it some time
-    std::int64_t bytes() const { return texture ? texture->bytes() : 0; }
-    // Counting the parts the back-end packed away.
-    std::int64_t wholeBytes() const { return texture ? std::int64_t{texture->width()} * texture->height() * 4 : 0; }
+    std::int64_t bytes() const { return texture ? std::int64_t{texture->width()} * texture->height() * 4 : 0; }
   };
   // The picture with its longer side at bucket(pixels).
   const Entry& get(PictureId id, float pixels);
@@ -89,6 +87,9 @@ class PictureTextures {
   int evictions() const { return evictions_; }
   int prefetched() const { return prefetched_; }
   std::int64_t bytes() const { return bytes_; }
+  // What the textures take in memory, where the back-end packs idle parts away (bytes() counts
+  // each whole, as the budgets do).
+  std::int64_t residentBytes() const;
   // The bytes of the expected textures not drawn in the last whole frame.
   std::int64_t bytesAhead() const { return bytesAhead_; }
   // The bytes of the textures drawn in the last whole frame.

@@ -35,11 +35,11 @@ class SoftwareBackend final : public RenderBackend {
   static constexpr std::int64_t kTiledTexels = 256 * 1024;
   // A tile goes after this many frames with no quad over it on screen or within kTileAhead of the
   // screen's size of it; the tiles of a texture not drawn yet all stay (it is about to come on).
-  static constexpr std::int64_t kTileIdleFrames = 60;
+  static constexpr std::int64_t kTileIdleFrames = 15;
   static constexpr float kTileAhead = 0.125f;
   // Tiles packed away a frame, at most: a texture first drawn has most of its tiles away from the
   // screen, and packing them all at once would cost that frame a few milliseconds.
-  static constexpr int kPackTilesPerFrame = 24;
+  static constexpr int kPackTilesPerFrame = 32;
 
   // Changes the output size; what was drawn is lost. Textures stay valid.
   void resize(int width, int height);

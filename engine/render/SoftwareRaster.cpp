@@ -125,6 +125,9 @@ inline std::uint32_t premultiplied(const std::uint8_t* src) {
   return r | (g << 8) | (b << 16) | (a << 24);
 }
 
+// The texels a tile holds: its rows, kTileStride apart, one after another.
+constexpr std::size_t kTileTexels = std::size_t{TextureData::kTileStride} * TextureData::kTileStride;
+
 // The bytes of a tile's texels, in whole pages (what handing it back frees).
 constexpr std::size_t kTileBytes =
     (std::size_t{TextureData::kTileStride} * TextureData::kTileStride * 4 + 4095) / 4096 * 4096;
@@ -156,13 +159,21 @@ TextureData TextureData::fromImage(const Image& image, bool tiled) {
   const int tiles = t.tilesAcross * t.tilesDown;
   t.texels = decltype(t.texels)(static_cast<std::size_t>(tiles) << kSlotShift);
   t.tiles_.resize(static_cast<std::size_t>(tiles));
-  for (int i = 0; i < tiles; ++i) t.fillTile(i, image);
+  // Every tile starts packed away where it packs well, so only those a frame draws from take their
+  // whole size; the rest are written as they are.
+  std::vector<std::uint32_t> scratch(kTileTexels);
+  for (int i = 0; i < tiles; ++i) {
+    std::fill(scratch.begin(), scratch.end(), 0u);
+    t.fillTile(i, image, scratch.data());
+    Tile& tile = t.tiles_[static_cast<std::size_t>(i)];
+    tile.away = packRuns(scratch.data(), tile.packed);
+    if (!tile.away) t.fillTile(i, image, t.tileTexels(static_cast<std::size_t>(i)));
+  }
   return t;
 }
 
-void TextureData::fillTile(int tile, const Image& image) {
+void TextureData::fillTile(int tile, const Image& image, std::uint32_t* out) const {
   const int bx0 = (tile % tilesAcross) << kTileShift, by0 = (tile / tilesAcross) << kTileShift;
-  std::uint32_t* out = tileTexels(static_cast<std::size_t>(tile));
   // Image pixel (x, y) is bordered texel (x + 1, y + 1); the border itself stays clear.
   const int x0 = std::max(bx0 - 1, 0), x1 = std::min(bx0 + kTileStride - 1, width);
   const int y0 = std::max(by0 - 1, 0), y1 = std::min(by0 + kTileStride - 1, height);
@@ -204,23 +215,26 @@ int TextureData::packIdle(std::int64_t before, int most) {
   return tried;
 }
 
-// The texels a tile holds: its rows, kTileStride apart, one after another.
-constexpr std::size_t kTileTexels = std::size_t{TextureData::kTileStride} * TextureData::kTileStride;
-
-bool TextureData::pack(std::size_t index) {
-  Tile& tile = tiles_[index];
-  const std::uint32_t* p = tileTexels(index);
-  std::vector<std::uint32_t> runs;
+bool TextureData::packRuns(const std::uint32_t* p, std::vector<std::uint32_t>& runs) {
+  runs.clear();
   for (std::size_t i = 0; i < kTileTexels;) {
     std::size_t n = 1;
     while (i + n < kTileTexels && p[i + n] == p[i]) ++n;
     runs.push_back(static_cast<std::uint32_t>(n));
     runs.push_back(p[i]);
-    if (runs.size() > kTileTexels / 4) return false;
+    if (runs.size() > kTileTexels / 4) {
+      runs = {};
+      return false;
+    }
     i += n;
   }
-  tile.packed = std::move(runs);
-  tile.packed.shrink_to_fit();
+  runs.shrink_to_fit();
+  return true;
+}
+
+bool TextureData::pack(std::size_t index) {
+  Tile& tile = tiles_[index];
+  if (!packRuns(tileTexels(index), tile.packed)) return false;
   tile.away = true;
 #if defined(__unix__)
   madvise(tileTexels(index), kTileBytes, MADV_DONTNEED);
@@ -244,10 +258,16 @@ void TextureData::unpack(std::size_t index) {
 
 std::int64_t TextureData::residentBytes() const {
   if (!tiled()) return static_cast<std::int64_t>(texels.size()) * 4;
-  const std::int64_t whole = std::int64_t{width} * height * 4, tiles = static_cast<std::int64_t>(tiles_.size());
-  std::int64_t kept = 0, packed = 0;
-  for (const Tile& tile : tiles_) tile.away ? packed += static_cast<std::int64_t>(tile.packed.size()) * 4 : ++kept;
-  return whole * kept / tiles + packed;
+  // A tile kept counts the picture's pixels it is first to hold (its texels less the shared column
+  // and row), so a texture with every tile kept counts its whole size.
+  auto span = [](int i, int size) { return std::max(0, std::min((i + 1) * kTileSpan - 1, size) - std::max(i * kTileSpan - 1, 0)); };
+  std::int64_t bytes = 0;
+  for (std::size_t i = 0; i < tiles_.size(); ++i) {
+    const int across = static_cast<int>(i) % tilesAcross, down = static_cast<int>(i) / tilesAcross;
+    bytes += tiles_[i].away ? static_cast<std::int64_t>(tiles_[i].packed.size()) * 4
+                            : std::int64_t{span(across, width)} * span(down, height) * 4;
+  }
+  return bytes;
 }
 
 int TextureData::packedTiles() const {

@@ -22,9 +22,9 @@ struct Target {
 // Texels are addressed in bordered coordinates (X, Y) = (x + 1, y + 1). A small texture is one flat
 // block; a large one is kept in tiles of 128 x 128 bilinear tap positions, each tile holding one more
 // column and row (the taps' right and lower neighbours), so every 2x2 tap reads from one tile and
-// samples exactly as the flat block would. A tile no frame has drawn from for a while is packed away
-// (runs of equal texels, which vector art is mostly made of) and its pages handed back; it is
-// unpacked when a quad is about to draw from it again.
+// samples exactly as the flat block would. Tiles start packed away (runs of equal texels, which
+// vector art is mostly made of) and are unpacked when a quad is about to draw from them; one no frame
+// has drawn from for a while is packed away again and its pages handed back.
 struct TextureData {
   static constexpr int kTileShift = 7;
   static constexpr int kTileSpan = 1 << kTileShift;
@@ -68,7 +68,9 @@ struct TextureData {
   std::vector<Tile> tiles_;
   bool drawnYet_ = false;
   std::uint32_t* tileTexels(std::size_t tile) { return texels.data() + (tile << kSlotShift); }
-  void fillTile(int tile, const Image& image);
+  void fillTile(int tile, const Image& image, std::uint32_t* out) const;
+  // Runs of a tile's texels; false (and none) when they would take over a quarter of its size.
+  static bool packRuns(const std::uint32_t* texels, std::vector<std::uint32_t>& runs);
   bool pack(std::size_t tile);
   void unpack(std::size_t tile);
 };

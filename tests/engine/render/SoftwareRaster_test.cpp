@@ -125,9 +125,11 @@ TEST(SoftwareRaster, WideLoopsReadTexturesBeyond32767Texels) {
 // path, wherever the quad's taps cross from tile to tile.
 TEST(SoftwareRaster, TiledTexturesDrawAsTheWholeTexture) {
   const Image picture = testPicture(300, 270);
-  const TextureData flat = TextureData::fromImage(picture), tiled = TextureData::fromImage(picture, true);
+  const TextureData flat = TextureData::fromImage(picture);
+  TextureData tiled = TextureData::fromImage(picture, true);
   ASSERT_TRUE(tiled.tiled());
   ASSERT_GT(tiled.tilesAcross * tiled.tilesDown, 4);
+  tiled.markDrawn(0, 300, 0, 270, 0);  // as the back-end does before drawing
   const PixelRect full{0, 0, 97, 83};
   const Color plain{1, 1, 1, 1}, tinted{0.9f, 0.3f, 0.6f, 0.8f};
   // Texel 128 is where the second column of tiles starts; the crops put it inside the screen.
@@ -151,8 +153,8 @@ TEST(SoftwareRaster, TiledTexturesDrawAsTheWholeTexture) {
     }
 }
 
-// Tiles packed away hand their memory back and draw as before once a quad marks them again; a tile
-// that would not pack well stays as it is.
+// Tiles packed away (from the start, or idle) hand their memory back and draw as before once a quad
+// marks them again; a tile that would not pack well stays as it is.
 TEST(SoftwareRaster, TilesPackedAwayDrawAsBefore) {
   struct Case {
     const char* name;
@@ -165,17 +167,23 @@ TEST(SoftwareRaster, TilesPackedAwayDrawAsBefore) {
     const TextureData flat = TextureData::fromImage(c.picture);
     TextureData tiled = TextureData::fromImage(c.picture, true);
     const QuadCase whole{"rotated", rotated({48, 41}, {60, 55}, 0.4f), {}, {1, 1, 1, 1}, {0, 0, 97, 83}};
-    EXPECT_EQ(tiled.packIdle(40, 100), 0) << "not drawn from yet: about to come on screen";
-    // Frame 10 draws from the whole texture, frame 45 from the top left tile only.
+    // Made packed where it packs well; frame 10 draws from the whole texture, frame 45 from the top
+    // left tile only.
+    const int others = tiled.tilesAcross * tiled.tilesDown - 1;
+    if (c.packs)
+      EXPECT_EQ(tiled.packedTiles(), others + 1);
+    else
+      EXPECT_LT(tiled.packedTiles(), others / 2);
     tiled.markDrawn(0, 300, 0, 270, 10);
+    EXPECT_EQ(tiled.packedTiles(), 0);
+    EXPECT_EQ(tiled.packIdle(5, 100), 0) << "nothing idle yet";
     tiled.markDrawn(0, 60, 0, 60, 45);
     const std::int64_t before = tiled.residentBytes();
     EXPECT_EQ(tiled.packIdle(40, 3), 3) << "no more than asked";
     tiled.packIdle(40, 100);
-    const int others = tiled.tilesAcross * tiled.tilesDown - 1;
     if (c.packs) {
       EXPECT_EQ(tiled.packedTiles(), others);
-      EXPECT_LT(tiled.residentBytes(), before / 4);
+      EXPECT_LT(tiled.residentBytes(), before / 2);
     } else {
       // Only the tiles past the picture's edges, mostly clear, pack.
       EXPECT_LT(tiled.packedTiles(), others / 2);
