@@ -80,9 +80,11 @@ void SoftwareBackend::markTiles(const Texture& texture, const QuadCorners& corne
     const float s = q.s0 + q.sx * x + q.sy * y, tt = q.t0 + q.tx * x + q.ty * y;
     s0 = std::min(s0, s), s1 = std::max(s1, s), t0 = std::min(t0, tt), t1 = std::max(t1, tt);
   }
+  // Each end is held to it on its own: taps past the part shown are read at its edge.
   const float tw = static_cast<float>(texture.width()), th = static_cast<float>(texture.height());
-  s0 = std::max(s0, std::min(uv.u0, uv.u1) * tw), s1 = std::min(s1, std::max(uv.u0, uv.u1) * tw);
-  t0 = std::max(t0, std::min(uv.v0, uv.v1) * th), t1 = std::min(t1, std::max(uv.v0, uv.v1) * th);
+  const float uLo = std::min(uv.u0, uv.u1) * tw, uHi = std::max(uv.u0, uv.u1) * tw;
+  const float vLo = std::min(uv.v0, uv.v1) * th, vHi = std::max(uv.v0, uv.v1) * th;
+  s0 = std::clamp(s0, uLo, uHi), s1 = std::clamp(s1, uLo, uHi), t0 = std::clamp(t0, vLo, vHi), t1 = std::clamp(t1, vLo, vHi);
   t.tiles().markDrawn(s0, s1, t0, t1, frame_);
 }
 

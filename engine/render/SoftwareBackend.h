@@ -39,7 +39,7 @@ class SoftwareBackend final : public RenderBackend {
   static constexpr float kTileAhead = 0.125f;
   // Tiles packed away a frame, at most: a texture first drawn has most of its tiles away from the
   // screen, and packing them all at once would cost that frame a few milliseconds.
-  static constexpr int kPackTilesPerFrame = 32;
+  static constexpr int kPackTilesPerFrame = 8;
 
   // Changes the output size; what was drawn is lost. Textures stay valid.
   void resize(int width, int height);

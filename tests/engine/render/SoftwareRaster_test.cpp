@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/render/SoftwareBackend.h"
 #include "engine/render/SoftwareRaster.h"
 
 namespace mopo::raster {
@@ -195,6 +197,48 @@ TEST(SoftwareRaster, TilesPackedAwayDrawAsBefore) {
     for (Path path : widePaths()) EXPECT_EQ(draw(whole, tiled, path), draw(whole, flat, path)) << nameOf(path);
     EXPECT_EQ(draw(whole, tiled, Path::Scalar), draw(whole, flat, Path::Scalar));
   }
+}
+
+// Through the back-end, a large texture (kept in tiles, packed away where the screen is not) draws
+// every quad as the whole texture would, frame after frame, while the screen moves over it and the
+// tiles it left are packed again.
+TEST(SoftwareRaster, TheBackEndUnpacksTheTilesEachQuadReads) {
+  constexpr int kW = 160, kH = 120;
+  const Image picture = blockPicture(700, 520);
+  const TextureData flat = TextureData::fromImage(picture);
+  SoftwareBackend backend(kW, kH, 2);
+  const std::unique_ptr<Texture> texture = backend.createTexture(picture);
+  ASSERT_NE(texture, nullptr);
+  const Color tint{1, 1, 1, 1};
+  struct Step {
+    const char* name;
+    QuadCorners corners;
+    TexCoords uv;
+  };
+  const Step steps[] = {
+      {"upright at 1:1, its top left on screen", {{-20, -30}, {680, -30}, {-20, 490}}, {}},
+      {"moved on by most of a screen", {{-400.5f, -30.25f}, {299.5f, -30.25f}, {-400.5f, 489.75f}}, {}},
+      {"scaled down whole", {{10, 5}, {150, 5}, {10, 109}}, {}},
+      {"turned, larger than the screen", rotated({80, 60}, {400, 300}, 0.7f), {}},
+      {"a crop from the far corner, mirrored", {{5, 5}, {155, 5}, {5, 115}}, {0.98f, 0.8f, 0.7f, 0.99f}},
+      {"mostly off the screen", {{150, 100}, {850, 100}, {150, 620}}, {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    for (int frame = 0; frame < 2 * SoftwareBackend::kTileIdleFrames; ++frame) {
+      backend.clear({0, 0, 0, 1});
+      backend.drawQuad(texture.get(), step.corners, step.uv, tint);
+      backend.endFrame();
+      backend.releaseIdle(*texture);
+    }
+    std::vector<std::uint32_t> expected(kW * kH, 0xff000000u);
+    QuadSetup q;
+    if (setupQuad(step.corners, step.uv, flat.width, flat.height, {0, 0, kW, kH}, q))
+      textureQuadRows({expected.data(), kW, kH}, 0, kH, q, flat, Tint::of(tint));
+    const std::vector<std::uint32_t> drawn(backend.data(), backend.data() + kW * kH);
+    EXPECT_EQ(drawn, expected);
+  }
+  EXPECT_LT(texture->bytes(), std::int64_t{700} * 520 * 4 / 2) << "the tiles away from the screen stay packed";
 }
 
 // Solid fills: rectangles (whole, translucent, reaching past the screen's edges) and anti-aliased
