@@ -552,7 +552,8 @@ void rideTrackThree(benchmark::State& state, bool drawn) {
         peakFrame = static_cast<double>(ms.size());
       }
       if (screen) {
-        const double mb = static_cast<double>(screen->renderer().pictureTextures().bytes()) / (1024.0 * 1024.0);
+        // What they take in memory, idle tiles packed away.
+        const double mb = static_cast<double>(screen->renderer().pictureTextures().residentBytes()) / (1024.0 * 1024.0);
         peakTextureMb = std::max(peakTextureMb, mb);
         textureMb = mb;
         const auto drawnBytes = screen->renderer().pictureTextures().lastFrameBytes();

@@ -25,8 +25,20 @@ Image ArtPictures::rasterise(PictureId id, int pixelSize) {
   if (disk)
     if (std::optional<Image> kept = disk_->read(key, pixelSize)) return std::move(*kept);
   // Not through the library's cache: the renderer keeps the texture, and this may run on many threads.
-  Image image = library_.render(pid, pixelSize);
+  Image image = drawBounded(pid, pixelSize);
   if (disk) disk_->write(key, pixelSize, image);
+  return image;
+}
+
+Image ArtPictures::drawBounded(vector::PictureId id, int pixelSize) const {
+  // The vector canvas works in floats, four times the picture's own size: a big picture is drawn a
+  // band of rows at a time, so what drawing it takes stays within kScratchBytes.
+  const auto [w, h] = library_.renderSize(id, pixelSize);
+  const std::int64_t rows = kScratchBytes / 16 / std::max(w, 1);
+  if (rows >= h) return library_.render(id, pixelSize);
+  Image image(w, h);
+  const int band = std::max(static_cast<int>(rows), 16);
+  for (int y = 0; y < h; y += band) library_.renderRows(id, pixelSize, y, std::min(h, y + band), image);
   return image;
 }
 

@@ -23,8 +23,12 @@ class ArtPictures final : public PictureSource {
   void rasteriseRows(PictureId id, int pixelSize, int rowBegin, int rowEnd, Image& into) override;
   void rasterisedInRows(PictureId id, int pixelSize, const Image& image) override;
 
+  // The most a picture's drawing takes besides the picture itself.
+  static constexpr std::int64_t kScratchBytes = 4ll << 20;
+
  private:
   bool keptOnDisk(PictureId id) const;
+  Image drawBounded(vector::PictureId id, int pixelSize) const;
 
   vector::PictureLibrary& library_;
   std::optional<PictureDiskCache> disk_;

@@ -211,6 +211,13 @@ PictureTextures::Entry PictureTextures::make(PictureId id, int pixels) {
   return e;
 }
 
+std::int64_t PictureTextures::residentBytes() const {
+  std::int64_t bytes = 0;
+  for (const auto& [key, e] : entries_)
+    if (e.texture) bytes += e.texture->bytes();
+  return bytes;
+}
+
 void PictureTextures::endFrame() {
   lastFrameBytes_ = frameBytes_;
   frameBytes_ = 0;
@@ -220,6 +227,7 @@ void PictureTextures::endFrame() {
   std::int64_t ahead = 0;  // of those, the ones expected
   bool expired = false;
   for (const auto& [key, e] : entries_) {
+    if (e.texture) backend_.releaseIdle(*e.texture);
     const std::int64_t last = std::max(e.lastUsed, e.lastWanted);
     if (last >= ended) continue;
     if (e.lastExpected >= ended) {

@@ -95,6 +95,9 @@ class PictureTextures {
   std::int64_t bytes() const { return bytes_; }
   // True while the background is making a picture or has one waiting.
   bool backgroundBusy() const;
+  // What the textures take in memory, where the back-end packs idle parts away (bytes() counts
+  // each whole, as the budgets do).
+  std::int64_t residentBytes() const;
   // The bytes of the expected textures not drawn in the last whole frame.
   std::int64_t bytesAhead() const { return bytesAhead_; }
   // The bytes of the textures drawn in the last whole frame.

@@ -3,6 +3,7 @@
 // pixel space (y down), textured or filled, blended source-over, with an optional clip rectangle.
 // SdlBackend draws through an SDL_Renderer (windows, GPU); SoftwareBackend draws on the CPU into memory
 // (screenshots, tests, benchmarks). The frame logic above them is the same.
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/Math.h"
@@ -17,6 +18,8 @@ class Texture {
   virtual ~Texture() = default;
   int width() const { return width_; }
   int height() const { return height_; }
+  // The memory it holds; less than the whole picture's where a back-end packed idle parts away.
+  virtual std::int64_t bytes() const { return std::int64_t{width_} * height_ * 4; }
 
  protected:
   Texture(int width, int height) : width_(width), height_(height) {}
@@ -61,6 +64,9 @@ class RenderBackend {
   virtual void setClip(const PixelRect* rect) = 0;
   // The frame is complete; back-ends that batch finish their work here.
   virtual void endFrame() {}
+
+  // Back-ends that keep large textures in tiles pack away the tiles no frame has drawn from lately.
+  virtual void releaseIdle(const Texture&) {}
 };
 
 }  // namespace mopo

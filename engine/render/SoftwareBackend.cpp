@@ -11,13 +11,18 @@ namespace {
 
 class SoftwareTexture final : public Texture {
  public:
-  explicit SoftwareTexture(std::shared_ptr<const raster::TextureData> data)
+  explicit SoftwareTexture(std::shared_ptr<raster::TextureData> data)
       : Texture(data->width, data->height), data_(std::move(data)) {}
-  const std::shared_ptr<const raster::TextureData>& data() const { return data_; }
+  std::shared_ptr<const raster::TextureData> data() const { return data_; }
+  // Tiles change only between frames, on the drawing thread, never while a frame is drawn.
+  raster::TextureData& tiles() const { return *data_; }
+  std::int64_t bytes() const override { return data_->tiled() ? data_->residentBytes() : Texture::bytes(); }
 
  private:
-  std::shared_ptr<const raster::TextureData> data_;
+  std::shared_ptr<raster::TextureData> data_;
 };
+
+const SoftwareTexture& softwareTexture(const Texture& t) { return static_cast<const SoftwareTexture&>(t); }
 
 int pickThreads(int asked) {
   if (asked > 0) return asked;
@@ -52,7 +57,42 @@ void SoftwareBackend::resize(int width, int height) {
 
 std::unique_ptr<Texture> SoftwareBackend::createTexture(const Image& image) {
   if (image.empty()) return nullptr;
-  return std::make_unique<SoftwareTexture>(std::make_shared<const raster::TextureData>(raster::TextureData::fromImage(image)));
+  const bool tiled = std::int64_t{image.width()} * image.height() >= kTiledTexels;
+  return std::make_unique<SoftwareTexture>(std::make_shared<raster::TextureData>(raster::TextureData::fromImage(image, tiled)));
+}
+
+void SoftwareBackend::markTiles(const Texture& texture, const QuadCorners& corners, const raster::QuadSetup& q,
+                                const TexCoords& uv) {
+  const SoftwareTexture& t = softwareTexture(texture);
+  if (!t.tiles().tiled()) return;
+  // What the quad covers of the screen grown by an eighth of its size each way: on screen, or about
+  // to be.
+  const Vec2 c[4] = {corners.topLeft, corners.topRight, corners.bottomLeft, corners.bottomRight()};
+  const float w = static_cast<float>(width_), h = static_cast<float>(height_);
+  float x0 = w * (1 + kTileAhead), x1 = -w * kTileAhead, y0 = h * (1 + kTileAhead), y1 = -h * kTileAhead;
+  for (const Vec2& p : c) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  x0 = std::max(x0, -w * kTileAhead), x1 = std::min(x1, w * (1 + kTileAhead));
+  y0 = std::max(y0, -h * kTileAhead), y1 = std::min(y1, h * (1 + kTileAhead));
+  // The texels under it, held to the part of the texture the quad shows.
+  float s0 = 1e30f, s1 = -1e30f, t0 = 1e30f, t1 = -1e30f;
+  for (int corner = 0; corner < 4; ++corner) {
+    const float x = corner & 1 ? x1 : x0, y = corner & 2 ? y1 : y0;
+    const float s = q.s0 + q.sx * x + q.sy * y, tt = q.t0 + q.tx * x + q.ty * y;
+    s0 = std::min(s0, s), s1 = std::max(s1, s), t0 = std::min(t0, tt), t1 = std::max(t1, tt);
+  }
+  // Each end is held to it on its own: taps past the part shown are read at its edge.
+  const float tw = static_cast<float>(texture.width()), th = static_cast<float>(texture.height());
+  const float uLo = std::min(uv.u0, uv.u1) * tw, uHi = std::max(uv.u0, uv.u1) * tw;
+  const float vLo = std::min(uv.v0, uv.v1) * th, vHi = std::max(uv.v0, uv.v1) * th;
+  s0 = std::clamp(s0, uLo, uHi), s1 = std::clamp(s1, uLo, uHi), t0 = std::clamp(t0, vLo, vHi), t1 = std::clamp(t1, vLo, vHi);
+  t.tiles().markDrawn(s0, s1, t0, t1, frame_);
+}
+
+void SoftwareBackend::releaseIdle(const Texture& texture) {
+  const SoftwareTexture& t = softwareTexture(texture);
+  // Commands still queued may read any tile.
+  if (!t.tiles().tiled() || !commands_.empty() || packBudget_ <= 0) return;
+  packBudget_ -= t.tiles().packIdle(frame_ - kTileIdleFrames, packBudget_);
 }
 
 void SoftwareBackend::clear(Color color) {
@@ -69,6 +109,7 @@ void SoftwareBackend::drawQuad(const Texture* texture, const QuadCorners& corner
   int tw = texture ? texture->width() : 1, th = texture ? texture->height() : 1;
   if (!raster::setupQuad(corners, uv, texture ? tw : 0, th, clip_, c.quad)) return;
   if (texture) {
+    markTiles(*texture, corners, c.quad, uv);
     c.texture = static_cast<const SoftwareTexture*>(texture)->data();
     c.tint = raster::Tint::of(color);
   } else {

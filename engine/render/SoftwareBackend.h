@@ -24,7 +24,22 @@ class SoftwareBackend final : public RenderBackend {
   void drawQuad(const Texture* texture, const QuadCorners& corners, const TexCoords& uv, Color color) override;
   void fillScreen(Color color) override;
   void setClip(const PixelRect* rect) override;
-  void endFrame() override { flush(); }
+  void endFrame() override {
+    flush();
+    ++frame_;
+    packBudget_ = kPackTilesPerFrame;
+  }
+  void releaseIdle(const Texture& texture) override;
+
+  // Textures of at least this many texels are kept in tiles.
+  static constexpr std::int64_t kTiledTexels = 256 * 1024;
+  // A tile goes after this many frames with no quad over it on screen or within kTileAhead of the
+  // screen's size of it; the tiles of a texture not drawn yet all stay (it is about to come on).
+  static constexpr std::int64_t kTileIdleFrames = 15;
+  static constexpr float kTileAhead = 0.125f;
+  // Tiles packed away a frame, at most: a texture first drawn has most of its tiles away from the
+  // screen, and packing them all at once would cost that frame a few milliseconds.
+  static constexpr int kPackTilesPerFrame = 8;
 
   // Changes the output size; what was drawn is lost. Textures stay valid.
   void resize(int width, int height);
@@ -47,7 +62,11 @@ class SoftwareBackend final : public RenderBackend {
   };
   void drawBand(int band);
 
+  void markTiles(const Texture& texture, const QuadCorners& corners, const raster::QuadSetup& q, const TexCoords& uv);
+
   int width_, height_;
+  std::int64_t frame_ = 0;
+  int packBudget_ = kPackTilesPerFrame;
   std::vector<std::uint32_t> pixels_;
   PixelRect clip_;
   std::vector<Command> commands_;

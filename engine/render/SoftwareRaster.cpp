@@ -4,6 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__unix__)
+#include <sys/mman.h>
+#endif
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -112,24 +116,162 @@ std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::lround(std:
 
 }  // namespace
 
-TextureData TextureData::fromImage(const Image& image) {
+namespace {
+
+inline std::uint32_t premultiplied(const std::uint8_t* src) {
+  std::uint32_t a = src[3];
+  if (a == 0) return 0;
+  std::uint32_t r = (src[0] * a + 127) / 255, g = (src[1] * a + 127) / 255, b = (src[2] * a + 127) / 255;
+  return r | (g << 8) | (b << 16) | (a << 24);
+}
+
+// The texels a tile holds: its rows, kTileStride apart, one after another.
+constexpr std::size_t kTileTexels = std::size_t{TextureData::kTileStride} * TextureData::kTileStride;
+
+// The bytes of a tile's texels, in whole pages (what handing it back frees).
+constexpr std::size_t kTileBytes =
+    (std::size_t{TextureData::kTileStride} * TextureData::kTileStride * 4 + 4095) / 4096 * 4096;
+
+}  // namespace
+
+TextureData TextureData::fromImage(const Image& image, bool tiled) {
   TextureData t;
   t.width = image.width();
   t.height = image.height();
-  t.stride = t.width + 2;
   // Zero as made; clear texels are left unwritten, so a texture's clear pages stay off the memory.
-  t.texels = decltype(t.texels)(static_cast<std::size_t>(t.stride) * static_cast<std::size_t>(t.height + 2));
-  const std::uint8_t* src = image.data();
-  for (int y = 0; y < t.height; ++y) {
-    std::uint32_t* row = t.texels.data() + (y + 1) * t.stride + 1;
-    for (int x = 0; x < t.width; ++x, src += 4) {
-      std::uint32_t a = src[3];
-      if (a == 0) continue;
-      std::uint32_t r = (src[0] * a + 127) / 255, g = (src[1] * a + 127) / 255, b = (src[2] * a + 127) / 255;
-      row[x] = r | (g << 8) | (b << 16) | (a << 24);
+  if (!tiled) {
+    t.stride = t.width + 2;
+    t.texels = decltype(t.texels)(static_cast<std::size_t>(t.stride) * static_cast<std::size_t>(t.height + 2));
+    const std::uint8_t* src = image.data();
+    for (int y = 0; y < t.height; ++y) {
+      std::uint32_t* row = t.texels.data() + (y + 1) * t.stride + 1;
+      for (int x = 0; x < t.width; ++x, src += 4)
+        if (std::uint32_t c = premultiplied(src)) row[x] = c;
     }
+    return t;
+  }
+  // Taps start at bordered columns 0..width and rows 0..height.
+  t.shift = kTileShift;
+  t.mask = kTileSpan - 1;
+  t.stride = kTileStride;
+  t.tilesAcross = (t.width >> kTileShift) + 1;
+  t.tilesDown = (t.height >> kTileShift) + 1;
+  const int tiles = t.tilesAcross * t.tilesDown;
+  t.texels = decltype(t.texels)(static_cast<std::size_t>(tiles) << kSlotShift);
+  t.tiles_.resize(static_cast<std::size_t>(tiles));
+  // Every tile starts packed away where it packs well, so only those a frame draws from take their
+  // whole size; the rest are written as they are.
+  std::vector<std::uint32_t> scratch(kTileTexels);
+  for (int i = 0; i < tiles; ++i) {
+    std::fill(scratch.begin(), scratch.end(), 0u);
+    t.fillTile(i, image, scratch.data());
+    Tile& tile = t.tiles_[static_cast<std::size_t>(i)];
+    tile.away = packRuns(scratch.data(), tile.packed);
+    if (!tile.away) t.fillTile(i, image, t.tileTexels(static_cast<std::size_t>(i)));
   }
   return t;
+}
+
+void TextureData::fillTile(int tile, const Image& image, std::uint32_t* out) const {
+  const int bx0 = (tile % tilesAcross) << kTileShift, by0 = (tile / tilesAcross) << kTileShift;
+  // Image pixel (x, y) is bordered texel (x + 1, y + 1); the border itself stays clear.
+  const int x0 = std::max(bx0 - 1, 0), x1 = std::min(bx0 + kTileStride - 1, width);
+  const int y0 = std::max(by0 - 1, 0), y1 = std::min(by0 + kTileStride - 1, height);
+  for (int y = y0; y < y1; ++y) {
+    const std::uint8_t* src = image.data() + (static_cast<std::size_t>(y) * width + x0) * 4;
+    std::uint32_t* row = out + (y + 1 - by0) * kTileStride + (x0 + 1 - bx0);
+    for (int x = x0; x < x1; ++x, src += 4)
+      if (std::uint32_t c = premultiplied(src)) row[x - x0] = c;
+  }
+}
+
+void TextureData::markDrawn(float s0, float s1, float t0, float t1, std::int64_t frame) {
+  if (!tiled()) return;
+  if (!drawnYet_) {
+    for (Tile& tile : tiles_) tile.drawn = frame;
+    drawnYet_ = true;
+  }
+  // A tap at texel coordinate s starts at bordered column floor(s - 0.5) + 1 and reads the next too.
+  auto first = [](float v, int size) { return std::clamp(static_cast<int>(std::floor(v - 0.5f)) + 1, 0, size); };
+  auto last = [](float v, int size) { return std::clamp(static_cast<int>(std::floor(v - 0.5f)) + 2, 0, size); };
+  const int i0 = first(s0, width) >> kTileShift, i1 = last(s1, width) >> kTileShift;
+  const int j0 = first(t0, height) >> kTileShift, j1 = last(t1, height) >> kTileShift;
+  for (int j = j0; j <= j1; ++j)
+    for (int i = i0; i <= i1; ++i) {
+      const auto index = static_cast<std::size_t>(j * tilesAcross + i);
+      tiles_[index].drawn = frame;
+      if (tiles_[index].away) unpack(index);
+    }
+}
+
+int TextureData::packIdle(std::int64_t before, int most) {
+  int tried = 0;
+  for (std::size_t i = 0; i < tiles_.size() && tried < most; ++i) {
+    Tile& tile = tiles_[i];
+    if (tile.away || tile.keep || tile.drawn == kNever || tile.drawn >= before) continue;
+    tile.keep = !pack(i);
+    ++tried;
+  }
+  return tried;
+}
+
+bool TextureData::packRuns(const std::uint32_t* p, std::vector<std::uint32_t>& runs) {
+  runs.clear();
+  for (std::size_t i = 0; i < kTileTexels;) {
+    std::size_t n = 1;
+    while (i + n < kTileTexels && p[i + n] == p[i]) ++n;
+    runs.push_back(static_cast<std::uint32_t>(n));
+    runs.push_back(p[i]);
+    if (runs.size() > kTileTexels / 4) {
+      runs = {};
+      return false;
+    }
+    i += n;
+  }
+  runs.shrink_to_fit();
+  return true;
+}
+
+bool TextureData::pack(std::size_t index) {
+  Tile& tile = tiles_[index];
+  if (!packRuns(tileTexels(index), tile.packed)) return false;
+  tile.away = true;
+#if defined(__unix__)
+  madvise(tileTexels(index), kTileBytes, MADV_DONTNEED);
+#else
+  std::fill_n(tileTexels(index), kTileTexels, 0u);
+#endif
+  return true;
+}
+
+void TextureData::unpack(std::size_t index) {
+  Tile& tile = tiles_[index];
+  std::uint32_t* out = tileTexels(index);
+  // The pages handed back read as zero, so clear runs need no writing.
+  for (std::size_t r = 0; r < tile.packed.size(); r += 2) {
+    if (tile.packed[r + 1] != 0) std::fill_n(out, tile.packed[r], tile.packed[r + 1]);
+    out += tile.packed[r];
+  }
+  tile.packed = {};
+  tile.away = false;
+}
+
+std::int64_t TextureData::residentBytes() const {
+  if (!tiled()) return static_cast<std::int64_t>(texels.size()) * 4;
+  // A tile kept counts the picture's pixels it is first to hold (its texels less the shared column
+  // and row), so a texture with every tile kept counts its whole size.
+  auto span = [](int i, int size) { return std::max(0, std::min((i + 1) * kTileSpan - 1, size) - std::max(i * kTileSpan - 1, 0)); };
+  std::int64_t bytes = 0;
+  for (std::size_t i = 0; i < tiles_.size(); ++i) {
+    const int across = static_cast<int>(i) % tilesAcross, down = static_cast<int>(i) / tilesAcross;
+    bytes += tiles_[i].away ? static_cast<std::int64_t>(tiles_[i].packed.size()) * 4
+                            : std::int64_t{span(across, width)} * span(down, height) * 4;
+  }
+  return bytes;
+}
+
+int TextureData::packedTiles() const {
+  return static_cast<int>(std::count_if(tiles_.begin(), tiles_.end(), [](const Tile& t) { return t.away; }));
 }
 
 Tint Tint::of(Color c) {
@@ -267,36 +409,39 @@ inline void put4(std::uint32_t* dst, __m128i src, __m128i factors) {
 }
 #endif
 
-void blitRows(const Target& target, int y0, int y1, const QuadSetup& q, const TextureData& tex, const Tint& tint) {
+// Blends texels src[x] onto row[x] for x in [x0, x1), tinted when asked.
+void blitSpan(std::uint32_t* row, int x0, int x1, const std::uint32_t* src, const Tint& tint) {
+  int x = x0;
 #if defined(__SSE2__)
   if (gPath != Path::Scalar) {
     const __m128i factors = tintFactors(tint);
-    for (int y = y0; y < y1; ++y) {
-      std::uint32_t* row = target.pixels + y * target.width;
-      const std::uint32_t* src = tex.at(0, y - q.blitDy) - q.blitDx;
-      int x = q.x0;
-      if (gPath == Path::Avx2) x += avx2::blitSpan(row + x, q.x1 - x, src + x, tint);
-      for (; x + 4 <= q.x1; x += 4) {
-        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
-        if (tint.identity)
-          put4<false>(row + x, c, factors);
-        else
-          put4<true>(row + x, c, factors);
-      }
-      for (; x < q.x1; ++x)
-        if (src[x]) blendOver(row[x], tint.identity ? src[x] : tinted(src[x], tint));
+    if (gPath == Path::Avx2) x += avx2::blitSpan(row + x, x1 - x, src + x, tint);
+    for (; x + 4 <= x1; x += 4) {
+      __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+      if (tint.identity)
+        put4<false>(row + x, c, factors);
+      else
+        put4<true>(row + x, c, factors);
     }
-    return;
   }
 #endif
+  if (tint.identity) {
+    for (; x < x1; ++x) blendOver(row[x], src[x]);
+  } else {
+    for (; x < x1; ++x)
+      if (src[x]) blendOver(row[x], tinted(src[x], tint));
+  }
+}
+
+void blitRows(const Target& target, int y0, int y1, const QuadSetup& q, const TextureData& tex, const Tint& tint) {
   for (int y = y0; y < y1; ++y) {
     std::uint32_t* row = target.pixels + y * target.width;
-    const std::uint32_t* src = tex.at(0, y - q.blitDy) - q.blitDx;
-    if (tint.identity) {
-      for (int x = q.x0; x < q.x1; ++x) blendOver(row[x], src[x]);
-    } else {
-      for (int x = q.x0; x < q.x1; ++x)
-        if (src[x]) blendOver(row[x], tinted(src[x], tint));
+    // A row of a tiled texture is read a tile at a time.
+    for (int x = q.x0; x < q.x1;) {
+      const int bx = x - q.blitDx + 1, by = y - q.blitDy + 1;
+      const int end = std::min(q.x1, x + (tex.mask + 1 - (bx & tex.mask)));
+      blitSpan(row, x, end, tex.texels.data() + tex.offset(bx, by) - x, tint);
+      x = end;
     }
   }
 }
@@ -342,8 +487,9 @@ inline __m128i weigh(const std::uint32_t* p, int stride, __m128i top, __m128i bo
 }
 
 // Four filtered texels along a row from 16.16 (s, t), the same sums as sampleBilinear.
-inline __m128i sample4(const std::uint32_t* base, int stride, const QuadSetup& q, std::int32_t s, std::int32_t t,
-                       std::int32_t dsx, std::int32_t dtx) {
+inline __m128i sample4(const TextureData& tex, const QuadSetup& q, std::int32_t s, std::int32_t t, std::int32_t dsx,
+                       std::int32_t dtx) {
+  const int stride = tex.stride;
   __m128i sv = _mm_add_epi32(_mm_set1_epi32(s), _mm_setr_epi32(0, dsx, 2 * dsx, 3 * dsx));
   __m128i tv = _mm_add_epi32(_mm_set1_epi32(t), _mm_setr_epi32(0, dtx, 2 * dtx, 3 * dtx));
   sv = clamp4(sv, _mm_set1_epi32(q.sMin), _mm_set1_epi32(q.sMax));
@@ -357,7 +503,7 @@ inline __m128i sample4(const std::uint32_t* base, int stride, const QuadSetup& q
   _mm_store_si128(reinterpret_cast<__m128i*>(cs), _mm_srai_epi32(sv, 16));
   _mm_store_si128(reinterpret_cast<__m128i*>(ct), _mm_srai_epi32(tv, 16));
   const std::uint32_t* p[4];
-  for (int i = 0; i < 4; ++i) p[i] = base + ct[i] * stride + cs[i];
+  for (int i = 0; i < 4; ++i) p[i] = tex.texels.data() + tex.offset(cs[i] + 1, ct[i] + 1);
   // Clear parts of a picture (the corners of every rotated sprite) cost only the look.
   std::uint32_t any = 0;
   for (const std::uint32_t* tap : p) any |= tap[0] | tap[1] | tap[stride] | tap[stride + 1];
@@ -379,7 +525,7 @@ void bilinearRows(const Target& target, int y0, int y1, const QuadSetup& q, cons
   const std::int32_t dsx = static_cast<std::int32_t>(std::lround(q.sx * kOne));
   const std::int32_t dtx = static_cast<std::int32_t>(std::lround(q.tx * kOne));
   const int stride = tex.stride;
-  const std::uint32_t* base = tex.at(0, 0);
+  const std::uint32_t* texels = tex.texels.data();
 #if defined(__SSE2__)
   const __m128i factors = tintFactors(tint);
 #endif
@@ -400,12 +546,12 @@ void bilinearRows(const Target& target, int y0, int y1, const QuadSetup& q, cons
     if (gPath != Path::Scalar) {
       // Four pixels sampled, then tinted and blended together.
       for (; x + 4 <= end; x += 4, s += 4 * dsx, t += 4 * dtx)
-        put4<kTinted>(row + x, sample4(base, stride, q, s, t, dsx, dtx), factors);
+        put4<kTinted>(row + x, sample4(tex, q, s, t, dsx, dtx), factors);
     }
 #endif
     for (; x < end; ++x, s += dsx, t += dtx) {
       std::int32_t cs = std::clamp(s, q.sMin, q.sMax), ct = std::clamp(t, q.tMin, q.tMax);
-      const std::uint32_t* p = base + (ct >> 16) * stride + (cs >> 16);
+      const std::uint32_t* p = texels + tex.offset((cs >> 16) + 1, (ct >> 16) + 1);
       std::uint32_t c = p[0];
       // Flat areas (most of vector art) need no filtering, and clear ones no drawing.
       if (c != p[1] || c != p[stride] || c != p[stride + 1])

@@ -19,12 +19,60 @@ struct Target {
   int width = 0, height = 0;  // rows are `width` pixels apart
 };
 
+// Texels are addressed in bordered coordinates (X, Y) = (x + 1, y + 1). A small texture is one flat
+// block; a large one is kept in tiles of 128 x 128 bilinear tap positions, each tile holding one more
+// column and row (the taps' right and lower neighbours), so every 2x2 tap reads from one tile and
+// samples exactly as the flat block would. Tiles start packed away (runs of equal texels, which
+// vector art is mostly made of) and are unpacked when a quad is about to draw from them; one no frame
+// has drawn from for a while is packed away again and its pages handed back.
 struct TextureData {
+  static constexpr int kTileShift = 7;
+  static constexpr int kTileSpan = 1 << kTileShift;
+  static constexpr int kTileStride = kTileSpan + 1;
+  static constexpr int kSlotShift = 15;  // texels from one tile's start to the next (page aligned)
+  static constexpr std::int64_t kNever = -1;
+
   int width = 0, height = 0;
-  int stride = 0;                     // width + 2
-  std::vector<std::uint32_t, PageAllocator<std::uint32_t>> texels;  // (width + 2) x (height + 2), premultiplied
-  const std::uint32_t* at(int x, int y) const { return texels.data() + (y + 1) * stride + (x + 1); }
-  static TextureData fromImage(const Image& image);
+  int stride = 0;             // texels from one row to the next within a tile
+  int shift = 16;             // tiles are 1 << shift tap positions a side (a flat block: one tile)
+  std::int32_t mask = 0xffff;
+  int tilesAcross = 1, tilesDown = 1;
+  std::vector<std::uint32_t, PageAllocator<std::uint32_t>> texels;  // premultiplied, zero is clear
+
+  bool tiled() const { return shift == kTileShift; }
+  std::int32_t offset(int bx, int by) const {
+    return ((((by >> shift) * tilesAcross) + (bx >> shift)) << kSlotShift) + (by & mask) * stride + (bx & mask);
+  }
+  const std::uint32_t* at(int x, int y) const { return texels.data() + offset(x + 1, y + 1); }
+  // `tiled` keeps the texture in tiles (only worth it for large ones).
+  static TextureData fromImage(const Image& image, bool tiled = false);
+
+  // Marks the tiles holding texels [s0, s1] x [t0, t1] (texel units, clamped to the texture) as drawn
+  // from in `frame`, unpacking those packed away. The first time, every tile counts as drawn from
+  // then: the others have from then on to come on screen. Not while quads are being drawn with it.
+  void markDrawn(float s0, float s1, float t0, float t1, std::int64_t frame);
+  // Packs away up to `most` tiles drawn from before `before` (none before the texture was first drawn
+  // from). Tiles that would not pack to a quarter of their size are kept as they are.
+  // Gives the number of tiles it tried.
+  int packIdle(std::int64_t before, int most);
+  // The bytes the texels take: tiles kept at their share of the whole, and those packed away as packed.
+  std::int64_t residentBytes() const;
+  int packedTiles() const;
+
+ private:
+  struct Tile {
+    std::int64_t drawn = kNever;
+    std::vector<std::uint32_t> packed;  // (count, texel) pairs, when packed away
+    bool away = false, keep = false;    // keep: packs too poorly to be worth it
+  };
+  std::vector<Tile> tiles_;
+  bool drawnYet_ = false;
+  std::uint32_t* tileTexels(std::size_t tile) { return texels.data() + (tile << kSlotShift); }
+  void fillTile(int tile, const Image& image, std::uint32_t* out) const;
+  // Runs of a tile's texels; false (and none) when they would take over a quarter of its size.
+  static bool packRuns(const std::uint32_t* texels, std::vector<std::uint32_t>& runs);
+  bool pack(std::size_t tile);
+  void unpack(std::size_t tile);
 };
 
 // A colour multiplier in 0..256 per premultiplied channel; `identity` skips the multiply.

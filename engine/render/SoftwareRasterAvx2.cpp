@@ -115,18 +115,34 @@ MOPO_AVX2 inline __m256i pairs(const std::uint32_t* p, int a, int b, int c, int 
   return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
 }
 
+// lo in the low 16 bits of each lane, hi in the high 16 bits.
+MOPO_AVX2 inline __m256i pair(__m256i lo, __m256i hi) { return _mm256_blend_epi16(lo, _mm256_slli_epi32(hi, 16), 0xaa); }
+
 // The eight pixels' taps from 16.16 texel coordinates, false when all of them are clear.
+template <bool kTiled>
 struct Sampler {
   const std::uint32_t *top, *bottom;  // a tap's row and the one below it, read two texels at a time
   __m256i stride, sMin, sMax, tMin, tMax;  // stride as the 16-bit pair (1, stride)
+  __m256i across;  // tiles in a row as the 16-bit pair (1, tiles)
 
   MOPO_AVX2 bool sample(__m256i sv, __m256i tv, __m256i& colour) const {
     sv = _mm256_min_epi32(_mm256_max_epi32(sv, sMin), sMax);
     tv = _mm256_min_epi32(_mm256_max_epi32(tv, tMin), tMax);
-    // Texel column and row (from -1, both far below 32768) as a pair of 16-bit lanes, so one
-    // multiply-add gives column + row * stride.
-    __m256i at = _mm256_madd_epi16(_mm256_blend_epi16(_mm256_srai_epi32(sv, 16), _mm256_slli_epi32(_mm256_srai_epi32(tv, 16), 16), 0xaa),
-                                   stride);
+    __m256i col = _mm256_srai_epi32(sv, 16), row = _mm256_srai_epi32(tv, 16);
+    __m256i at;
+    if constexpr (kTiled) {
+      // Coordinates come bordered (one texel on): the tile's index and the place in it, each from a
+      // pair of 16-bit lanes by one multiply-add.
+      const __m256i inTile = _mm256_set1_epi32(TextureData::kTileSpan - 1);
+      __m256i tile = _mm256_madd_epi16(pair(_mm256_srli_epi32(col, TextureData::kTileShift),
+                                            _mm256_srli_epi32(row, TextureData::kTileShift)), across);
+      at = _mm256_add_epi32(_mm256_slli_epi32(tile, TextureData::kSlotShift),
+                            _mm256_madd_epi16(pair(_mm256_and_si256(col, inTile), _mm256_and_si256(row, inTile)), stride));
+    } else {
+      // Texel column and row (from -1, both far below 32768) as a pair of 16-bit lanes, so one
+      // multiply-add gives column + row * stride.
+      at = _mm256_madd_epi16(pair(col, row), stride);
+    }
     // Each tap's texel and its right neighbour in one 64-bit load: pixels 0, 1, 4, 5 in one register
     // and 2, 3, 6, 7 in the other, so the split into left and right texels comes out in pixel order.
     // Plain loads: a gather instruction is slower than them on many CPUs.
@@ -147,16 +163,22 @@ struct Sampler {
 
 // Taps stay inside the texture and its border wherever the coordinates run (they are held to the
 // quad's limits), so the lanes past the end of a row read nothing outside it either.
-template <bool kTinted>
+template <bool kTinted, bool kTiled>
 MOPO_AVX2 int bilinear(std::uint32_t* row, int count, const TextureData& texture, const QuadSetup& q, std::int32_t s,
                        std::int32_t t, std::int32_t ds, std::int32_t dt, const Tint& tint) {
   const int stride = texture.stride;
-  const Sampler sampler{texture.at(0, 0), texture.at(0, 0) + stride,
-                        _mm256_set1_epi32(1 | (stride << 16)),
-                        _mm256_set1_epi32(q.sMin),
-                        _mm256_set1_epi32(q.sMax),
-                        _mm256_set1_epi32(q.tMin),
-                        _mm256_set1_epi32(q.tMax)};
+  // A tiled texture is read in bordered coordinates: one texel on, which leaves the fractions alone.
+  const std::int32_t on = kTiled ? 65536 : 0;
+  const std::uint32_t* base = kTiled ? texture.texels.data() : texture.at(0, 0);
+  s += on, t += on;
+  const Sampler<kTiled> sampler{base,
+                                base + stride,
+                                _mm256_set1_epi32(1 | (stride << 16)),
+                                _mm256_set1_epi32(q.sMin + on),
+                                _mm256_set1_epi32(q.sMax + on),
+                                _mm256_set1_epi32(q.tMin + on),
+                                _mm256_set1_epi32(q.tMax + on),
+                                _mm256_set1_epi32(1 | (texture.tilesAcross << 16))};
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i stepS = _mm256_mullo_epi32(lane, _mm256_set1_epi32(ds)), stepT = _mm256_mullo_epi32(lane, _mm256_set1_epi32(dt));
   const TintFactors factors = factorsOf(tint);
@@ -193,8 +215,11 @@ int bilinearSpan(std::uint32_t* row, int count, const TextureData& texture, cons
                  std::int32_t t, std::int32_t ds, std::int32_t dt, const Tint& tint) {
   // Texel columns and rows go through 16-bit lanes; a texture too large for them is left to SSE2.
   if (texture.stride > 32767 || texture.height + 2 > 32767) return 0;
-  return tint.identity ? bilinear<false>(row, count, texture, q, s, t, ds, dt, tint)
-                       : bilinear<true>(row, count, texture, q, s, t, ds, dt, tint);
+  if (texture.tiled())
+    return tint.identity ? bilinear<false, true>(row, count, texture, q, s, t, ds, dt, tint)
+                         : bilinear<true, true>(row, count, texture, q, s, t, ds, dt, tint);
+  return tint.identity ? bilinear<false, false>(row, count, texture, q, s, t, ds, dt, tint)
+                       : bilinear<true, false>(row, count, texture, q, s, t, ds, dt, tint);
 }
 
 int blitSpan(std::uint32_t* row, int count, const std::uint32_t* src, const Tint& tint) {

@@ -54,6 +54,12 @@ TEST(PageAllocator, AClearPictureAndItsTextureLeaveUndrawnPagesUntouched) {
   EXPECT_EQ(*texture.at(5, 1000), 0xff1e140au);
   EXPECT_EQ(*texture.at(5, 999), 0u);
   EXPECT_EQ(*texture.at(-1, -1), 0u) << "the border is clear";
+  // In tiles, drawn from everywhere, the drawn row touches a page or two of each of the nine tiles
+  // it crosses.
+  raster::TextureData tiled = raster::TextureData::fromImage(image, true);
+  tiled.markDrawn(0, 1024, 0, 1024, 0);
+  EXPECT_LE(residentPages(tiled.texels.data(), tiled.texels.size() * 4), 18u);
+  EXPECT_EQ(*tiled.at(5, 1000), 0xff1e140au);
 }
 
 }  // namespace

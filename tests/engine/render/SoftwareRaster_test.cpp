@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/render/SoftwareBackend.h"
 #include "engine/render/SoftwareRaster.h"
 
 namespace mopo::raster {
@@ -119,6 +121,124 @@ TEST(SoftwareRaster, WideLoopsReadTexturesBeyond32767Texels) {
     SCOPED_TRACE(nameOf(path));
     EXPECT_EQ(draw(c, texture, path), draw(c, texture, Path::Scalar));
   }
+}
+
+// A texture kept in tiles must draw exactly the pixels of the same texture in one block, on every
+// path, wherever the quad's taps cross from tile to tile.
+TEST(SoftwareRaster, TiledTexturesDrawAsTheWholeTexture) {
+  const Image picture = testPicture(300, 270);
+  const TextureData flat = TextureData::fromImage(picture);
+  TextureData tiled = TextureData::fromImage(picture, true);
+  ASSERT_TRUE(tiled.tiled());
+  ASSERT_GT(tiled.tilesAcross * tiled.tilesDown, 4);
+  tiled.markDrawn(0, 300, 0, 270, 0);  // as the back-end does before drawing
+  const PixelRect full{0, 0, 97, 83};
+  const Color plain{1, 1, 1, 1}, tinted{0.9f, 0.3f, 0.6f, 0.8f};
+  // Texel 128 is where the second column of tiles starts; the crops put it inside the screen.
+  const QuadCase cases[] = {
+      {"upright copy across tiles", {{-100, -90}, {200, -90}, {-100, 180}}, {}, plain, full},
+      {"upright copy tinted", {{-101, -97}, {199, -97}, {-101, 173}}, {}, tinted, full},
+      {"sub-pixel offset", {{-99.37f, -88.81f}, {200.63f, -88.81f}, {-99.37f, 181.19f}}, {}, plain, full},
+      {"crop at a sub-pixel offset", {{3.3f, 2.6f}, {93.3f, 2.6f}, {3.3f, 74.6f}}, {0.35f, 0.38f, 0.65f, 0.65f}, plain, full},
+      {"scaled up", {{-300, -250}, {500, -250}, {-300, 420}}, {}, plain, full},
+      {"scaled down", {{4.2f, 3.9f}, {92.7f, 3.9f}, {4.2f, 81.1f}}, {}, tinted, full},
+      {"rotated", rotated({48, 41}, {150, 135}, 0.6f), {}, plain, full},
+      {"rotated, scaled down", rotated({48, 41}, {45, 40}, -2.3f), {}, tinted, full},
+      {"mirrored crop", {{8, 8}, {88, 14}, {2, 70}}, {0.6f, 0.3f, 0.35f, 0.58f}, plain, full},
+  };
+  std::vector<Path> paths = widePaths();
+  paths.push_back(Path::Scalar);
+  for (Path path : paths)
+    for (const QuadCase& c : cases) {
+      SCOPED_TRACE(std::string(nameOf(path)) + ", " + c.name);
+      EXPECT_EQ(draw(c, tiled, path), draw(c, flat, path));
+    }
+}
+
+// Tiles packed away (from the start, or idle) hand their memory back and draw as before once a quad
+// marks them again; a tile that would not pack well stays as it is.
+TEST(SoftwareRaster, TilesPackedAwayDrawAsBefore) {
+  struct Case {
+    const char* name;
+    Image picture;
+    bool packs;
+  };
+  const Case cases[] = {{"flat blocks", blockPicture(300, 270), true}, {"texels changing everywhere", testPicture(300, 270), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TextureData flat = TextureData::fromImage(c.picture);
+    TextureData tiled = TextureData::fromImage(c.picture, true);
+    const QuadCase whole{"rotated", rotated({48, 41}, {60, 55}, 0.4f), {}, {1, 1, 1, 1}, {0, 0, 97, 83}};
+    // Made packed where it packs well; frame 10 draws from the whole texture, frame 45 from the top
+    // left tile only.
+    const int others = tiled.tilesAcross * tiled.tilesDown - 1;
+    if (c.packs)
+      EXPECT_EQ(tiled.packedTiles(), others + 1);
+    else
+      EXPECT_LT(tiled.packedTiles(), others / 2);
+    tiled.markDrawn(0, 300, 0, 270, 10);
+    EXPECT_EQ(tiled.packedTiles(), 0);
+    EXPECT_EQ(tiled.packIdle(5, 100), 0) << "nothing idle yet";
+    tiled.markDrawn(0, 60, 0, 60, 45);
+    const std::int64_t before = tiled.residentBytes();
+    EXPECT_EQ(tiled.packIdle(40, 3), 3) << "no more than asked";
+    tiled.packIdle(40, 100);
+    if (c.packs) {
+      EXPECT_EQ(tiled.packedTiles(), others);
+      EXPECT_LT(tiled.residentBytes(), before / 2);
+    } else {
+      // Only the tiles past the picture's edges, mostly clear, pack.
+      EXPECT_LT(tiled.packedTiles(), others / 2);
+      EXPECT_GT(tiled.residentBytes(), before / 2);
+    }
+    EXPECT_EQ(*tiled.at(20, 20), *flat.at(20, 20));
+    tiled.markDrawn(0, 300, 0, 270, 51);
+    EXPECT_EQ(tiled.packedTiles(), 0);
+    for (Path path : widePaths()) EXPECT_EQ(draw(whole, tiled, path), draw(whole, flat, path)) << nameOf(path);
+    EXPECT_EQ(draw(whole, tiled, Path::Scalar), draw(whole, flat, Path::Scalar));
+  }
+}
+
+// Through the back-end, a large texture (kept in tiles, packed away where the screen is not) draws
+// every quad as the whole texture would, frame after frame, while the screen moves over it and the
+// tiles it left are packed again.
+TEST(SoftwareRaster, TheBackEndUnpacksTheTilesEachQuadReads) {
+  constexpr int kW = 160, kH = 120;
+  const Image picture = blockPicture(700, 520);
+  const TextureData flat = TextureData::fromImage(picture);
+  SoftwareBackend backend(kW, kH, 2);
+  const std::unique_ptr<Texture> texture = backend.createTexture(picture);
+  ASSERT_NE(texture, nullptr);
+  const Color tint{1, 1, 1, 1};
+  struct Step {
+    const char* name;
+    QuadCorners corners;
+    TexCoords uv;
+  };
+  const Step steps[] = {
+      {"upright at 1:1, its top left on screen", {{-20, -30}, {680, -30}, {-20, 490}}, {}},
+      {"moved on by most of a screen", {{-400.5f, -30.25f}, {299.5f, -30.25f}, {-400.5f, 489.75f}}, {}},
+      {"scaled down whole", {{10, 5}, {150, 5}, {10, 109}}, {}},
+      {"turned, larger than the screen", rotated({80, 60}, {400, 300}, 0.7f), {}},
+      {"a crop from the far corner, mirrored", {{5, 5}, {155, 5}, {5, 115}}, {0.98f, 0.8f, 0.7f, 0.99f}},
+      {"mostly off the screen", {{150, 100}, {850, 100}, {150, 620}}, {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    for (int frame = 0; frame < 2 * SoftwareBackend::kTileIdleFrames; ++frame) {
+      backend.clear({0, 0, 0, 1});
+      backend.drawQuad(texture.get(), step.corners, step.uv, tint);
+      backend.endFrame();
+      backend.releaseIdle(*texture);
+    }
+    std::vector<std::uint32_t> expected(kW * kH, 0xff000000u);
+    QuadSetup q;
+    if (setupQuad(step.corners, step.uv, flat.width, flat.height, {0, 0, kW, kH}, q))
+      textureQuadRows({expected.data(), kW, kH}, 0, kH, q, flat, Tint::of(tint));
+    const std::vector<std::uint32_t> drawn(backend.data(), backend.data() + kW * kH);
+    EXPECT_EQ(drawn, expected);
+  }
+  EXPECT_LT(texture->bytes(), std::int64_t{700} * 520 * 4 / 2) << "the tiles away from the screen stay packed";
 }
 
 // Solid fills: rectangles (whole, translucent, reaching past the screen's edges) and anti-aliased
