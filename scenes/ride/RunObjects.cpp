@@ -21,6 +21,7 @@
 #include "game/ride/RideNames.h"
 #include "game/tracks/CameraMove.h"
 #include "game/tracks/trackmanager.h"
+#include "scenes/ride/BoardCard.h"
 #include "scenes/ride/GhostRider.h"
 #include "scenes/ride/PassengerSeat.h"
 #include "scenes/ride/RideHints.h"
@@ -179,6 +180,9 @@ void buildResultBoard(Scene& scene, GameObject& panel) {
   textOf(place).color = Color::rgb(0xFFE27A);
   textOf(place).outline = true;
   client.placetext = &textOf(place);
+  auto& shown = card.addComponent<BoardCard>();
+  shown.board = &textOf(board);
+  shown.place = &textOf(place);
 }
 
 ResultPanel buildResultPanel(Scene& scene, GameObject& canvas) {

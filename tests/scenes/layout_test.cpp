@@ -178,6 +178,29 @@ TEST_P(ScreenShapes, ResultBoardStandsClearOfThePanelPedalsAndButtons) {
     EXPECT_FALSE(overlap(board, canvasRect(name))) << name << " on " << shape(screen);
 }
 
+// The board's card shows only while the board has something to say: an ordinary track's run end
+// leaves it empty, and an empty dark card beside the panel looked broken.
+TEST(ResultBoardCard, ShowsOnlyWithTextOnTheBoard) {
+  GameRuntime game;
+  game.profile().setInt(keys::tutotehty, 1);
+  game.profile().setInt(keys::maa, 3);
+  ASSERT_TRUE(game.loadScene("1"));
+  game.frames(30);
+  Scene& scene = *game.engine().scene();
+  const ui::Image& card = *scene.find(Name("tuloscard"))->getComponent<ui::Image>();
+  ui::Text& rows = *scene.find(Name("tulos"))->getComponent<ui::Text>();
+  ui::Text& place = *scene.find(Name("tulosplace"))->getComponent<ui::Text>();
+  EXPECT_FALSE(card.enabled);
+  for (ui::Text* said : {&rows, &place}) {
+    said->text = "Loading..";
+    game.frames(1);
+    EXPECT_TRUE(card.enabled);
+    said->text.clear();
+    game.frames(1);
+    EXPECT_FALSE(card.enabled);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenShapes, ::testing::ValuesIn(kScreens),
                          [](const ::testing::TestParamInfo<Screen>& info) { return shape(info.param); });
 
