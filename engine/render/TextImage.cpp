@@ -66,28 +66,32 @@ Layout layOut(TTF_Font* font, TTF_Font* stroke, std::string_view text, const Tex
   return l;
 }
 
+// SDL_ttf's blended lines are ARGB8888: read as is, without a converted copy of every line.
+constexpr Uint32 kTtfFormat = SDL_PIXELFORMAT_ARGB8888;
+
 // Straight-alpha "over" of a TTF surface onto the image, with the surface's top-left at (x, y).
 void compositeOver(Image& dst, SDL_Surface* src, int x, int y) {
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_RGBA32, 0);
-  if (!rgba) return;
-  SDL_LockSurface(rgba);
-  for (int sy = 0; sy < rgba->h; ++sy) {
-    const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + sy * rgba->pitch;
-    for (int sx = 0; sx < rgba->w; ++sx) {
-      const std::uint8_t* s = row + sx * 4;
-      if (s[3] == 0) continue;
-      Rgba8 d = dst.pixel(x + sx, y + sy);
-      float sa = s[3] / 255.f, da = d.a / 255.f;
-      float oa = sa + da * (1.f - sa);
-      auto mix = [&](std::uint8_t sc, std::uint8_t dc) {
-        return static_cast<std::uint8_t>(std::lround((sc * sa + dc * da * (1.f - sa)) / oa));
-      };
-      dst.setPixel(x + sx, y + sy,
-                   {mix(s[0], d.r), mix(s[1], d.g), mix(s[2], d.b), static_cast<std::uint8_t>(std::lround(oa * 255.f))});
+  SDL_Surface* own = src->format->format == kTtfFormat ? nullptr : SDL_ConvertSurfaceFormat(src, kTtfFormat, 0);
+  SDL_Surface* argb = own ? own : src;
+  if (argb->format->format != kTtfFormat) return;
+  SDL_LockSurface(argb);
+  // Only the part of the surface that lands on the image.
+  const int sx0 = std::max(0, -x), sx1 = std::min(argb->w, dst.width() - x);
+  const int sy0 = std::max(0, -y), sy1 = std::min(argb->h, dst.height() - y);
+  for (int sy = sy0; sy < sy1; ++sy) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const std::uint8_t*>(argb->pixels) + sy * argb->pitch);
+    std::uint8_t* out = dst.data() + (y + sy) * dst.pitch() + (x + sx0) * 4;
+    for (int sx = sx0; sx < sx1; ++sx, out += 4) {
+      const Uint32 p = row[sx];
+      const Rgba8 s{static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8), static_cast<std::uint8_t>(p),
+                    static_cast<std::uint8_t>(p >> 24)};
+      if (s.a == 0) continue;
+      const Rgba8 o = straightOver(s, {out[0], out[1], out[2], out[3]});
+      out[0] = o.r, out[1] = o.g, out[2] = o.b, out[3] = o.a;
     }
   }
-  SDL_UnlockSurface(rgba);
-  SDL_FreeSurface(rgba);
+  SDL_UnlockSurface(argb);
+  if (own) SDL_FreeSurface(own);
 }
 
 void drawLine(Image& image, TTF_Font* font, const std::string& line, SDL_Color color, int x, int y) {
@@ -103,6 +107,26 @@ TTF_Font* strokeFont(Fonts& fonts, const TextRaster& raster) {
 }
 
 }  // namespace
+
+Rgba8 straightOver(Rgba8 s, Rgba8 d) {
+  // Nothing under it, or nothing of what is under it showing through: the source as it is, which is
+  // what the float maths below gives there too, only slower.
+  if (s.a == 0) return d;
+  if (d.a == 0 || s.a == 255) return s;
+  // Over an opaque pixel (a glyph's edge on its outline) this integer blend gives the very bytes of
+  // the float maths, for every alpha and colour.
+  if (d.a == 255) {
+    const int sa = s.a, da = 255 - s.a;
+    auto mix = [&](std::uint8_t sc, std::uint8_t dc) { return static_cast<std::uint8_t>((sc * sa + dc * da + 127) / 255); };
+    return {mix(s.r, d.r), mix(s.g, d.g), mix(s.b, d.b), 255};
+  }
+  const float sa = s.a / 255.f, da = d.a / 255.f;
+  const float oa = sa + da * (1.f - sa);
+  auto mix = [&](std::uint8_t sc, std::uint8_t dc) {
+    return static_cast<std::uint8_t>(std::lround((sc * sa + dc * da * (1.f - sa)) / oa));
+  };
+  return {mix(s.r, d.r), mix(s.g, d.g), mix(s.b, d.b), static_cast<std::uint8_t>(std::lround(oa * 255.f))};
+}
 
 int outlinePixels(int pixelSize) { return std::max(1, static_cast<int>(std::lround(pixelSize * 0.08f))); }
 

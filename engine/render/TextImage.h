@@ -24,6 +24,9 @@ int outlinePixels(int pixelSize);
 // The block's size in pixels, outline included; zero when no font is available.
 Vec2 measureTextPixels(Fonts& fonts, std::string_view text, const TextRaster& raster);
 
+// Straight (not premultiplied) alpha `s` over `d`, each channel rounded to the nearest.
+Rgba8 straightOver(Rgba8 s, Rgba8 d);
+
 // The block rasterised; empty when there is no font or nothing visible.
 Image renderTextImage(Fonts& fonts, std::string_view text, const TextRaster& raster);
 

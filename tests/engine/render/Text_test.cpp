@@ -3,6 +3,10 @@
 
 #include <SDL2/SDL_ttf.h>
 
+#include <cmath>
+#include <string>
+#include <utility>
+
 #include "engine/render/Fonts.h"
 #include "engine/render/NullDrawContext.h"
 #include "engine/render/SoftwareBackend.h"
@@ -110,6 +114,77 @@ TEST(TextImageTest, NothingBelowTheLineIsCutOff) {
             if (image.pixel(x, y).a < stroke.pixel(x, y).a) ++lost;
         EXPECT_EQ(lost, 0) << "size " << px << (bold ? " bold" : "") << (outline ? " outlined" : "");
       }
+}
+
+// Straight-alpha "over" in float maths, rounded to the nearest: how text pixels have always been made.
+Rgba8 floatOver(Rgba8 s, Rgba8 d) {
+  if (s.a == 0) return d;
+  float sa = s.a / 255.f, da = d.a / 255.f;
+  float oa = sa + da * (1.f - sa);
+  auto mix = [&](std::uint8_t sc, std::uint8_t dc) {
+    return static_cast<std::uint8_t>(std::lround((sc * sa + dc * da * (1.f - sa)) / oa));
+  };
+  return {mix(s.r, d.r), mix(s.g, d.g), mix(s.b, d.b), static_cast<std::uint8_t>(std::lround(oa * 255.f))};
+}
+
+// The short cuts (nothing under the source, an opaque source, an opaque destination) must give the
+// very bytes of the float maths, for every alpha and colour they take.
+TEST(TextImageTest, OverIsTheFloatMathsForEveryAlphaAndColour) {
+  const auto u = [](int v) { return static_cast<std::uint8_t>(v); };
+  int wrong = 0;
+  auto check = [&](Rgba8 s, Rgba8 d) { wrong += !(straightOver(s, d) == floatOver(s, d)); };
+  for (int a = 0; a < 256; ++a)
+    for (int c = 0; c < 256; ++c) {
+      for (int k = 0; k < 256; ++k) {
+        check({u(c), u(255 - c), u(k), u(a)}, {u(k), u(c), u(255 - k), 0});    // over a clear pixel
+        check({u(c), u(k), u(255 - c), u(a)}, {u(k), u(255 - k), u(c), 255});  // over an opaque one
+        check({u(c), u(k), u(c), 255}, {u(k), u(c), u(255 - k), u(a)});        // opaque over anything
+      }
+      // The rest, source alpha a over destination alpha c, in the colours outlined text has.
+      for (auto [sc, dc] : {std::pair{255, 0}, std::pair{0, 255}, std::pair{200, 30}})
+        check({u(sc), u(sc), u(sc), u(a)}, {u(dc), u(dc), u(dc), u(c)});
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
+// Every line drawn by SDL_ttf, converted to RGBA and laid over the image pixel by pixel in float maths.
+void floatCompositeOver(Image& dst, TTF_Font* font, const std::string& line, SDL_Color colour, int x, int y) {
+  SDL_Surface* s = TTF_RenderUTF8_Blended(font, line.c_str(), colour);
+  SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+  ASSERT_NE(rgba, nullptr);
+  for (int sy = 0; sy < rgba->h; ++sy)
+    for (int sx = 0; sx < rgba->w; ++sx) {
+      const std::uint8_t* p = static_cast<const std::uint8_t*>(rgba->pixels) + sy * rgba->pitch + sx * 4;
+      if (p[3] == 0) continue;
+      dst.setPixel(x + sx, y + sy, floatOver({p[0], p[1], p[2], p[3]}, dst.pixel(x + sx, y + sy)));
+    }
+  SDL_FreeSurface(rgba);
+  SDL_FreeSurface(s);
+}
+
+// The rendered block, byte for byte, against SDL_ttf's lines laid over each other the slow way.
+TEST(TextImageTest, RenderedPixelsMatchTheLinesLaidOverInFloatMaths) {
+  Fonts fonts;
+  ASSERT_TRUE(fonts.available());
+  struct Case {
+    const char* text;
+    TextRaster raster;
+  };
+  for (const Case& c : {Case{"1234.5 m", {48, true, true, HAlign::Left}}, Case{"x2", {13, false, true, HAlign::Left}},
+                        Case{"Mo_Rider", {30, false, false, HAlign::Left}}, Case{"Wgy", {64, false, true, HAlign::Left}}}) {
+    Image image = renderTextImage(fonts, c.text, c.raster);
+    ASSERT_FALSE(image.empty()) << c.text;
+    Image expected(image.width(), image.height());
+    const int outline = c.raster.outline ? outlinePixels(c.raster.pixelSize) : 0;
+    if (outline > 0)
+      floatCompositeOver(expected, fonts.font(c.raster.pixelSize, c.raster.bold, outline), c.text, {0, 0, 0, 255}, 0, 0);
+    floatCompositeOver(expected, fonts.font(c.raster.pixelSize, c.raster.bold), c.text, {255, 255, 255, 255}, outline,
+                       outline);
+    int differing = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) differing += !(image.pixel(x, y) == expected.pixel(x, y));
+    EXPECT_EQ(differing, 0) << c.text << " at " << c.raster.pixelSize;
+  }
 }
 
 class TextCacheTest : public ::testing::Test {
