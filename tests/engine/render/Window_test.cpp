@@ -3,6 +3,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <string>
+
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
@@ -146,6 +148,14 @@ TEST(WindowDrawingTest, SoftwareOpenGlDrawsOnTheCpuAndRealGpusKeepTheirPath) {
 
 // The dummy driver has no OpenGL: SDL's software renderer, so our CPU renderer draws, unless forced.
 TEST(WindowDrawingTest, TheWindowFollowsTheChoiceAndTheForcingVariable) {
+  // Run by hand on a machine with a display or EGL, SDL would pick a driver that has OpenGL.
+  const char* before = SDL_getenv("SDL_VIDEODRIVER");
+  const std::string driver = before ? before : "";
+  SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+  struct RestoreDriver {
+    const std::string& driver;
+    ~RestoreDriver() { SDL_setenv("SDL_VIDEODRIVER", driver.c_str(), 1); }
+  } restore{driver};
   struct Case {
     const char* forced;
     WindowDrawing expected;
