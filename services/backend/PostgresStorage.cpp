@@ -70,7 +70,9 @@ END $$;
 const std::pair<const char*, const char*> kStatements[] = {
     // Makes the transaction take its id before any sequence number: the reader's horizon relies on it.
     {"take_xid", "SELECT pg_current_xact_id()"},
-    {"seq_taken", "SELECT CASE WHEN is_called THEN last_value ELSE last_value - 1 END FROM mopo_seq"},
+    // Read under the sequence's buffer lock: a plain SELECT from the sequence may catch the value
+    // nextval() writes ahead into its log record, above any number handed out.
+    {"seq_taken", "SELECT coalesce(pg_sequence_last_value('mopo_seq'), 0)"},
     {"xids_done", "SELECT pg_snapshot_xmin(pg_current_snapshot()) >= $1::xid8"},
     {"find_account", "SELECT id FROM mopo_accounts WHERE title = $1 AND id_hash = $2"},
     {"insert_account",
