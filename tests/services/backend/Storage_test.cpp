@@ -161,6 +161,39 @@ TEST(PostgresFollowing, ChangesReadDuringInterleavedCommitsMissNothing) {
   }
 }
 
+// A writer that took number 1 and has not committed yet holds a reader back even after number 2
+// has committed: reading 2 alone would move the reader past 1 for good.
+TEST(PostgresFollowing, AReadWaitsForAWriterStillHoldingALowerNumber) {
+  const std::string dsn = PostgresEngine::fresh();
+  if (dsn.empty()) GTEST_SKIP() << "PostgreSQL 15 is not installed";
+  auto& cluster = PostgresEngine::cluster();
+  const std::string db = cluster.lastDatabase();
+  PostgresStorage storage(dsn);
+  ASSERT_EQ(storage.lastSeq(), 0);
+  // A writer as ours are: its transaction id first, then its number, then a while before it commits.
+  std::thread slow([&] {
+    EXPECT_TRUE(cluster.psql(db, "SELECT pg_current_xact_id(); "
+                                 "INSERT INTO mopo_scores(title, statistic, version, player, value, seq) "
+                                 "VALUES('mopo', '0', 0, 77, 5, nextval('mopo_seq')); SELECT pg_sleep(1.5)"));
+  });
+  bool taken = false;
+  for (int i = 0; i < 200 && !taken; ++i) {
+    taken = cluster.psql(db, "SELECT 1 / (coalesce(pg_sequence_last_value('mopo_seq'), 0) >= 1)::int");
+    if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(taken) << "the slow writer never took its number";
+  WriteOp op = StatsOp{78, "mopo", {{"0", 0, 9}}};
+  storage.write(op);
+  ASSERT_EQ(std::get<StatsOp>(op).applied.at(0).seq, 2);
+  std::vector<ScoreChange> scores;
+  std::vector<NameChange> names;
+  storage.changesAfter(0, 10, scores, names);
+  slow.join();
+  std::vector<std::int64_t> players;
+  for (const auto& c : scores) players.push_back(c.player);
+  EXPECT_EQ(players, (std::vector<std::int64_t>{77, 78}));
+}
+
 // A database from before the sequence kept its numbers in a counter row: numbers go on above it.
 TEST(PostgresFollowing, AnOlderDatabaseNumbersOnAboveItsCounter) {
   const std::string dsn = PostgresEngine::fresh();
