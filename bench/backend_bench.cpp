@@ -70,7 +70,7 @@ class Rig {
       const std::string dsn = cluster_->freshDatabase();
       PostgresStorage{dsn};  // creates the tables
       if (!cluster_->psql(cluster_->lastDatabase(), seedSql("mopo_scores", "generate_series(1, 1000000) AS s(g)") +
-                                                          "; UPDATE mopo_counter SET seq = 2000000")) {
+                                                          "; SELECT setval('mopo_seq', 2000000)")) {
         std::fprintf(stderr, "backend_bench: seeding PostgreSQL failed\n");
         return;
       }

@@ -18,7 +18,7 @@ const char* serverUsage() {
          "  --sync normal|full      normal: an answered write survives a crash of mopo-server; full: also of\n"
          "                          the machine, at the disk's flush rate (default normal)\n"
          "  --pg-writers N          PostgreSQL connections committing writes at the same time, 1-16\n"
-         "                          (default 2; one with --sync full); one player's writes always go\n"
+         "                          (default 2); one player's writes always go\n"
          "                          through the same one\n"
          "  --title ID              a title to serve; repeat for several (default mopo)\n"
          "  --rate-ticket R         requests per second per ticket, bursts of 2R (default 20; 0: no limit)\n"

@@ -3,8 +3,10 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <tuple>
 
 #include "engine/net/backend/Hex.h"
@@ -12,15 +14,13 @@
 namespace mopo::backend {
 namespace {
 
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 // Serialises schema creation between processes starting together.
 constexpr const char* kSchemaLock = "SELECT pg_advisory_lock(87800001)";
 constexpr const char* kSchemaUnlock = "SELECT pg_advisory_unlock(87800001)";
 
 constexpr const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS mopo_meta(key text PRIMARY KEY, value bigint NOT NULL);
-CREATE TABLE IF NOT EXISTS mopo_counter(id int PRIMARY KEY, seq bigint NOT NULL);
-INSERT INTO mopo_counter VALUES(1, 0) ON CONFLICT DO NOTHING;
 CREATE TABLE IF NOT EXISTS mopo_accounts(
   id bigserial PRIMARY KEY, title text NOT NULL, id_hash text NOT NULL, display_name text,
   name_seq bigint NOT NULL DEFAULT 0, created_at bigint NOT NULL, UNIQUE(title, id_hash));
@@ -46,9 +46,34 @@ CREATE INDEX IF NOT EXISTS mopo_scores_run ON mopo_scores(title, statistic, run_
 UPDATE mopo_meta SET value = 2 WHERE key = 'schema' AND value < 2;
 )";
 
+// Schema 3: sequence numbers come from a sequence instead of a counter row that every writing
+// transaction held until its commit. The counter goes, so a server of the old schema still running
+// fails its writes instead of numbering them out of order.
+constexpr const char* kToSchema3 = R"(
+DO $$
+DECLARE m bigint;
+BEGIN
+  IF (SELECT value FROM mopo_meta WHERE key = 'schema') < 3 THEN
+    CREATE SEQUENCE mopo_seq;
+    m := greatest((SELECT max(seq) FROM mopo_scores), (SELECT max(name_seq) FROM mopo_accounts));
+    IF to_regclass('mopo_counter') IS NOT NULL THEN
+      EXECUTE 'SELECT greatest($1, (SELECT seq FROM mopo_counter WHERE id = 1))' INTO m USING m;
+      DROP TABLE mopo_counter;
+    END IF;
+    IF m > 0 THEN PERFORM setval('mopo_seq', m); END IF;
+    UPDATE mopo_meta SET value = 3 WHERE key = 'schema';
+  END IF;
+END $$;
+)";
+
 // Every statement, by name, prepared on each connection.
 const std::pair<const char*, const char*> kStatements[] = {
-    {"take_seq", "UPDATE mopo_counter SET seq = seq + $1 WHERE id = 1 RETURNING seq"},
+    // Makes the transaction take its id before any sequence number: the reader's horizon relies on it.
+    {"take_xid", "SELECT pg_current_xact_id()"},
+    // Read under the sequence's buffer lock: a plain SELECT from the sequence may catch the value
+    // nextval() writes ahead into its log record, above any number handed out.
+    {"seq_taken", "SELECT coalesce(pg_sequence_last_value('mopo_seq'), 0)"},
+    {"xids_done", "SELECT pg_snapshot_xmin(pg_current_snapshot()) >= $1::xid8"},
     {"find_account", "SELECT id FROM mopo_accounts WHERE title = $1 AND id_hash = $2"},
     {"insert_account",
      "INSERT INTO mopo_accounts(title, id_hash, created_at) VALUES($1, $2, $3) "
@@ -60,24 +85,15 @@ const std::pair<const char*, const char*> kStatements[] = {
     {"purge_sessions", "DELETE FROM mopo_sessions WHERE expires_at < $1"},
     {"upsert_scores",
      "INSERT INTO mopo_scores(title, statistic, version, player, value, seq, replay, run_hash) "
-     "SELECT * FROM unnest($1::text[], $2::text[], $3::bigint[], $4::bigint[], $5::int[], $6::bigint[], $7::bytea[], "
-     "$8::text[]) "
+     "SELECT u.t, u.s, u.v, u.p, u.val, nextval('mopo_seq'), u.r, u.h FROM "
+     "unnest($1::text[], $2::text[], $3::bigint[], $4::bigint[], $5::int[], $6::bytea[], $7::text[]) "
+     "AS u(t, s, v, p, val, r, h) "
      "ON CONFLICT(title, statistic, version, player) DO UPDATE SET value = excluded.value, seq = excluded.seq, "
      "replay = excluded.replay, run_hash = excluded.run_hash "
      "WHERE excluded.value > mopo_scores.value OR (mopo_scores.replay IS NULL AND excluded.replay IS NOT NULL) "
      "RETURNING title, statistic, version, player, value, seq, replay IS NOT NULL"},
-    // The same with the sequence numbers taken in the statement itself, for pipelined batches.
-    {"upsert_scores_seq",
-     "WITH c AS (UPDATE mopo_counter SET seq = seq + $6 WHERE id = 1 RETURNING seq - $6 AS base) "
-     "INSERT INTO mopo_scores(title, statistic, version, player, value, seq, replay, run_hash) "
-     "SELECT u.t, u.s, u.v, u.p, u.val, c.base + u.n, u.r, u.h FROM c, "
-     "unnest($1::text[], $2::text[], $3::bigint[], $4::bigint[], $5::int[], $7::bytea[], $8::text[]) "
-     "WITH ORDINALITY AS u(t, s, v, p, val, r, h, n) "
-     "ON CONFLICT(title, statistic, version, player) DO UPDATE SET value = excluded.value, seq = excluded.seq, "
-     "replay = excluded.replay, run_hash = excluded.run_hash "
-     "WHERE excluded.value > mopo_scores.value OR (mopo_scores.replay IS NULL AND excluded.replay IS NOT NULL) "
-     "RETURNING title, statistic, version, player, value, seq, replay IS NOT NULL"},
-    {"set_name", "UPDATE mopo_accounts SET display_name = $1, name_seq = $2 WHERE id = $3"},
+    {"set_name",
+     "UPDATE mopo_accounts SET display_name = $1, name_seq = nextval('mopo_seq') WHERE id = $2 RETURNING name_seq"},
     {"user_keys", "SELECT key FROM mopo_user_data WHERE player = $1"},
     {"upsert_user_data",
      "INSERT INTO mopo_user_data(player, key, value) VALUES($1, $2, $3) "
@@ -93,12 +109,12 @@ const std::pair<const char*, const char*> kStatements[] = {
      "SELECT player FROM mopo_scores WHERE title = $1 AND statistic = $2 AND run_hash = $3 AND player <> $4 LIMIT 1"},
     {"boards", "SELECT title, statistic, max(version) FROM mopo_scores GROUP BY title, statistic"},
     {"scan_names", "SELECT id, display_name, name_seq FROM mopo_accounts WHERE display_name IS NOT NULL"},
-    {"last_seq", "SELECT seq FROM mopo_counter WHERE id = 1"},
     {"scores_after",
-     "SELECT title, statistic, version, player, value, seq, replay IS NOT NULL FROM mopo_scores WHERE seq > $1 "
-     "ORDER BY seq LIMIT $2"},
+     "SELECT title, statistic, version, player, value, seq, replay IS NOT NULL FROM mopo_scores "
+     "WHERE seq > $1 AND seq <= $3 ORDER BY seq LIMIT $2"},
     {"names_after",
-     "SELECT id, display_name, name_seq FROM mopo_accounts WHERE name_seq > $1 ORDER BY name_seq LIMIT $2"},
+     "SELECT id, display_name, name_seq FROM mopo_accounts WHERE name_seq > $1 AND name_seq <= $3 "
+     "ORDER BY name_seq LIMIT $2"},
 };
 
 using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
@@ -284,15 +300,16 @@ PostgresStorage::PostgresStorage(std::string dsn, Sync sync, std::size_t writers
     if (PQntuples(r.get()) == 1 && integer(r, 0, 0) > kSchemaVersion)
       throw StorageError("the database was written by a newer server (schema " + text(r, 0, 0) + ")");
     w.exec(kToSchema2);
+    w.exec(kToSchema3);
   } catch (...) {
     w.exec(kSchemaUnlock);
     throw;
   }
   w.exec(kSchemaUnlock);
   w.prepare();
-  // A transaction holds the sequence counter until its commit returns, with Sync::Full through the
-  // flush to disk: writers would only take turns, each flushing a smaller group.
-  const std::size_t lanes = sync == Sync::Full ? 1 : writers;
+  // No writer waits for another's commit, so with Sync::Full too their flushes overlap (PostgreSQL
+  // flushes the commits waiting together at once).
+  const std::size_t lanes = writers;
   while (impl_->writers.size() < lanes) {
     auto c = std::make_unique<Connection>(dsn_);
     c->exec("SET client_min_messages = warning");
@@ -329,12 +346,19 @@ struct BatchPlan {
       it->second = {w.value, s, &w.replay, &w.runHash};
   }
   std::vector<NameOp*> names;
-  std::int64_t seqsNeeded = 0;
 };
 
-}  // namespace
-
-namespace {
+// The batch's scores as the parameters of "upsert_scores".
+Params scoreParams(const BatchPlan& plan) {
+  ArrayText t, st, v, pl, val, rp, rh;
+  for (const auto& [key, w] : plan.scores) {
+    t.add(std::get<0>(key)), st.add(std::get<1>(key)), v.add(std::get<2>(key)), pl.add(std::get<3>(key));
+    val.add(static_cast<std::int64_t>(w.value)), rp.addBytes(w.replay), rh.addText(w.runHash);
+  }
+  Params p;
+  p.add(t.done()).add(st.done()).add(v.done()).add(pl.done()).add(val.done()).add(rp.done()).add(rh.done());
+  return p;
+}
 
 // Logins of known players and score writes need no answer from the database before the commit.
 bool needsNoAnswers(const std::vector<WriteOp*>& batch) {
@@ -376,15 +400,7 @@ void PostgresStorage::commitPipelined(Connection& writer, const std::vector<Writ
   Params sessions, scores;
   if (plan.anySession)
     sessions.add(plan.ticket.done()).add(plan.player.done()).add(plan.title.done()).add(plan.expires.done());
-  if (!plan.scores.empty()) {
-    ArrayText t, st, v, pl, val, rp, rh;
-    for (const auto& [key, w] : plan.scores) {
-      t.add(std::get<0>(key)), st.add(std::get<1>(key)), v.add(std::get<2>(key)), pl.add(std::get<3>(key));
-      val.add(static_cast<std::int64_t>(w.value)), rp.addBytes(w.replay), rh.addText(w.runHash);
-    }
-    scores.add(t.done()).add(st.done()).add(v.done()).add(pl.done()).add(val.done());
-    scores.add(static_cast<std::int64_t>(plan.scores.size())).add(rp.done()).add(rh.done());
-  }
+  if (!plan.scores.empty()) scores = scoreParams(plan);
   if (PQenterPipelineMode(conn) != 1) throw StorageError(std::string("pipeline: ") + PQerrorMessage(conn));
   auto sendPrepared = [&](const char* name, const Params& p) {
     const auto ptrs = p.pointers();
@@ -395,7 +411,8 @@ void PostgresStorage::commitPipelined(Connection& writer, const std::vector<Writ
   bool ok = sendText("BEGIN");
   ++sent;
   if (ok && plan.anySession) ok = sendPrepared("insert_sessions", sessions), ++sent;
-  if (ok && !plan.scores.empty()) ok = sendPrepared("upsert_scores_seq", scores), scoresAt = sent++;
+  if (ok && !plan.scores.empty()) ok = sendPrepared("take_xid", {}), ++sent;
+  if (ok && !plan.scores.empty()) ok = sendPrepared("upsert_scores", scores), scoresAt = sent++;
   if (ok) ok = sendText("COMMIT"), ++sent;
   ok = PQpipelineSync(conn) == 1 && ok;
   std::string error = ok ? "" : PQerrorMessage(conn);
@@ -476,32 +493,12 @@ void PostgresStorage::commitBatch(const std::vector<WriteOp*>& batch, std::size_
                                    .add(plan.player.done())
                                    .add(plan.title.done())
                                    .add(plan.expires.done()));
-    plan.seqsNeeded = static_cast<std::int64_t>(plan.scores.size() + plan.names.size());
-    if (plan.seqsNeeded > 0) {
-      // Taking the counter row holds other processes' scores and names back until this commit.
-      Result r = c.run("take_seq", Params().add(plan.seqsNeeded));
-      std::int64_t seq = integer(r, 0, 0) - plan.seqsNeeded;
-      for (NameOp* n : plan.names) {
-        n->seq = ++seq;
-        c.run("set_name", Params().add(n->name).add(n->seq).add(n->player));
-      }
-      if (!plan.scores.empty()) {
-        ArrayText t, st, v, pl, val, sq, rp, rh;
-        for (const auto& [key, w] : plan.scores) {
-          t.add(std::get<0>(key)), st.add(std::get<1>(key)), v.add(std::get<2>(key)), pl.add(std::get<3>(key));
-          val.add(static_cast<std::int64_t>(w.value)), sq.add(++seq), rp.addBytes(w.replay), rh.addText(w.runHash);
-        }
-        deliver(plan, c.run("upsert_scores", Params()
-                                                 .add(t.done())
-                                                 .add(st.done())
-                                                 .add(v.done())
-                                                 .add(pl.done())
-                                                 .add(val.done())
-                                                 .add(sq.done())
-                                                 .add(rp.done())
-                                                 .add(rh.done())));
-      }
+    if (!plan.names.empty() || !plan.scores.empty()) c.run("take_xid");
+    for (NameOp* n : plan.names) {
+      Result r = c.run("set_name", Params().add(n->name).add(n->player));
+      if (PQntuples(r.get()) == 1) n->seq = integer(r, 0, 0);
     }
+    if (!plan.scores.empty()) deliver(plan, c.run("upsert_scores", scoreParams(plan)));
     c.exec("COMMIT");
   } catch (...) {
     try {
@@ -578,21 +575,50 @@ void PostgresStorage::scanNames(const std::function<void(const NameChange&)>& ro
   for (int i = 0; i < PQntuples(r.get()); ++i) row({integer(r, i, 0), text(r, i, 1), integer(r, i, 2)});
 }
 
+// Sequence numbers come from a sequence, so writers never wait for each other, but they commit in
+// any order: a transaction holding 7 may become visible after one holding 8 was read. A reader
+// therefore reads only up to a horizon below which nothing can still appear:
+//  1. L = the last number handed out. Every writer takes its transaction id before its first number
+//     ("take_xid"), so each transaction holding a number <= L had its id before L was read.
+//  2. X = a fresh transaction id. Ids grow in the order they are handed out, so all those
+//     transactions have ids below X.
+//  3. Wait until the oldest transaction still running has an id >= X (the snapshot's xmin): then
+//     every transaction with a number <= L has committed or rolled back, and a snapshot taken now
+//     sees all of their rows. Numbers above L may still be in flight; they are read next time.
+// A transaction left open in the database for long holds every reader back; after kHorizonWaitMs
+// the read fails rather than return too early.
+std::int64_t PostgresStorage::horizon(Connection& c) {
+  constexpr int kHorizonWaitMs = 5000;
+  const std::int64_t last = integer(c.run("seq_taken"), 0, 0);
+  const std::string fresh = text(c.run("take_xid"), 0, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHorizonWaitMs);
+  auto delay = std::chrono::microseconds(100);
+  while (!boolean(c.run("xids_done", Params().add(fresh)), 0, 0)) {
+    if (std::chrono::steady_clock::now() > deadline)
+      throw StorageError("a database transaction has been open for over " + std::to_string(kHorizonWaitMs / 1000) +
+                         " s: changes after sequence number " + std::to_string(last) + " wait for it");
+    std::this_thread::sleep_for(delay);
+    delay = std::min(delay * 2, std::chrono::microseconds(20000));
+  }
+  return last;
+}
+
 std::int64_t PostgresStorage::lastSeq() {
   auto c = reader();
-  Result r = (*c).run("last_seq");
-  return integer(r, 0, 0);
+  return horizon(*c);
 }
 
 void PostgresStorage::changesAfter(std::int64_t seq, std::size_t limit, std::vector<ScoreChange>& scores,
                                    std::vector<NameChange>& names) {
   auto c = reader();
+  const std::int64_t upTo = horizon(*c);
+  if (upTo <= seq) return;
   const auto n = static_cast<std::int64_t>(limit);
-  Result s = (*c).run("scores_after", Params().add(seq).add(n));
+  Result s = (*c).run("scores_after", Params().add(seq).add(n).add(upTo));
   for (int i = 0; i < PQntuples(s.get()); ++i)
     scores.push_back({text(s, i, 0), text(s, i, 1), integer(s, i, 2), integer(s, i, 3),
                       static_cast<std::int32_t>(integer(s, i, 4)), integer(s, i, 5), boolean(s, i, 6)});
-  Result m = (*c).run("names_after", Params().add(seq).add(n));
+  Result m = (*c).run("names_after", Params().add(seq).add(n).add(upTo));
   for (int i = 0; i < PQntuples(m.get()); ++i) {
     NameChange change{integer(m, i, 0), std::nullopt, integer(m, i, 2)};
     if (!isNull(m, i, 1)) change.name = text(m, i, 1);

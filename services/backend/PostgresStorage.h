@@ -6,9 +6,9 @@
 // it (synchronous_commit off). Several writers overlap one commit's round trip and work with
 // another's.
 //
-// Sequence numbers come from one counter row that each transaction with scores or names takes for the
-// rest of its life, so they grow in commit order across processes and a follower reading "everything
-// after N" misses nothing.
+// Sequence numbers come from a PostgreSQL sequence, so writers of every process commit at the same
+// time; readers of "everything after N" read only up to a horizon below which nothing can still
+// appear (see horizon()), so a follower misses nothing.
 #include <memory>
 #include <string>
 
@@ -22,8 +22,7 @@ class PostgresStorage final : public Storage {
   static constexpr std::size_t kMaxWriters = 16;
 
   // Connects with a libpq connection string and creates the tables when missing; throws StorageError.
-  // `writers` (1..kMaxWriters) connections commit at the same time; with Sync::Full one does, as
-  // each commit holds the others back through its flush.
+  // `writers` (1..kMaxWriters) connections commit at the same time.
   explicit PostgresStorage(std::string dsn, Sync sync = Sync::Normal, std::size_t writers = kDefaultWriters);
   ~PostgresStorage() override;
 
@@ -52,6 +51,8 @@ class PostgresStorage final : public Storage {
   class Lease;
   Lease reader();
   void commitPipelined(Connection& writer, const std::vector<WriteOp*>& batch);
+  // The highest sequence number below which every change is committed and visible to a new snapshot.
+  static std::int64_t horizon(Connection& reader);
 
   std::string dsn_;
   struct Impl;
