@@ -23,7 +23,8 @@ namespace {
 
 std::string checkText(const backend::ServiceConfig& c) {
   if (!c.checker && !c.checkProcess) return "";
-  return ", checking records on " + std::to_string(c.checkThreads) + (c.checkProcess ? " processes" : " threads");
+  return ", checking records on " + std::to_string(c.checkThreads) +
+         (c.checkProcess ? " processes" : " threads");
 }
 
 }  // namespace
