@@ -1,5 +1,6 @@
 #include "services/backend/CheckPoolProcess.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -201,12 +202,40 @@ ProcessLane::~ProcessLane() {
   stop(false);
 }
 
+namespace {
+
+// A descriptor of ours at 3 or above, so the child's standard input and output cannot land on it.
+int aboveStandard(int fd) {
+  if (fd < 0 || fd > 2) return fd;
+  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  close(fd);
+  return moved;
+}
+
+// In the child between fork and exec: every descriptor from 3 up closes but `keep`.
+void closeAllBut(int keep, long openMax) {
+  const bool closed = (keep == 3 || close_range(3, static_cast<unsigned>(keep) - 1, 0) == 0) &&
+                      close_range(static_cast<unsigned>(keep) + 1, ~0U, 0) == 0;
+  if (!closed)
+    for (long fd = 3; fd < openMax; ++fd)
+      if (fd != keep) close(static_cast<int>(fd));
+}
+
+}  // namespace
+
 bool ProcessLane::start() {
-  int ends[2];
+  int ends[2], report[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
     logLine(std::string("cannot make a check process's pipe: ") + std::strerror(errno));
     return false;
   }
+  // The child writes why exec failed down `report`; a successful exec closes it unwritten.
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    logLine(std::string("cannot make a check process's pipe: ") + std::strerror(errno));
+    close(ends[0]), close(ends[1]);
+    return false;
+  }
+  for (int* fd : {&ends[0], &ends[1], &report[0], &report[1]}) *fd = aboveStandard(*fd);
   // Everything the child needs is made before fork: a multi-threaded parent's child may only make
   // async-signal-safe calls until exec.
   std::vector<char*> argv;
@@ -215,21 +244,31 @@ bool ProcessLane::start() {
   argv.push_back(nullptr);
   const long openMax = std::min(sysconf(_SC_OPEN_MAX), 65536L);
   const pid_t pid = fork();
+  const int forkError = errno;
   if (pid == 0) {
     dup2(ends[1], 0);
     dup2(ends[1], 1);
     // Only the pipe and standard error go with it: no socket, database or other child's pipe.
-    if (close_range(3, ~0U, 0) != 0)
-      for (long fd = 3; fd < openMax; ++fd) close(static_cast<int>(fd));
+    closeAllBut(report[1], openMax);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);  // the server's threads are born with signals blocked
     execv(argv[0], argv.data());
+    const int why = errno;
+    [[maybe_unused]] const ssize_t told = write(report[1], &why, sizeof why);
     _exit(127);
   }
   close(ends[1]);
-  if (pid < 0) {
-    logLine(std::string("cannot start a check process: ") + std::strerror(errno));
+  close(report[1]);
+  int why = 0;
+  ssize_t told = 0;
+  while (pid > 0 && (told = read(report[0], &why, sizeof why)) < 0 && errno == EINTR) {
+  }
+  close(report[0]);
+  if (pid < 0 || told > 0) {
+    const std::string reason = std::strerror(pid < 0 ? forkError : why);
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    logLine("cannot start the check process " + how_.program + ": " + reason);
     close(ends[0]);
     return false;
   }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -278,12 +279,32 @@ TEST(ProcessLane, TheChildKeepsOnlyItsPipeAndStandardErrorAndIgnoresTheTerminals
   EXPECT_EQ(lane.child(), child);
 }
 
-TEST(ProcessLane, AProgramThatCannotStartRefusesItsJobsWithoutHanging) {
+// A server started with its standard input and output closed gets them back as its first new
+// descriptors, the pipe's ends among them: the child's must still be its pipe.
+TEST(ProcessLane, AServerWithoutStandardInputOrOutputStillGivesItsChildThePipe) {
+  const int in = dup(0), out = dup(1);
+  ASSERT_GE(in, 0);
+  ASSERT_GE(out, 0);
+  close(0);
+  close(1);
+  auto lane = std::make_unique<ProcessLane>(stub());
+  dup2(in, 0);
+  dup2(out, 1);
+  close(in);
+  close(out);
+  const Verdict v = lane->check({"0", 2, "r"});
+  EXPECT_TRUE(v.accepted) << v.message;
+  EXPECT_EQ(v.run, "0/r");
+}
+
+TEST(ProcessLane, AProgramThatCannotStartRefusesItsJobsAsBusy) {
   ProcessLane lane(CheckProcess{"/nonexistent/mopo-server", {kCheckWorkerFlag}, std::chrono::seconds(30)});
+  EXPECT_EQ(lane.child(), -1);
   for (int i = 0; i < 2; ++i) {
     const Verdict v = lane.check({"0", 2, ""});
     EXPECT_FALSE(v.accepted);
-    EXPECT_FALSE(v.reason.empty());
+    EXPECT_EQ(v.reason, refusal::kBusy);
+    EXPECT_EQ(lane.child(), -1);
   }
 }
 
