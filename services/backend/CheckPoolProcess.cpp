@@ -340,7 +340,17 @@ bool isCheckWorker(int argc, char** argv) {
 int serveChecks(RecordChecker& checker) {
   signal(SIGINT, SIG_IGN);
   signal(SIGPIPE, SIG_IGN);  // a write to a server that is gone fails, and the loop ends
-  return serveCheckFrames(checker, 0, 1);
+  // The pipe moves off standard input and output: whatever else the game reads or prints meets
+  // /dev/null and the log, never the frames.
+  const int in = fcntl(0, F_DUPFD_CLOEXEC, 3);
+  const int out = fcntl(1, F_DUPFD_CLOEXEC, 3);
+  const int none = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (in < 0 || out < 0 || none < 0 || dup2(none, 0) < 0 || dup2(2, 1) < 0) {
+    logLine(std::string("check worker: cannot set up its pipe: ") + std::strerror(errno));
+    return 1;
+  }
+  close(none);
+  return serveCheckFrames(checker, in, out);
 }
 
 int serveCheckFrames(RecordChecker& checker, int in, int out) {

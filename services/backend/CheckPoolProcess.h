@@ -72,9 +72,10 @@ std::vector<std::unique_ptr<CheckLane>> processLanes(const CheckProcess& how, in
 
 // Whether argv asks for a check worker (the hidden argument first).
 bool isCheckWorker(int argc, char** argv);
-// A check worker's whole life on standard input and output: ignores SIGINT, which the terminal sends to
-// the server's whole group (the server stops its children itself), then serves frames. Returns the
-// process's exit status.
+// A check worker's whole life on the pipe it was given as standard input and output: ignores SIGINT,
+// which the terminal sends to the server's whole group (the server stops its children itself), points
+// standard output at standard error, so nothing printed can break a frame, then serves frames.
+// Returns the process's exit status.
 int serveChecks(RecordChecker& checker);
 // Reads jobs from `in`, checks each with `checker` and writes its verdict to `out`, until `in` closes
 // (the server is gone): 0 then, 1 when a frame left no way to find the next one.

@@ -192,6 +192,8 @@ TEST(ProcessLane, VerdictsOfTheChildArriveAsItGaveThem) {
       {{"0", 5, kReplayBytes}, Verdict::refuse(refusal::kNotReached, "the run reaches 4")},
       {{"throw", 2, ""},
        Verdict::refuse(refusal::kBadReplay, "the replay could not be run: the stand-in threw")},
+      // What the checker prints goes to the log and what it reads is empty: the frames are untouched.
+      {{"print", 2, "p"}, Verdict::accept("print/p")},
       {{"7", -2, "first..." + std::string(kMaxReplayBytes - 16, '\0') + "...last!"},
        Verdict::accept("7/" + std::to_string(kMaxReplayBytes) + "/first......last!")},
   };
@@ -263,16 +265,29 @@ TEST(CheckPool, GivesEachJobItsOwnVerdictFromWorkerProcesses) {
 }
 
 TEST(ProcessLane, TheChildKeepsOnlyItsPipeAndStandardErrorAndIgnoresTheTerminalsInterrupt) {
-  // A descriptor the server holds open without close-on-exec, as a library might leave one.
-  const int leaked = open("/dev/null", O_RDONLY);
-  ASSERT_GE(leaked, 3);
+  // A pipe the server holds open without close-on-exec, as a library might leave one.
+  int leaked[2];
+  ASSERT_EQ(pipe(leaked), 0);
+  const auto target = [](const std::string& fd) {
+    std::error_code e;
+    return std::filesystem::read_symlink(fd, e).string();
+  };
+  const std::string leakedPipe = target("/proc/self/fd/" + std::to_string(leaked[0]));
   ProcessLane lane(stub());
-  close(leaked);
+  close(leaked[0]);
+  close(leaked[1]);
   ASSERT_TRUE(lane.check({"0", 2, ""}).accepted);  // past exec: its descriptors are final
-  std::set<std::string> fds;
-  for (const auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(lane.child()) + "/fd"))
-    fds.insert(e.path().filename());
-  EXPECT_EQ(fds, (std::set<std::string>{"0", "1", "2"}));
+  // Standard input reads /dev/null, output and error are the log, and the pipe twice (in and out).
+  std::multiset<std::string> held;
+  std::string pipe;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(lane.child()) + "/fd")) {
+    const std::string t = target(e.path());
+    held.insert(t);
+    if (t.starts_with("socket:")) pipe = t;
+  }
+  const std::string log = target("/proc/self/fd/2");
+  EXPECT_EQ(held, (std::multiset<std::string>{"/dev/null", log, log, pipe, pipe}));
+  EXPECT_EQ(held.count(leakedPipe), 0u);
   const pid_t child = lane.child();
   kill(child, SIGINT);
   EXPECT_TRUE(lane.check({"0", 2, ""}).accepted);

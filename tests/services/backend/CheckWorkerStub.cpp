@@ -1,10 +1,12 @@
 // A check worker with a stand-in checker, for the check pool's process lanes: besides honest answers
 // (even values reach, odd ones do not) it can die, hang, throw or answer garbage mid-check, on the
-// statistic's say-so.
+// statistic's say-so, or print and read as a careless library would.
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -16,8 +18,16 @@ namespace {
 
 using namespace mopo::backend;
 
+// Garbage goes down the pipe to the server itself, where the worker keeps it: its one socket.
 void send(const std::string& bytes) {
-  if (write(1, bytes.data(), bytes.size()) < 0) _exit(1);
+  for (int fd = 3; fd < 64; ++fd) {
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode)) {
+      if (write(fd, bytes.data(), bytes.size()) < 0) _exit(1);
+      return;
+    }
+  }
+  _exit(1);
 }
 
 class StubChecker final : public RecordChecker {
@@ -28,6 +38,11 @@ class StubChecker final : public RecordChecker {
     if (statistic == "throw") throw std::runtime_error("the stand-in threw");
     if (statistic == "garbage-length") send("\xff\xff\xff\x7f");
     if (statistic == "garbage-verdict") send(std::string("\x03\x00\x00\x00\x02\x07\x00", 7));
+    if (statistic == "print") {
+      std::puts("a line a library printed");
+      std::fflush(stdout);
+      if (std::getchar() != EOF) return Verdict::refuse(refusal::kBadReplay, "read the server's frames");
+    }
     if (statistic == "pid") return Verdict::accept(std::to_string(getpid()));
     if (value % 2)
       return Verdict::refuse(refusal::kNotReached, "the run reaches " + std::to_string(value - 1));
