@@ -295,6 +295,12 @@ std::string ProcessLane::stop(bool kill) {
   return exitText(status);
 }
 
+bool ProcessLane::idleChildGone() const {
+  // An idle child writes nothing: its end readable means closed, or garbage it had no call to send.
+  pollfd p{fd_, POLLIN, 0};
+  return poll(&p, 1, 0) != 0;
+}
+
 Verdict ProcessLane::failed(const std::string& what, bool kill) {
   const pid_t pid = pid_.load();
   const std::string end = stop(kill);
@@ -306,6 +312,12 @@ Verdict ProcessLane::check(const CheckJob& job) {
   const std::string payload = encodeJobFrame(job);
   if (job.statistic.size() > kMaxStatisticNameBytes || payload.size() > kMaxCheckFrameBytes)
     return Verdict::refuse(refusal::kBadReplay, "the replay is too large to check");
+  // A child that ended while idle costs no job: it is replaced before this one goes out.
+  if (pid_ >= 0 && idleChildGone()) {
+    const pid_t pid = pid_.load();
+    logLine("check process " + std::to_string(pid) + ": " + stop(true) +
+            " between checks; a new one takes its place");
+  }
   if (pid_ < 0 && !start())
     return Verdict::refuse(refusal::kBusy, "the server cannot check records now; send it again later");
   const auto deadline = Clock::now() + how_.timeLimit;

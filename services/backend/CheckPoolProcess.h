@@ -10,8 +10,8 @@
 // a refusal of that job, never a crash.
 //
 // A child that dies, closes its end, answers garbage or takes longer than the time limit costs its job a
-// refusal with the reason and is replaced by a new one at the next job; its standard error is the
-// server's, so what it logs lands in the server's log.
+// refusal with the reason and is replaced by a new one at the next job (one that ended while idle costs
+// no job); its standard error is the server's, so what it logs lands in the server's log.
 #include <sys/types.h>
 
 #include <atomic>
@@ -62,6 +62,7 @@ class ProcessLane final : public CheckLane {
   // Ends the child (closing its end lets a healthy one exit, one that does not is killed) and says how.
   std::string stop(bool kill);
   Verdict failed(const std::string& what, bool kill);
+  bool idleChildGone() const;
 
   CheckProcess how_;
   int fd_ = -1;

@@ -33,8 +33,8 @@ struct ServiceConfig {
   // Checks every statistic value against the replay sent with it before storing it; the boards then
   // show only checked values. Without one, values are stored as sent (tests of the rest of the service).
   RecordChecker* checker = nullptr;
-  // With it, the checks run in this many child processes started so (each on its own thread of the
-  // pool), and `checker` is not called; without it, on this many threads calling `checker`.
+  // With it, the checks run in `checkThreads` child processes started so (each driven by a thread of
+  // the pool) and `checker` is not called; without it, on `checkThreads` threads calling `checker`.
   std::optional<CheckProcess> checkProcess;
   int checkThreads = 4;
   std::size_t checkQueue = 256;  // checks waiting for a thread beyond those running; more are refused as busy

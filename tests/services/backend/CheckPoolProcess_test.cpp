@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -246,6 +248,23 @@ TEST(ProcessLane, AChildKilledFromOutsideMidCheckCostsOnlyThatJob) {
   EXPECT_FALSE(hung.accepted);
   EXPECT_EQ(hung.reason, refusal::kBadReplay);
   EXPECT_EQ(lane.check({"0", 2, ""}).run, "0/");
+}
+
+TEST(ProcessLane, AChildThatEndedWhileIdleCostsNoJob) {
+  ProcessLane lane(stub());
+  ASSERT_TRUE(lane.check({"0", 2, ""}).accepted);
+  const pid_t child = lane.child();
+  kill(child, SIGKILL);
+  // Ended, not yet reaped: its end of the pipe is closed.
+  for (int i = 0; i < 500; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    if (text.empty() || text.find(") Z") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const Verdict v = lane.check({"0", 2, "r"});
+  EXPECT_TRUE(v.accepted) << v.message;
+  EXPECT_NE(lane.child(), child);
 }
 
 TEST(CheckPool, GivesEachJobItsOwnVerdictFromWorkerProcesses) {
