@@ -187,6 +187,9 @@ std::optional<Verdict> decodeVerdictFrame(std::string_view payload) {
   v.message = r.text16();
   v.run = r.text16();
   if (!r.atEnd() || accepted > 1) return std::nullopt;
+  // Longer texts are never sent (encodeVerdictFrame cuts them).
+  for (const std::string* t : {&v.reason, &v.message, &v.run})
+    if (t->size() > kMaxVerdictText) return std::nullopt;
   // An acceptance carries no reason and a refusal always one: anything else is no verdict of ours.
   if (v.accepted != v.reason.empty()) return std::nullopt;
   return v;

@@ -76,6 +76,11 @@ TEST(CheckFrames, ReadBackWhatWasWrittenAndNothingElse) {
       {"accepted with a reason", std::string("\x02\x01\x01\x00r\x00\x00\x00\x00", 9)},
       {"refused without one", std::string("\x02\x00\x00\x00\x00\x00\x00\x00", 8)},
       {"a text longer than the frame", std::string("\x02\x00\xff\xff", 4) + "busy"},
+      {"a message longer than any sent", std::string("\x02\x00\x03\x00"
+                                                     "bad"
+                                                     "\x68\x42",
+                                                     9) +
+                                             std::string(0x4268, 'm') + std::string(2, '\0')},
   };
   for (const auto& c : verdicts) EXPECT_FALSE(decodeVerdictFrame(c.payload)) << c.what;
   EXPECT_FALSE(decodeJobFrame(verdict));
