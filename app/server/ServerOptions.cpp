@@ -23,7 +23,8 @@ const char* serverUsage() {
          "  --title ID              a title to serve; repeat for several (default mopo)\n"
          "  --rate-ticket R         requests per second per ticket, bursts of 2R (default 20; 0: no limit)\n"
          "  --rate-address R        requests per second per address, bursts of 2R (default 200; 0: no limit)\n"
-         "  --check-threads N       threads re-running the replays sent with records (default 4)\n"
+         "  --check-processes N     worker processes re-running the replays sent with records (default 4)\n"
+         "  --check-threads N       re-run them on N threads of the server instead of in processes\n"
          "  --unchecked-records     store records as sent, unchecked, and show them (trusted set-ups only)\n"
          "  --rooms-port N|off      the room service's UDP port on the same address (default 8781; 0 picks\n"
          "                          a free one and prints it; off serves the back-end alone)\n";
@@ -57,6 +58,7 @@ bool toRate(std::string_view text, double& out) {
 
 std::optional<ServerOptions> parseServerOptions(int argc, char** argv, std::string& error) {
   ServerOptions o;
+  bool processesGiven = false;
   if (const char* dsn = std::getenv("MOPO_BACKEND_DSN")) o.dsn = dsn;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
@@ -85,6 +87,7 @@ std::optional<ServerOptions> parseServerOptions(int argc, char** argv, std::stri
     else if (a == "--title") ok = !v.empty() && (o.titles.emplace_back(v), true);
     else if (a == "--rate-ticket") ok = toRate(v, o.rateTicket);
     else if (a == "--rate-address") ok = toRate(v, o.rateAddress);
+    else if (a == "--check-processes") ok = toInt(v, 1, 256, o.checkProcesses) && (processesGiven = true);
     else if (a == "--check-threads") ok = toInt(v, 1, 256, o.checkThreads);
     else if (a == "--rooms-port") ok = v == "off" ? (o.roomsPort = -1, true) : toInt(v, 0, 65535, o.roomsPort);
     else {
@@ -97,6 +100,10 @@ std::optional<ServerOptions> parseServerOptions(int argc, char** argv, std::stri
     }
   }
   if (o.titles.empty()) o.titles.push_back("mopo");
+  if (processesGiven && o.checkThreads > 0) {
+    error = "--check-processes and --check-threads: the checks run in one or the other";
+    return std::nullopt;
+  }
   if (o.storage == "postgres" && o.dsn.empty()) {
     error = "--storage postgres needs --dsn or MOPO_BACKEND_DSN";
     return std::nullopt;

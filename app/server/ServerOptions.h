@@ -20,7 +20,10 @@ struct ServerOptions {
   double rateTicket = 20;
   double rateAddress = 200;
   int roomsPort = 8781;  // the room service's UDP port on the same host; -1: no room service
-  int checkThreads = 4;  // threads re-running the replays of uploaded records
+  // Re-running the replays of uploaded records: in this many worker processes, or, with checkThreads
+  // above 0, on that many threads of the server itself instead.
+  int checkProcesses = 4;
+  int checkThreads = 0;
   bool uncheckedRecords = false;  // store statistic values as sent, without their replays (trusted tests)
 };
 

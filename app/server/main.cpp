@@ -8,6 +8,7 @@
 
 #include "app/server/ServerOptions.h"
 #include "scenes/RecordCheck.h"
+#include "services/backend/CheckPoolProcess.h"
 #include "services/backend/Clock.h"
 #include "services/backend/HttpServer.h"
 #include "services/backend/Log.h"
@@ -18,7 +19,22 @@
 
 using namespace mopo;
 
+namespace {
+
+std::string checkText(const backend::ServiceConfig& c) {
+  if (!c.checker && !c.checkProcess) return "";
+  return ", checking records on " + std::to_string(c.checkThreads) +
+         (c.checkProcess ? " processes" : " threads");
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // A child started by the server's check pool: it checks records and nothing else.
+  if (backend::isCheckWorker(argc, argv)) {
+    ReplayRecordChecker checker;
+    return backend::serveChecks(checker);
+  }
   std::string error;
   auto options = server::parseServerOptions(argc, argv, error);
   if (!options) {
@@ -53,8 +69,17 @@ int main(int argc, char** argv) {
   config.addressRate = options->rateAddress;
   ReplayRecordChecker checker;
   config.checker = options->uncheckedRecords ? nullptr : &checker;
-  config.checkThreads = options->checkThreads;
-  if (options->uncheckedRecords) backend::logLine("records are stored unchecked (--unchecked-records)");
+  // Processes by default: threads of one process slow each other's checks down (see CheckPool.h).
+  if (options->checkThreads > 0) {
+    config.checkThreads = options->checkThreads;
+  } else {
+    config.checkProcess = backend::CheckProcess{};
+    config.checkThreads = options->checkProcesses;
+  }
+  if (options->uncheckedRecords) {
+    backend::logLine("records are stored unchecked (--unchecked-records)");
+    config.checkProcess.reset();
+  }
   backend::Service service(*storage, clock, config);
   backend::HttpServer http(service, {options->host, options->port, options->threads});
   if (!http.bind()) return 1;
@@ -82,7 +107,7 @@ int main(int argc, char** argv) {
   if (roomService) std::printf("rooms on udp %s:%u\n", options->host.c_str(), roomService->port());
   std::fflush(stdout);
   backend::logLine("serving " + std::to_string(options->threads) + " workers on " + http.url() + " with " +
-                   options->storage);
+                   options->storage + checkText(config));
   http.run();
   if (roomService) roomService->stop();
   if (stopper.joinable()) {

@@ -13,9 +13,30 @@ struct CheckPool::Batch {
   std::condition_variable done;
 };
 
+Verdict CheckerLane::check(const CheckJob& job) {
+  try {
+    return checker_.check(job.statistic, job.value, job.replay);
+  } catch (const std::exception& e) {
+    return Verdict::refuse(refusal::kBadReplay, std::string("the replay could not be run: ") + e.what());
+  }
+}
+
+namespace {
+
+std::vector<std::unique_ptr<CheckLane>> checkerLanes(RecordChecker& checker, int threads) {
+  std::vector<std::unique_ptr<CheckLane>> lanes;
+  for (int i = 0; i < std::max(1, threads); ++i) lanes.push_back(std::make_unique<CheckerLane>(checker));
+  return lanes;
+}
+
+}  // namespace
+
 CheckPool::CheckPool(RecordChecker& checker, int threads, std::size_t maxQueued)
-    : checker_(checker), maxQueued_(maxQueued) {
-  for (int i = 0; i < std::max(1, threads); ++i) workers_.emplace_back([this] { work(); });
+    : CheckPool(checkerLanes(checker, threads), maxQueued) {}
+
+CheckPool::CheckPool(std::vector<std::unique_ptr<CheckLane>> lanes, std::size_t maxQueued)
+    : lanes_(std::move(lanes)), maxQueued_(maxQueued) {
+  for (auto& lane : lanes_) workers_.emplace_back([this, l = lane.get()] { work(*l); });
 }
 
 CheckPool::~CheckPool() {
@@ -32,8 +53,10 @@ std::vector<Verdict> CheckPool::checkAll(const std::vector<CheckJob>& jobs) {
   Batch batch;
   std::unique_lock lock(mutex_);
   for (std::size_t i = 0; i < jobs.size(); ++i) {
-    if (stopping_ || queue_.size() + static_cast<std::size_t>(running_) >= workers_.size() + maxQueued_) {
-      verdicts[i] = Verdict::refuse(refusal::kBusy, "the server has too many records to check; send it again later");
+    if (stopping_ || workers_.empty() ||
+        queue_.size() + static_cast<std::size_t>(running_) >= workers_.size() + maxQueued_) {
+      verdicts[i] =
+          Verdict::refuse(refusal::kBusy, "the server has too many records to check; send it again later");
       continue;
     }
     queue_.push_back({&jobs[i], &verdicts[i], &batch});
@@ -54,7 +77,7 @@ int CheckPool::peakRunning() const {
   return peak_;
 }
 
-void CheckPool::work() {
+void CheckPool::work(CheckLane& lane) {
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
@@ -63,12 +86,7 @@ void CheckPool::work() {
     queue_.pop_front();
     peak_ = std::max(peak_, ++running_);
     lock.unlock();
-    Verdict v;
-    try {
-      v = checker_.check(task.job->statistic, task.job->value, task.job->replay);
-    } catch (const std::exception& e) {
-      v = Verdict::refuse(refusal::kBadReplay, std::string("the replay could not be run: ") + e.what());
-    }
+    Verdict v = lane.check(*task.job);
     lock.lock();
     --running_;
     *task.verdict = std::move(v);

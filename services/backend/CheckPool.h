@@ -1,12 +1,18 @@
 #pragma once
-// The worker threads that run record checks. Re-running a replay costs milliseconds of one core, so
-// checks run on a fixed number of threads, never on the HTTP workers' say-so: at most `threads` run and
+// The workers that run record checks. Re-running a replay costs milliseconds of one core, so checks run
+// on a fixed number of lanes, never on the HTTP workers' say-so: at most one check per lane runs and
 // `maxQueued` more wait, and a check that finds no room is refused as busy at once instead of piling up
 // behind the others.
+//
+// Each lane has a thread of the pool. An in-process lane calls the checker on that thread; a process
+// lane (CheckPoolProcess.h) hands the job to a child process of its own, because the physics library
+// writes global counters on every contact query and threads of one process slow each other down on
+// them, where processes do not.
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,10 +28,29 @@ struct CheckJob {
   std::string replay;
 };
 
+// Checks one job at a time, on the pool thread that owns it.
+class CheckLane {
+ public:
+  virtual ~CheckLane() = default;
+  virtual Verdict check(const CheckJob& job) = 0;
+};
+
+// Calls the checker on the lane's own thread.
+class CheckerLane final : public CheckLane {
+ public:
+  explicit CheckerLane(RecordChecker& checker) : checker_(checker) {}
+  Verdict check(const CheckJob& job) override;
+
+ private:
+  RecordChecker& checker_;
+};
+
 class CheckPool {
  public:
-  // `threads` at least 1.
+  // `threads` in-process lanes on the same checker, at least 1.
   CheckPool(RecordChecker& checker, int threads, std::size_t maxQueued);
+  // One thread per lane; at least one lane.
+  CheckPool(std::vector<std::unique_ptr<CheckLane>> lanes, std::size_t maxQueued);
   ~CheckPool();
   CheckPool(const CheckPool&) = delete;
   CheckPool& operator=(const CheckPool&) = delete;
@@ -46,9 +71,9 @@ class CheckPool {
     Verdict* verdict;
     Batch* batch;
   };
-  void work();
+  void work(CheckLane& lane);
 
-  RecordChecker& checker_;
+  std::vector<std::unique_ptr<CheckLane>> lanes_;
   std::size_t maxQueued_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;

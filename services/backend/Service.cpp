@@ -45,13 +45,23 @@ std::string infoBody() {
       .dump();
 }
 
+namespace {
+
+std::unique_ptr<CheckPool> checkPool(const ServiceConfig& c) {
+  if (c.checkProcess)
+    return std::make_unique<CheckPool>(processLanes(*c.checkProcess, c.checkThreads), c.checkQueue);
+  if (c.checker) return std::make_unique<CheckPool>(*c.checker, c.checkThreads, c.checkQueue);
+  return nullptr;
+}
+
+}  // namespace
+
 Service::Service(Storage& storage, const Clock& clock, ServiceConfig config)
     : storage_(storage),
       clock_(clock),
       config_(std::move(config)),
-      boards_(storage, config_.checker != nullptr),
-      checks_(config_.checker ? std::make_unique<CheckPool>(*config_.checker, config_.checkThreads, config_.checkQueue)
-                              : nullptr),
+      boards_(storage, config_.checker != nullptr || config_.checkProcess),
+      checks_(checkPool(config_)),
       perTicket_(config_.ticketRate, config_.ticketRate * 2),
       perAddress_(config_.addressRate, config_.addressRate * 2),
       info_(infoBody()) {

@@ -16,6 +16,7 @@
 #include "engine/net/backend/Protocol.h"
 #include "services/backend/Boards.h"
 #include "services/backend/CheckPool.h"
+#include "services/backend/CheckPoolProcess.h"
 #include "services/backend/Clock.h"
 #include "services/backend/RateLimiter.h"
 #include "services/backend/Storage.h"
@@ -32,6 +33,9 @@ struct ServiceConfig {
   // Checks every statistic value against the replay sent with it before storing it; the boards then
   // show only checked values. Without one, values are stored as sent (tests of the rest of the service).
   RecordChecker* checker = nullptr;
+  // With it, the checks run in `checkThreads` child processes started so (each driven by a thread of
+  // the pool) and `checker` is not called; without it, on `checkThreads` threads calling `checker`.
+  std::optional<CheckProcess> checkProcess;
   int checkThreads = 4;
   std::size_t checkQueue = 256;  // checks waiting for a thread beyond those running; more are refused as busy
 };

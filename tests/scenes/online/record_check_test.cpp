@@ -1,9 +1,11 @@
 // The back-end's check of records on the game's own simulation: a real run ridden by the autopilot and
 // recorded by the riding scene's tape is sent with its record, and the back-end, riding the replay again
 // headless, stores the real value and refuses a forged value, a tampered or damaged replay, a replay of
-// another simulation and a run of another bike; on both storage engines.
+// another simulation and a run of another bike; on both storage engines, and with the checks in
+// mopo-server's own worker processes as mopo-server runs them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +22,7 @@
 #include "game/ride/RunTape.h"
 #include "scenes/GameRuntime.h"
 #include "scenes/RecordCheck.h"
+#include "services/backend/CheckPoolProcess.h"
 #include "services/backend/Engines.h"
 #include "services/backend/Service.h"
 #include "tests/support/Autopilot.h"
@@ -64,6 +67,19 @@ std::string bytes(const Replay& r) {
   return std::string(b.begin(), b.end());
 }
 
+// SQLite with the checks in worker processes, mopo-server's own.
+struct SqliteInWorkers : test::SqliteEngine {
+  static constexpr const char* kName = "sqlite_in_workers";
+  static constexpr bool kInWorkers = true;
+};
+
+template <typename E>
+constexpr bool inWorkers = requires { E::kInWorkers; };
+
+backend::CheckProcess serverWorker() {
+  return backend::CheckProcess{MOPO_SERVER_BINARY, {backend::kCheckWorkerFlag}, std::chrono::seconds(30)};
+}
+
 template <typename E>
 class RecordCheck : public ::testing::Test {
  protected:
@@ -74,6 +90,7 @@ class RecordCheck : public ::testing::Test {
     backend::ServiceConfig config;
     config.ticketRate = config.addressRate = 0;
     config.checker = &checker_;
+    if (inWorkers<E>) config.checkProcess = serverWorker();
     service_ = std::make_unique<backend::Service>(*storage_, clock_, config);
     const Json login{{"title", "mopo"}, {"customId", "player-one"}, {"create", true}};
     ticket_ = Json::parse(service_->handle({backend::path::kLogin, login.dump(), "", "x"}).body)["ticket"];
@@ -95,7 +112,8 @@ class RecordCheck : public ::testing::Test {
   std::string ticket_;
 };
 
-TYPED_TEST_SUITE(RecordCheck, test::BothEngines, test::EngineNames);
+using SetUps = ::testing::Types<test::SqliteEngine, test::PostgresEngine, SqliteInWorkers>;
+TYPED_TEST_SUITE(RecordCheck, SetUps, test::EngineNames);
 
 TYPED_TEST(RecordCheck, TheRealRunIsStoredAndForgedOrTamperedOnesAreRefused) {
   const RecordedRun& real = run();
@@ -164,6 +182,32 @@ TYPED_TEST(RecordCheck, TheRealRunIsStoredAndForgedOrTamperedOnesAreRefused) {
   ASSERT_TRUE(backend::parseReply(row, reply)) << row.dump();
   EXPECT_EQ(reply.replay, bytes(real.replay));
   EXPECT_EQ(reply.entry.value, reached);
+}
+
+// A worker's verdict is the checker's own, to the run identity that finds copies.
+TEST(RecordCheckInWorkers, AWorkersVerdictsAreTheCheckersOwn) {
+  const RecordedRun& real = run();
+  const std::int32_t reached = statisticValue(real.bestWheelie);
+  std::string damaged = bytes(real.replay);
+  damaged[damaged.size() / 2] ^= 0x10;
+  const backend::CheckJob jobs[] = {
+      {"0", reached, bytes(real.replay)},
+      {"0", reached + 50, bytes(real.replay)},
+      {"0", reached, damaged},
+      {"2", reached, bytes(real.replay)},
+  };
+  ReplayRecordChecker checker;
+  ASSERT_TRUE(checker.check(jobs[0].statistic, jobs[0].value, jobs[0].replay).accepted);
+  backend::ProcessLane lane(serverWorker());
+  for (const auto& job : jobs) {
+    SCOPED_TRACE(job.statistic + " = " + std::to_string(job.value));
+    const backend::Verdict here = checker.check(job.statistic, job.value, job.replay);
+    const backend::Verdict there = lane.check(job);
+    EXPECT_EQ(there.accepted, here.accepted);
+    EXPECT_EQ(there.reason, here.reason);
+    EXPECT_EQ(there.message, here.message);
+    EXPECT_EQ(there.run, here.run);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "Engines.h"
@@ -122,6 +126,7 @@ class ServerProcess {
 
   const std::string& url() const { return url_; }
   int roomsPort() const { return roomsPort_; }
+  pid_t pid() const { return pid_; }
   // Sends the signal and waits for the process to end; returns its wait status.
   int kill(int sig) {
     if (pid_ <= 0) return -1;
@@ -152,7 +157,8 @@ TEST(MopoServer, HelpListsTheFlagsAndBadFlagsAreRefused) {
   std::string help;
   EXPECT_EQ(runServer({"--help"}, &help), 0);
   for (const char* flag : {"--host", "--port", "--threads", "--storage", "--db", "--dsn", "--title", "--rate-ticket",
-                           "--rate-address", "--sync", "--pg-writers", "--check-threads", "--unchecked-records"})
+                           "--rate-address", "--sync", "--pg-writers", "--check-processes", "--check-threads",
+                           "--unchecked-records"})
     EXPECT_NE(help.find(flag), std::string::npos) << flag;
   EXPECT_NE(help.find("--rooms-port"), std::string::npos);
   struct Case {
@@ -163,6 +169,8 @@ TEST(MopoServer, HelpListsTheFlagsAndBadFlagsAreRefused) {
                {{"--storage", "mysql"}, "bad value"},
                {{"--storage", "postgres"}, "needs --dsn"},
                {{"--check-threads", "0"}, "bad value"},
+               {{"--check-processes", "0"}, "bad value"},
+               {{"--check-processes", "2", "--check-threads", "2"}, "one or the other"},
                {{"--pg-writers", "17"}, "bad value"}};
   for (const auto& c : cases) {
     std::string out;
@@ -186,6 +194,57 @@ TEST(MopoServer, ServesTheBackEndAndTheRoomService) {
   EXPECT_TRUE(rider.create("x0t-Server").has_value());
   server.kill(SIGTERM);
   test::SqliteEngine::discard(db);
+}
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The check workers a server has started: its children whose command line is the worker's.
+std::vector<pid_t> checkWorkersOf(pid_t server) {
+  std::vector<pid_t> out;
+  std::error_code e;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(server) + "/task", e)) {
+    std::istringstream children(readText(task.path() / "children"));
+    for (pid_t child; children >> child;)
+      if (readText("/proc/" + std::to_string(child) + "/cmdline").find("--check-worker") != std::string::npos)
+        out.push_back(child);
+  }
+  return out;
+}
+
+// Gone, or ended and waiting for whoever took the orphan over to reap it.
+bool ended(pid_t pid) {
+  const std::string stat = readText("/proc/" + std::to_string(pid) + "/stat");
+  const auto close = stat.rfind(')');
+  return stat.empty() || (close != std::string::npos && stat.substr(close + 2, 1) == "Z");
+}
+
+// The server checks records in worker processes of its own, which never outlive it: it ends them when
+// it stops, and a worker whose server was killed ends when its pipe closes.
+TEST(MopoServer, ItsCheckWorkersEndWithItHoweverItEnds) {
+  for (int sig : {SIGINT, SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(strsignal(sig));
+    const std::string db = test::SqliteEngine::fresh();
+    ServerProcess server({"--port", "0", "--db", db, "--check-processes", "2"});
+    ASSERT_FALSE(server.url().empty());
+    std::vector<pid_t> workers;
+    for (int i = 0; i < 500 && workers.size() < 2; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      workers = checkWorkersOf(server.pid());
+    }
+    ASSERT_EQ(workers.size(), 2u);
+    const int status = server.kill(sig);
+    if (sig != SIGKILL) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    for (pid_t w : workers) {
+      for (int i = 0; i < 500 && !ended(w); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      EXPECT_TRUE(ended(w)) << "worker " << w << " outlived its server";
+    }
+    test::SqliteEngine::discard(db);
+  }
 }
 
 template <typename E>
