@@ -13,6 +13,7 @@
 #endif
 
 #include "engine/render/SoftwareRasterAvx2.h"
+#include "engine/render/SoftwareRasterAvx512.h"
 
 namespace mopo::raster {
 namespace {
@@ -59,22 +60,28 @@ inline void narrow(const QuadSetup::RowLimit& limit, float yc, float& lo, float&
   hi = std::min(hi, limit.last + offset);
 }
 
+// The pixel columns [begin, end) within [x0, x1) whose centres lie in [lo, hi].
+inline bool columnsBetween(float lo, float hi, int x0, int x1, int& begin, int& end) {
+  if (lo > hi) return false;
+  // Both lie within [x0, x1) here, so whole numbers hold them.
+  float first = lo - 0.5f, last = hi - 0.5f;
+  auto ceiling = static_cast<int>(first), floor = static_cast<int>(last);
+  ceiling += static_cast<float>(ceiling) < first;
+  floor -= static_cast<float>(floor) > last;
+  begin = std::max(x0, ceiling);
+  end = std::min(x1, floor + 1);
+  return begin < end;
+}
+
 // The pixel columns [begin, end) of row y whose centres lie in the quad grown by the margins.
 bool rowSpan(const QuadSetup& q, int y, int& begin, int& end) {
   float yc = static_cast<float>(y) + 0.5f;
   float lo = static_cast<float>(q.x0) + 0.5f, hi = static_cast<float>(q.x1) - 0.5f;
   narrow(q.rowA, yc, lo, hi);
   narrow(q.rowB, yc, lo, hi);
-  if (lo > hi) return false;
-  // Both lie within the quad's columns here, so whole numbers hold them.
-  float first = lo - 0.5f, last = hi - 0.5f;
-  auto ceiling = static_cast<int>(first), floor = static_cast<int>(last);
-  ceiling += static_cast<float>(ceiling) < first;
-  floor -= static_cast<float>(floor) > last;
-  begin = std::max(q.x0, ceiling);
-  end = std::min(q.x1, floor + 1);
-  return begin < end;
+  return columnsBetween(lo, hi, q.x0, q.x1, begin, end);
 }
+
 
 // Where a row crosses the lines on which the parameter c0 + cx * x + cy * y equals min and max, as
 // columns that move by a slope a row, so a row's span costs no division.
@@ -92,6 +99,45 @@ QuadSetup::RowLimit rowLimit(float c0, float cx, float cy, float min, float max)
   if (r.first > r.last) std::swap(r.first, r.last);
   r.slope = -cy * inverse;
   return r;
+}
+
+// Where a textured quad's rows can change anything: the pixels whose bilinear taps reach a texel of
+// the texture's visible part. Every tap of the others is clear, so they are left out of the span
+// rather than sampled for nothing (the clear margins and corners of most pictures).
+struct ContentLimits {
+  QuadSetup::RowLimit s, t;
+  bool trimS = false, trimT = false;
+};
+
+// The texel coordinates (of pixel centres) of one axis to keep: the visible texels [c0, c1) with a
+// texel and a half each side, a texel of it to spare for the fixed-point steps along a row. A side
+// is trimmed only where a tap held to the quad's limits [tapMin, tapMax] (16.16, centred) can lie
+// wholly past it; otherwise the limit lifts or lowers every tap back onto the texture's content.
+bool contentRange(int c0, int c1, std::int32_t tapMin, std::int32_t tapMax, float& lo, float& hi) {
+  constexpr std::int64_t kOne = 65536;
+  constexpr float kFar = 1e7f;
+  const bool low = tapMin < (std::int64_t{c0} - 1) * kOne, high = tapMax >= std::int64_t{c1} * kOne;
+  lo = low ? static_cast<float>(c0) - 1.5f : -kFar;
+  hi = high ? static_cast<float>(c1) + 1.5f : kFar;
+  return low || high;
+}
+
+ContentLimits contentLimits(const QuadSetup& q, const TextureData& tex) {
+  ContentLimits c;
+  float lo, hi;
+  if ((c.trimS = contentRange(tex.contentX0, tex.contentX1, q.sMin, q.sMax, lo, hi))) c.s = rowLimit(q.s0, q.sx, q.sy, lo, hi);
+  if ((c.trimT = contentRange(tex.contentY0, tex.contentY1, q.tMin, q.tMax, lo, hi))) c.t = rowLimit(q.t0, q.tx, q.ty, lo, hi);
+  return c;
+}
+
+// Narrows a row's span [begin, end) to the pixels that can draw anything.
+inline bool contentSpan(const ContentLimits& c, int y, int& begin, int& end) {
+  if (!c.trimS && !c.trimT) return true;
+  float yc = static_cast<float>(y) + 0.5f;
+  float lo = static_cast<float>(begin) + 0.5f, hi = static_cast<float>(end) - 0.5f;
+  if (c.trimS) narrow(c.s, yc, lo, hi);
+  if (c.trimT) narrow(c.t, yc, lo, hi);
+  return columnsBetween(lo, hi, begin, end, begin, end);
 }
 
 // Limits, in shifted 16.16 texel coordinates, that keep bilinear taps inside [lo, hi] of the texture,
@@ -148,6 +194,7 @@ TextureData TextureData::fromImage(const Image& image, bool tiled) {
       for (int x = 0; x < t.width; ++x, src += 4)
         if (std::uint32_t c = premultiplied(src)) row[x] = c;
     }
+    t.findContent(image);
     return t;
   }
   // Taps start at bordered columns 0..width and rows 0..height.
@@ -161,6 +208,7 @@ TextureData TextureData::fromImage(const Image& image, bool tiled) {
   t.tiles_.resize(static_cast<std::size_t>(tiles));
   // Every tile starts packed away where it packs well, so only those a frame draws from take their
   // whole size; the rest are written as they are.
+  t.findContent(image);
   std::vector<std::uint32_t> scratch(kTileTexels);
   for (int i = 0; i < tiles; ++i) {
     std::fill(scratch.begin(), scratch.end(), 0u);
@@ -170,6 +218,20 @@ TextureData TextureData::fromImage(const Image& image, bool tiled) {
     if (!tile.away) t.fillTile(i, image, t.tileTexels(static_cast<std::size_t>(i)));
   }
   return t;
+}
+
+void TextureData::findContent(const Image& image) {
+  contentX0 = width, contentX1 = 0, contentY0 = height, contentY1 = 0;
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = image.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4;
+    int first = 0, last = width - 1;
+    while (first < width && row[first * 4 + 3] == 0) ++first;
+    if (first == width) continue;
+    while (row[last * 4 + 3] == 0) --last;
+    contentX0 = std::min(contentX0, first), contentX1 = std::max(contentX1, last + 1);
+    contentY0 = std::min(contentY0, y), contentY1 = y + 1;
+  }
+  if (contentX0 >= contentX1) contentX0 = contentX1 = contentY0 = contentY1 = 0;
 }
 
 void TextureData::fillTile(int tile, const Image& image, std::uint32_t* out) const {
@@ -415,6 +477,7 @@ void blitSpan(std::uint32_t* row, int x0, int x1, const std::uint32_t* src, cons
 #if defined(__SSE2__)
   if (gPath != Path::Scalar) {
     const __m128i factors = tintFactors(tint);
+    if (gPath == Path::Avx512) x += avx512::blitSpan(row + x, x1 - x, src + x, tint);
     if (gPath == Path::Avx2) x += avx2::blitSpan(row + x, x1 - x, src + x, tint);
     for (; x + 4 <= x1; x += 4) {
       __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
@@ -529,18 +592,27 @@ void bilinearRows(const Target& target, int y0, int y1, const QuadSetup& q, cons
 #if defined(__SSE2__)
   const __m128i factors = tintFactors(tint);
 #endif
+  const ContentLimits content = contentLimits(q, tex);
   for (int y = y0; y < y1; ++y) {
     int begin, end;
     if (!rowSpan(q, y, begin, end)) continue;
+    int first = begin;
+    if (!contentSpan(content, y, first, end)) continue;
     std::uint32_t* row = target.pixels + y * target.width;
     float yc = static_cast<float>(y) + 0.5f, xc = static_cast<float>(begin) + 0.5f;
-    // Texel coordinates with texel centres at whole numbers, in 16.16 fixed point.
+    // Texel coordinates with texel centres at whole numbers, in 16.16 fixed point, stepped from the
+    // quad's own edge even where the visible part starts later, so every pixel samples where it
+    // would have.
     std::int32_t s = roundToInt((q.s0 + q.sx * xc + q.sy * yc - 0.5f) * kOne);
     std::int32_t t = roundToInt((q.t0 + q.tx * xc + q.ty * yc - 0.5f) * kOne);
-    int x = begin;
+    const auto skipped = static_cast<std::uint32_t>(first - begin);
+    s = static_cast<std::int32_t>(static_cast<std::uint32_t>(s) + skipped * static_cast<std::uint32_t>(dsx));
+    t = static_cast<std::int32_t>(static_cast<std::uint32_t>(t) + skipped * static_cast<std::uint32_t>(dtx));
+    int x = first;
 #if defined(__SSE2__)
-    if (gPath == Path::Avx2) {
-      int done = avx2::bilinearSpan(row + x, end - x, tex, q, s, t, dsx, dtx, tint);
+    if (gPath >= Path::Avx2) {
+      int done = gPath == Path::Avx512 ? avx512::bilinearSpan(row + x, end - x, tex, q, s, t, dsx, dtx, tint)
+                                       : avx2::bilinearSpan(row + x, end - x, tex, q, s, t, dsx, dtx, tint);
       x += done, s += done * dsx, t += done * dtx;
     }
     if (gPath != Path::Scalar) {
@@ -614,7 +686,7 @@ inline __m128i coverage4(const QuadSetup& q, __m128 xc, float yc) {
 
 Path fastestPath() {
 #if defined(__SSE2__)
-  return avx2::supported() ? Path::Avx2 : Path::Sse2;
+  return avx512::supported() ? Path::Avx512 : avx2::supported() ? Path::Avx2 : Path::Sse2;
 #else
   return Path::Scalar;
 #endif

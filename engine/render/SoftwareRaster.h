@@ -38,6 +38,12 @@ struct TextureData {
   std::int32_t mask = 0xffff;
   int tilesAcross = 1, tilesDown = 1;
   std::vector<std::uint32_t, PageAllocator<std::uint32_t>> texels;  // premultiplied, zero is clear
+  // The texels that are not clear lie in columns [contentX0, contentX1) and rows [contentY0,
+  // contentY1) (image coordinates; an empty box when all are clear). Unknown, it is far wider than
+  // any texture.
+  static constexpr int kUnknownContent = 1 << 28;
+  int contentX0 = -kUnknownContent, contentY0 = -kUnknownContent;
+  int contentX1 = kUnknownContent, contentY1 = kUnknownContent;
 
   bool tiled() const { return shift == kTileShift; }
   std::int32_t offset(int bx, int by) const {
@@ -69,6 +75,7 @@ struct TextureData {
   bool drawnYet_ = false;
   std::uint32_t* tileTexels(std::size_t tile) { return texels.data() + (tile << kSlotShift); }
   void fillTile(int tile, const Image& image, std::uint32_t* out) const;
+  void findContent(const Image& image);
   // Runs of a tile's texels; false (and none) when they would take over a quarter of its size.
   static bool packRuns(const std::uint32_t* texels, std::vector<std::uint32_t>& runs);
   bool pack(std::size_t tile);
@@ -117,10 +124,10 @@ void fillQuadRows(const Target& target, int rowBegin, int rowEnd, const QuadSetu
 void textureQuadRows(const Target& target, int rowBegin, int rowEnd, const QuadSetup& q, const TextureData& texture,
                      const Tint& tint);
 
-// The inner loops a frame is drawn with: one pixel at a time, four with SSE2, or eight with AVX2
-// (where the CPU has it). All give the same pixels; the fastest the CPU has is used unless tests
-// switch to compare them. Not to be switched mid-frame.
-enum class Path { Scalar, Sse2, Avx2 };
+// The inner loops a frame is drawn with: one pixel at a time, four with SSE2, eight with AVX2 or
+// sixteen with AVX-512 (where the CPU has them). All give the same pixels; the fastest the CPU has
+// is used unless tests switch to compare them. Not to be switched mid-frame.
+enum class Path { Scalar, Sse2, Avx2, Avx512 };
 Path fastestPath();
 // A path the CPU lacks falls back to the fastest it has.
 void setPath(Path path);

@@ -1,5 +1,5 @@
-// The wide loops of the raster (four pixels with SSE2, eight with AVX2) against the one-pixel loops:
-// every pixel must come out the same.
+// The wide loops of the raster (four pixels with SSE2, eight with AVX2, sixteen with AVX-512) against
+// the one-pixel loops: every pixel must come out the same.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -69,7 +69,7 @@ std::vector<std::uint32_t> draw(const QuadCase& c, const TextureData& texture, P
 // The wide paths this CPU has, each to be set against the one-pixel loops.
 std::vector<Path> widePaths() {
   std::vector<Path> paths;
-  for (Path p : {Path::Sse2, Path::Avx2}) {
+  for (Path p : {Path::Sse2, Path::Avx2, Path::Avx512}) {
     setPath(p);
     if (currentPath() == p) paths.push_back(p);
   }
@@ -77,7 +77,9 @@ std::vector<Path> widePaths() {
   return paths;
 }
 
-const char* nameOf(Path p) { return p == Path::Avx2 ? "AVX2" : p == Path::Sse2 ? "SSE2" : "one pixel"; }
+const char* nameOf(Path p) {
+  return p == Path::Avx512 ? "AVX-512" : p == Path::Avx2 ? "AVX2" : p == Path::Sse2 ? "SSE2" : "one pixel";
+}
 
 TEST(SoftwareRaster, WideLoopsMatchOnePixelLoops) {
   const TextureData textures[] = {TextureData::fromImage(testPicture(37, 29)), TextureData::fromImage(blockPicture(61, 47))};
@@ -121,6 +123,50 @@ TEST(SoftwareRaster, WideLoopsReadTexturesBeyond32767Texels) {
     SCOPED_TRACE(nameOf(path));
     EXPECT_EQ(draw(c, texture, path), draw(c, texture, Path::Scalar));
   }
+}
+
+// A picture visible only in a block away from its edges, inside a clear margin.
+Image marginPicture(int w, int h) {
+  const Image inner = testPicture(w / 2, h / 3);
+  Image image(w, h);
+  for (int y = 0; y < inner.height(); ++y)
+    for (int x = 0; x < inner.width(); ++x) image.setPixel(x + w / 4, y + h / 2, inner.pixel(x, y));
+  return image;
+}
+
+// Rows are drawn only where taps can reach the visible part of a texture; that must never lose a
+// pixel, on any path: the same texture with its visible part unknown draws the same, wherever the
+// quad and its crop lie against that part (sub-pixel offsets, crops cutting into it or lying beside it).
+TEST(SoftwareRaster, SpansHeldToTheVisiblePartLoseNoPixel) {
+  const TextureData texture = TextureData::fromImage(marginPicture(40, 36));
+  ASSERT_EQ(texture.contentX0, 10);
+  ASSERT_EQ(texture.contentX1, 30);
+  ASSERT_EQ(texture.contentY0, 18);
+  ASSERT_EQ(texture.contentY1, 30);
+  TextureData unknown = TextureData::fromImage(marginPicture(40, 36));
+  unknown.contentX0 = unknown.contentY0 = -TextureData::kUnknownContent;
+  unknown.contentX1 = unknown.contentY1 = TextureData::kUnknownContent;
+  const PixelRect full{0, 0, 97, 83};
+  const Color plain{1, 1, 1, 1}, tinted{0.9f, 0.3f, 0.6f, 0.8f};
+  const QuadCase cases[] = {
+      {"scaled up at a sub-pixel offset", {{3.37f, -20.81f}, {93.63f, -20.81f}, {3.37f, 80.19f}}, {}, plain, full},
+      {"scaled down", {{30.2f, 20.9f}, {55.7f, 20.9f}, {30.2f, 44.1f}}, {}, tinted, full},
+      {"rotated", rotated({48, 20}, {60, 55}, 0.6f), {}, plain, full},
+      {"rotated steeply, tinted", rotated({40, 30}, {70, 60}, 2.2f), {}, tinted, full},
+      {"mirrored", {{90, 2}, {5, 9}, {95, 80}}, {1, 0, 0, 1}, plain, full},
+      {"crop cutting into the visible part", rotated({48, 41}, {40, 35}, -0.4f), {0.3f, 0.55f, 0.7f, 0.8f}, plain, full},
+      {"crop just beside the visible part", {{2.4f, 3.3f}, {90.1f, 3.3f}, {2.4f, 79.6f}}, {0.05f, 0.5f, 0.24f, 0.9f}, plain, full},
+      {"crop ending at its edge", rotated({50, 40}, {45, 38}, 0.2f), {0.25f, 0.3f, 0.75f, 0.5f}, tinted, full},
+  };
+  std::vector<Path> paths = widePaths();
+  paths.push_back(Path::Scalar);
+  for (Path path : paths)
+    for (const QuadCase& c : cases) {
+      SCOPED_TRACE(std::string(nameOf(path)) + ", " + c.name);
+      EXPECT_EQ(draw(c, texture, path), draw(c, unknown, path));
+    }
+  const TextureData clear = TextureData::fromImage(Image(20, 20));
+  EXPECT_EQ(clear.contentX0, clear.contentX1) << "a clear texture has nothing visible";
 }
 
 // A texture kept in tiles must draw exactly the pixels of the same texture in one block, on every
