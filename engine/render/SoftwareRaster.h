@@ -44,6 +44,8 @@ struct TextureData {
   static constexpr int kUnknownContent = 1 << 28;
   int contentX0 = -kUnknownContent, contentY0 = -kUnknownContent;
   int contentX1 = kUnknownContent, contentY1 = kUnknownContent;
+  // For each image row, the longest run [x0, x1) of wholly opaque texels, as pairs; none if unknown.
+  std::vector<std::int32_t> opaqueRuns;
 
   bool tiled() const { return shift == kTileShift; }
   std::int32_t offset(int bx, int by) const {
@@ -115,14 +117,29 @@ bool setupQuad(const QuadCorners& corners, const TexCoords& uv, int texWidth, in
 
 std::uint32_t premultiply(Color c);
 
-void clearRows(const Target& target, int rowBegin, int rowEnd, std::uint32_t opaque);
+// Pixel columns [begin, end) of a row; none when begin >= end.
+struct Columns {
+  int begin = 0, end = 0;
+  bool empty() const { return begin >= end; }
+};
+
+// The columns of row y that the textured quad is sure to cover with opaque pixels (all four taps
+// opaque and the tint keeping alpha whole), so whatever is drawn there before it never shows. Only
+// quads that read one pair of texel rows along a pixel row (upright ones) are looked at; others
+// give none.
+Columns opaqueColumns(const QuadSetup& q, const TextureData& texture, const Tint& tint, int y);
+// False when opaqueColumns gives none for every row (a turned or see-through quad, say).
+bool mayHide(const QuadSetup& q, const TextureData& texture, const Tint& tint);
+
+// With `hidden`, one per row from rowBegin, those columns of each row are left as they are.
+void clearRows(const Target& target, int rowBegin, int rowEnd, std::uint32_t opaque, const Columns* hidden = nullptr);
 // Blends a premultiplied colour over a rectangle.
 void fillRectRows(const Target& target, int rowBegin, int rowEnd, const PixelRect& rect, std::uint32_t colour);
 // A filled parallelogram with anti-aliased edges.
 void fillQuadRows(const Target& target, int rowBegin, int rowEnd, const QuadSetup& q, std::uint32_t colour);
 // A textured parallelogram, bilinear (or a direct copy for a blit), multiplied by the tint.
 void textureQuadRows(const Target& target, int rowBegin, int rowEnd, const QuadSetup& q, const TextureData& texture,
-                     const Tint& tint);
+                     const Tint& tint, const Columns* hidden = nullptr);
 
 // The inner loops a frame is drawn with: one pixel at a time, four with SSE2, eight with AVX2 or
 // sixteen with AVX-512 (where the CPU has them). All give the same pixels; the fastest the CPU has

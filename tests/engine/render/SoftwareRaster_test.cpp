@@ -287,6 +287,86 @@ TEST(SoftwareRaster, TheBackEndUnpacksTheTilesEachQuadReads) {
   EXPECT_LT(texture->bytes(), std::int64_t{700} * 520 * 4 / 2) << "the tiles away from the screen stay packed";
 }
 
+// Ground as the tracks have it: opaque below an uneven top edge, with a translucent band and a clear
+// hole in it.
+Image groundPicture(int w, int h) {
+  Image image(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int top = h / 3 + static_cast<int>(std::lround(20 * std::sin(x * 0.05)));
+      const bool hole = x > w / 2 && x < w / 2 + 40 && y > h * 2 / 3 && y < h * 2 / 3 + 30;
+      auto a = static_cast<std::uint8_t>(y < top || hole ? 0 : y < top + 3 ? 140 : x % 97 == 5 ? 200 : 255);
+      image.setPixel(x, y, Rgba8{static_cast<std::uint8_t>(x * 255 / w), static_cast<std::uint8_t>(y * 255 / h), 60, a});
+    }
+  return image;
+}
+
+// A frame of layers, the back ones partly hidden by opaque ones in front, must come out exactly as
+// drawing every layer whole, one after another, does: skipping what is hidden may lose no pixel that
+// shows, whatever the scale, offset, crop, tint or clip of the layer in front.
+TEST(SoftwareRaster, LayersHiddenByOpaqueOnesDrawAsIfDrawnWhole) {
+  constexpr int kW = 160, kH = 120;
+  const Image pictures[] = {testPicture(90, 70), groundPicture(600, 450), blockPicture(61, 47)};
+  struct Layer {
+    int picture;
+    QuadCorners corners;
+    TexCoords uv;
+    Color tint;
+    PixelRect clip;
+  };
+  const PixelRect full{0, 0, kW, kH};
+  const Color plain{1, 1, 1, 1}, coloured{0.6f, 0.8f, 0.9f, 1}, faded{1, 1, 1, 0.7f};
+  const Layer sky{0, {{-3.3f, -2.6f}, {163.3f, -2.6f}, {-3.3f, 122.6f}}, {}, plain, full};
+  const Layer turned{2, rotated({80, 70}, {50, 35}, 0.5f), {}, plain, full};
+  struct Case {
+    const char* name;
+    std::vector<Layer> layers;
+  };
+  const Case cases[] = {
+      {"ground over the sky, scaled down at a sub-pixel offset", {sky, {1, {{-10.4f, 5.7f}, {170.2f, 5.7f}, {-10.4f, 141.1f}}, {}, plain, full}}},
+      {"ground scaled up, colour tinted", {sky, turned, {1, {{-200.5f, -60.25f}, {700.5f, -60.25f}, {-200.5f, 615.5f}}, {}, coloured, full}}},
+      {"a see-through layer hides nothing", {sky, {1, {{0, 0}, {160, 0}, {0, 120}}, {}, faded, full}}},
+      {"a mirrored crop of the ground", {sky, turned, {1, {{2.5f, 10}, {158.5f, 10}, {2.5f, 118}}, {0.9f, 0.2f, 0.3f, 1}, plain, full}}},
+      {"two grounds side by side, a sprite after them",
+       {sky, {1, {{-40, 20}, {90.3f, 20}, {-40, 120}}, {}, plain, full}, {1, {{85.6f, 30}, {230, 30}, {85.6f, 130}}, {}, coloured, full},
+        turned}},
+      {"ground clipped to a box", {sky, turned, {1, {{-5, 0}, {165, 0}, {-5, 125}}, {}, plain, {30, 25, 90, 70}}}},
+      {"ground squeezed to a strip", {sky, {1, {{0, 40}, {160, 40}, {0, 47.5f}}, {}, plain, full}}},
+  };
+  std::vector<Path> paths = widePaths();
+  paths.push_back(Path::Scalar);
+  for (Path path : paths)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(nameOf(path)) + ", " + c.name);
+      setPath(path);
+      SoftwareBackend backend(kW, kH, 2);
+      std::vector<std::unique_ptr<Texture>> textures;
+      for (const Image& picture : pictures) textures.push_back(backend.createTexture(picture));
+      backend.clear({0, 0, 0, 1});
+      std::vector<std::uint32_t> expected(kW * kH);
+      const Target target{expected.data(), kW, kH};
+      clearRows(target, 0, kH, premultiply({0, 0, 0, 1}));
+      for (const Layer& layer : c.layers) {
+        backend.setClip(&layer.clip);
+        backend.drawQuad(textures[static_cast<std::size_t>(layer.picture)].get(), layer.corners, layer.uv, layer.tint);
+        const TextureData texture = TextureData::fromImage(pictures[layer.picture]);
+        QuadSetup q;
+        if (setupQuad(layer.corners, layer.uv, texture.width, texture.height, layer.clip, q))
+          textureQuadRows(target, 0, kH, q, texture, Tint::of(layer.tint));
+      }
+      backend.endFrame();
+      setPath(fastestPath());
+      EXPECT_EQ(std::vector<std::uint32_t>(backend.data(), backend.data() + kW * kH), expected);
+    }
+  // The ground in front of the sky does hide some of it, so the skipping above was really taken.
+  const TextureData ground = TextureData::fromImage(pictures[1]);
+  QuadSetup q;
+  ASSERT_TRUE(setupQuad(cases[0].layers[1].corners, {}, ground.width, ground.height, full, q));
+  EXPECT_FALSE(opaqueColumns(q, ground, Tint::of(plain), 80).empty());
+  EXPECT_TRUE(opaqueColumns(q, ground, Tint::of(faded), 80).empty());
+  EXPECT_TRUE(opaqueColumns(q, ground, Tint::of(plain), 10).empty()) << "above the ground's edge";
+}
+
 // Solid fills: rectangles (whole, translucent, reaching past the screen's edges) and anti-aliased
 // parallelograms (turned, thin, translucent, smaller than a pixel).
 TEST(SoftwareRaster, WideFillsMatchOnePixelFills) {
