@@ -82,7 +82,6 @@ bool rowSpan(const QuadSetup& q, int y, int& begin, int& end) {
   return columnsBetween(lo, hi, q.x0, q.x1, begin, end);
 }
 
-
 // Where a row crosses the lines on which the parameter c0 + cx * x + cy * y equals min and max, as
 // columns that move by a slope a row, so a row's span costs no division.
 QuadSetup::RowLimit rowLimit(float c0, float cx, float cy, float min, float max) {
@@ -222,11 +221,12 @@ TextureData TextureData::fromImage(const Image& image, bool tiled) {
 
 void TextureData::findContent(const Image& image) {
   contentX0 = width, contentX1 = 0, contentY0 = height, contentY1 = 0;
-  opaqueRuns.assign(static_cast<std::size_t>(height) * 2, 0);
+  const bool runs = std::int64_t{width} * height >= kHidingTexels;
+  opaqueRuns.assign(runs ? static_cast<std::size_t>(height) * 2 : 0, 0);
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* row = image.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4;
     int best = 0;
-    for (int x = 0, run = 0; x < width; ++x) {
+    for (int x = 0, run = 0; runs && x < width; ++x) {
       run = row[x * 4 + 3] == 255 ? run + 1 : 0;
       if (run > best) {
         best = run;

@@ -44,7 +44,9 @@ struct TextureData {
   static constexpr int kUnknownContent = 1 << 28;
   int contentX0 = -kUnknownContent, contentY0 = -kUnknownContent;
   int contentX1 = kUnknownContent, contentY1 = kUnknownContent;
-  // For each image row, the longest run [x0, x1) of wholly opaque texels, as pairs; none if unknown.
+  // For each image row, the longest run [x0, x1) of wholly opaque texels, as pairs; none if unknown
+  // or the texture is too small to hide much (a sprite, a particle, a label).
+  static constexpr std::int64_t kHidingTexels = 128 * 128;
   std::vector<std::int32_t> opaqueRuns;
 
   bool tiled() const { return shift == kTileShift; }
@@ -77,6 +79,7 @@ struct TextureData {
   bool drawnYet_ = false;
   std::uint32_t* tileTexels(std::size_t tile) { return texels.data() + (tile << kSlotShift); }
   void fillTile(int tile, const Image& image, std::uint32_t* out) const;
+  // Sets the visible box and the opaque runs from the image's alpha.
   void findContent(const Image& image);
   // Runs of a tile's texels; false (and none) when they would take over a quarter of its size.
   static bool packRuns(const std::uint32_t* texels, std::vector<std::uint32_t>& runs);
