@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #if defined(__unix__)
@@ -223,18 +224,31 @@ void TextureData::findContent(const Image& image) {
   contentX0 = width, contentX1 = 0, contentY0 = height, contentY1 = 0;
   const bool runs = std::int64_t{width} * height >= kHidingTexels;
   opaqueRuns.assign(runs ? static_cast<std::size_t>(height) * 2 : 0, 0);
+  // Two pixels' alpha bytes in a 64-bit word; whole pairs opaque or clear are passed over at once.
+  constexpr std::uint64_t kAlphas = 0xff000000ff000000ull;
+  auto alphas = [](const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v & kAlphas;
+  };
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* row = image.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4;
     int best = 0;
-    for (int x = 0, run = 0; runs && x < width; ++x) {
-      run = row[x * 4 + 3] == 255 ? run + 1 : 0;
+    for (int x = 0, run = 0; runs && x < width;) {
+      if (x + 2 <= width && alphas(row + x * 4) == kAlphas) {
+        run += 2, x += 2;
+      } else {
+        run = row[x * 4 + 3] == 255 ? run + 1 : 0;
+        ++x;
+      }
       if (run > best) {
         best = run;
-        opaqueRuns[static_cast<std::size_t>(y) * 2] = x + 1 - run;
-        opaqueRuns[static_cast<std::size_t>(y) * 2 + 1] = x + 1;
+        opaqueRuns[static_cast<std::size_t>(y) * 2] = x - run;
+        opaqueRuns[static_cast<std::size_t>(y) * 2 + 1] = x;
       }
     }
     int first = 0, last = width - 1;
+    while (first + 2 <= width && alphas(row + first * 4) == 0) first += 2;
     while (first < width && row[first * 4 + 3] == 0) ++first;
     if (first == width) continue;
     while (row[last * 4 + 3] == 0) --last;

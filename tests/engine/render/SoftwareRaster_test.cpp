@@ -2,6 +2,7 @@
 // the one-pixel loops: every pixel must come out the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -123,6 +124,42 @@ TEST(SoftwareRaster, WideLoopsReadTexturesBeyond32767Texels) {
     SCOPED_TRACE(nameOf(path));
     EXPECT_EQ(draw(c, texture, path), draw(c, texture, Path::Scalar));
   }
+}
+
+// What a texture finds from its image's alpha: the box of its visible texels and, on every row, the
+// first of its longest runs of opaque texels, against a plain count, on rows of runs of every length
+// and parity (and clear rows, and a picture too small to keep runs).
+TEST(SoftwareRaster, TexturesFindTheirVisibleBoxAndOpaqueRuns) {
+  constexpr int kW = 203, kH = 90;
+  Image image(kW, kH);
+  std::uint32_t seed = 12345;
+  for (int y = 10; y < kH - 7; ++y)
+    for (int x = 0; x < kW;) {
+      seed = seed * 1103515245u + 12345u;
+      const int length = 1 + static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(y % 3 == 0 ? 60 : 9));
+      const auto a = static_cast<std::uint8_t>(x < 3 || x > kW - 5 ? 0 : (seed >> 8) % 3 == 0 ? 255 : (seed >> 8) % 3 == 1 ? 0 : 90);
+      for (int i = 0; i < length && x < kW; ++i, ++x) image.setPixel(x, y, Rgba8{10, 20, 30, a});
+    }
+  const TextureData texture = TextureData::fromImage(image);
+  int x0 = kW, x1 = 0, y0 = kH, y1 = 0;
+  for (int y = 0; y < kH; ++y) {
+    int best = 0, from = 0, run = 0;
+    for (int x = 0; x < kW; ++x) {
+      const std::uint8_t a = image.pixel(x, y).a;
+      if (a) x0 = std::min(x0, x), x1 = std::max(x1, x + 1), y0 = std::min(y0, y), y1 = y + 1;
+      run = a == 255 ? run + 1 : 0;
+      if (run > best) best = run, from = x + 1 - run;
+    }
+    SCOPED_TRACE("row " + std::to_string(y));
+    ASSERT_EQ(texture.opaqueRuns.size(), std::size_t{kH} * 2);
+    EXPECT_EQ(texture.opaqueRuns[static_cast<std::size_t>(y) * 2 + 1] - texture.opaqueRuns[static_cast<std::size_t>(y) * 2], best);
+    if (best > 0) EXPECT_EQ(texture.opaqueRuns[static_cast<std::size_t>(y) * 2], from);
+  }
+  EXPECT_EQ(texture.contentX0, x0);
+  EXPECT_EQ(texture.contentX1, x1);
+  EXPECT_EQ(texture.contentY0, y0);
+  EXPECT_EQ(texture.contentY1, y1);
+  EXPECT_TRUE(TextureData::fromImage(Image(40, 40)).opaqueRuns.empty()) << "too small to hide much";
 }
 
 // A picture visible only in a block away from its edges, inside a clear margin.
