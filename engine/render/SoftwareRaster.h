@@ -140,7 +140,8 @@ void clearRows(const Target& target, int rowBegin, int rowEnd, std::uint32_t opa
 void fillRectRows(const Target& target, int rowBegin, int rowEnd, const PixelRect& rect, std::uint32_t colour);
 // A filled parallelogram with anti-aliased edges.
 void fillQuadRows(const Target& target, int rowBegin, int rowEnd, const QuadSetup& q, std::uint32_t colour);
-// A textured parallelogram, bilinear (or a direct copy for a blit), multiplied by the tint.
+// A textured parallelogram, bilinear (or a direct copy for a blit), multiplied by the tint; the
+// `hidden` columns as for clearRows (a blit draws them all the same).
 void textureQuadRows(const Target& target, int rowBegin, int rowEnd, const QuadSetup& q, const TextureData& texture,
                      const Tint& tint, const Columns* hidden = nullptr);
 
