@@ -147,7 +147,7 @@ void BM_frame_software_1280x720(benchmark::State& state) { frameSoftware(state, 
 BENCHMARK(BM_frame_software_1280x720)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The same frame with the raster's inner loops held to one path (0 one pixel at a time, 1 SSE2, 2
-// AVX2 where the CPU has it), the baselines of the path the game takes, run beside it.
+// AVX2, 3 AVX-512 where the CPU has them), the baselines of the path the game takes, run beside it.
 void BM_frame_software_path(benchmark::State& state) {
   const auto path = static_cast<raster::Path>(state.range(0));
   raster::setPath(path);
@@ -159,7 +159,7 @@ void BM_frame_software_path(benchmark::State& state) {
   frameSoftware(state, "frame_ms");
   raster::setPath(raster::fastestPath());
 }
-BENCHMARK(BM_frame_software_path)->Unit(benchmark::kMillisecond)->MinTime(1.0)->DenseRange(0, 2);
+BENCHMARK(BM_frame_software_path)->Unit(benchmark::kMillisecond)->MinTime(1.0)->DenseRange(0, 3);
 
 void windowFrames(benchmark::State& state, bool ownRenderer) {
   const char* driver = SDL_getenv("SDL_VIDEODRIVER");

@@ -6,9 +6,10 @@ echo "frame_software_1280x720_ms $(ratio "$frame_ms" 1) ms"
 run_pinned "$(last_cores 1)" render_bench render_1core --benchmark_filter=BM_frame_software
 one_core_ms="$(field render_1core "BM_frame_software_1280x720/min_time:2.000" frame_software_1280x720_ms)"
 echo "frame_software_1280x720_1core_ms $(ratio "$one_core_ms" 1) ms"
-# The same frame on the same core with the inner loops held to one pixel at a time and to SSE2.
+# The same frame on the same core with the inner loops held to one pixel at a time, to SSE2 and to AVX2.
 echo "frame_software_1core_vs_one_pixel $(ratio "$one_core_ms" "$(field render_1core "BM_frame_software_path/0/min_time:1.000" frame_ms)")"
 echo "frame_software_1core_vs_sse2 $(ratio "$one_core_ms" "$(field render_1core "BM_frame_software_path/1/min_time:1.000" frame_ms)")"
+echo "frame_software_1core_vs_avx2 $(ratio "$one_core_ms" "$(field render_1core "BM_frame_software_path/2/min_time:1.000" frame_ms)")"
 
 # A window with no accelerated renderer on four cores: the game's own CPU renderer presenting one
 # texture, and SDL's software renderer as the baseline. The window is a real X11 one on an Xvfb

@@ -136,18 +136,50 @@ void SoftwareBackend::setClip(const PixelRect* rect) {
   clip_ = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
+namespace {
+
+// Two runs of hidden columns as one: joined where they meet, else the wider.
+raster::Columns joined(raster::Columns a, raster::Columns b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  if (a.begin <= b.end && b.begin <= a.end) return {std::min(a.begin, b.begin), std::max(a.end, b.end)};
+  return a.end - a.begin >= b.end - b.begin ? a : b;
+}
+
+}  // namespace
+
 void SoftwareBackend::drawBand(int band) {
   raster::Target target{pixels_.data(), width_, height_};
   int y0 = band * kBandRows, y1 = std::min(height_, y0 + kBandRows);
-  for (const Command& c : commands_) {
+  const auto rows = static_cast<std::size_t>(y1 - y0);
+  // hidden[k * rows + r]: the columns of row y0 + r that occluder k or one after it covers. What a
+  // command draws there is painted over in full (opaque texels replace a pixel), so it is skipped:
+  // the sky under the ground, the far hills under the near ones.
+  thread_local std::vector<raster::Columns> hidden;
+  hidden.assign((occluders_.size() + 1) * rows, {});
+  for (std::size_t k = occluders_.size(); k-- > 0;) {
+    const Command& o = commands_[occluders_[k]];
+    if (o.quad.y0 >= y1 || o.quad.y1 <= y0) {
+      std::copy_n(hidden.begin() + static_cast<std::ptrdiff_t>((k + 1) * rows), rows, hidden.begin() + static_cast<std::ptrdiff_t>(k * rows));
+      continue;
+    }
+    for (std::size_t r = 0; r < rows; ++r)
+      hidden[k * rows + r] = joined(raster::opaqueColumns(o.quad, *o.texture, o.tint, y0 + static_cast<int>(r)),
+                                    hidden[(k + 1) * rows + r]);
+  }
+  std::size_t next = 0;  // the first occluder after the command in hand
+  for (std::size_t i = 0; i < commands_.size(); ++i) {
+    const Command& c = commands_[i];
+    while (next < occluders_.size() && occluders_[next] <= i) ++next;
+    const raster::Columns* h = next < occluders_.size() ? hidden.data() + next * rows : nullptr;
     switch (c.kind) {
-      case Kind::Clear: raster::clearRows(target, y0, y1, c.colour); break;
+      case Kind::Clear: raster::clearRows(target, y0, y1, c.colour, h); break;
       case Kind::FillRect: raster::fillRectRows(target, y0, y1, c.rect, c.colour); break;
       case Kind::FillQuad:
         if (c.quad.y0 < y1 && c.quad.y1 > y0) raster::fillQuadRows(target, y0, y1, c.quad, c.colour);
         break;
       case Kind::TextureQuad:
-        if (c.quad.y0 < y1 && c.quad.y1 > y0) raster::textureQuadRows(target, y0, y1, c.quad, *c.texture, c.tint);
+        if (c.quad.y0 < y1 && c.quad.y1 > y0) raster::textureQuadRows(target, y0, y1, c.quad, *c.texture, c.tint, h);
         break;
     }
   }
@@ -155,6 +187,11 @@ void SoftwareBackend::drawBand(int band) {
 
 void SoftwareBackend::flush() {
   if (commands_.empty()) return;
+  occluders_.clear();
+  for (std::size_t i = 1; i < commands_.size(); ++i) {
+    const Command& c = commands_[i];
+    if (c.kind == Kind::TextureQuad && raster::mayHide(c.quad, *c.texture, c.tint)) occluders_.push_back(i);
+  }
   workers_.run(bands_, [this](int band) { drawBand(band); });
   commands_.clear();
 }

@@ -70,6 +70,9 @@ class SoftwareBackend final : public RenderBackend {
   std::vector<std::uint32_t> pixels_;
   PixelRect clip_;
   std::vector<Command> commands_;
+  // The textured quads that may hide what is drawn before them (opaque texels, alpha kept whole), in
+  // drawing order; found once a frame, their hidden columns worked out band by band.
+  std::vector<std::size_t> occluders_;
   ParallelFor workers_;
   int bands_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #if defined(__unix__)
@@ -13,6 +14,7 @@
 #endif
 
 #include "engine/render/SoftwareRasterAvx2.h"
+#include "engine/render/SoftwareRasterAvx512.h"
 
 namespace mopo::raster {
 namespace {
@@ -59,21 +61,26 @@ inline void narrow(const QuadSetup::RowLimit& limit, float yc, float& lo, float&
   hi = std::min(hi, limit.last + offset);
 }
 
+// The pixel columns [begin, end) within [x0, x1) whose centres lie in [lo, hi].
+inline bool columnsBetween(float lo, float hi, int x0, int x1, int& begin, int& end) {
+  if (lo > hi) return false;
+  // Both lie within [x0, x1) here, so whole numbers hold them.
+  float first = lo - 0.5f, last = hi - 0.5f;
+  auto ceiling = static_cast<int>(first), floor = static_cast<int>(last);
+  ceiling += static_cast<float>(ceiling) < first;
+  floor -= static_cast<float>(floor) > last;
+  begin = std::max(x0, ceiling);
+  end = std::min(x1, floor + 1);
+  return begin < end;
+}
+
 // The pixel columns [begin, end) of row y whose centres lie in the quad grown by the margins.
 bool rowSpan(const QuadSetup& q, int y, int& begin, int& end) {
   float yc = static_cast<float>(y) + 0.5f;
   float lo = static_cast<float>(q.x0) + 0.5f, hi = static_cast<float>(q.x1) - 0.5f;
   narrow(q.rowA, yc, lo, hi);
   narrow(q.rowB, yc, lo, hi);
-  if (lo > hi) return false;
-  // Both lie within the quad's columns here, so whole numbers hold them.
-  float first = lo - 0.5f, last = hi - 0.5f;
-  auto ceiling = static_cast<int>(first), floor = static_cast<int>(last);
-  ceiling += static_cast<float>(ceiling) < first;
-  floor -= static_cast<float>(floor) > last;
-  begin = std::max(q.x0, ceiling);
-  end = std::min(q.x1, floor + 1);
-  return begin < end;
+  return columnsBetween(lo, hi, q.x0, q.x1, begin, end);
 }
 
 // Where a row crosses the lines on which the parameter c0 + cx * x + cy * y equals min and max, as
@@ -92,6 +99,45 @@ QuadSetup::RowLimit rowLimit(float c0, float cx, float cy, float min, float max)
   if (r.first > r.last) std::swap(r.first, r.last);
   r.slope = -cy * inverse;
   return r;
+}
+
+// Where a textured quad's rows can change anything: the pixels whose bilinear taps reach a texel of
+// the texture's visible part. Every tap of the others is clear, so they are left out of the span
+// rather than sampled for nothing (the clear margins and corners of most pictures).
+struct ContentLimits {
+  QuadSetup::RowLimit s, t;
+  bool trimS = false, trimT = false;
+};
+
+// The texel coordinates (of pixel centres) of one axis to keep: the visible texels [c0, c1) with a
+// texel and a half each side, a texel of it to spare for the fixed-point steps along a row. A side
+// is trimmed only where a tap held to the quad's limits [tapMin, tapMax] (16.16, centred) can lie
+// wholly past it; otherwise the limit lifts or lowers every tap back onto the texture's content.
+bool contentRange(int c0, int c1, std::int32_t tapMin, std::int32_t tapMax, float& lo, float& hi) {
+  constexpr std::int64_t kOne = 65536;
+  constexpr float kFar = 1e7f;
+  const bool low = tapMin < (std::int64_t{c0} - 1) * kOne, high = tapMax >= std::int64_t{c1} * kOne;
+  lo = low ? static_cast<float>(c0) - 1.5f : -kFar;
+  hi = high ? static_cast<float>(c1) + 1.5f : kFar;
+  return low || high;
+}
+
+ContentLimits contentLimits(const QuadSetup& q, const TextureData& tex) {
+  ContentLimits c;
+  float lo, hi;
+  if ((c.trimS = contentRange(tex.contentX0, tex.contentX1, q.sMin, q.sMax, lo, hi))) c.s = rowLimit(q.s0, q.sx, q.sy, lo, hi);
+  if ((c.trimT = contentRange(tex.contentY0, tex.contentY1, q.tMin, q.tMax, lo, hi))) c.t = rowLimit(q.t0, q.tx, q.ty, lo, hi);
+  return c;
+}
+
+// Narrows a row's span [begin, end) to the pixels that can draw anything.
+inline bool contentSpan(const ContentLimits& c, int y, int& begin, int& end) {
+  if (!c.trimS && !c.trimT) return true;
+  float yc = static_cast<float>(y) + 0.5f;
+  float lo = static_cast<float>(begin) + 0.5f, hi = static_cast<float>(end) - 0.5f;
+  if (c.trimS) narrow(c.s, yc, lo, hi);
+  if (c.trimT) narrow(c.t, yc, lo, hi);
+  return columnsBetween(lo, hi, begin, end, begin, end);
 }
 
 // Limits, in shifted 16.16 texel coordinates, that keep bilinear taps inside [lo, hi] of the texture,
@@ -148,6 +194,7 @@ TextureData TextureData::fromImage(const Image& image, bool tiled) {
       for (int x = 0; x < t.width; ++x, src += 4)
         if (std::uint32_t c = premultiplied(src)) row[x] = c;
     }
+    t.findContent(image);
     return t;
   }
   // Taps start at bordered columns 0..width and rows 0..height.
@@ -161,6 +208,7 @@ TextureData TextureData::fromImage(const Image& image, bool tiled) {
   t.tiles_.resize(static_cast<std::size_t>(tiles));
   // Every tile starts packed away where it packs well, so only those a frame draws from take their
   // whole size; the rest are written as they are.
+  t.findContent(image);
   std::vector<std::uint32_t> scratch(kTileTexels);
   for (int i = 0; i < tiles; ++i) {
     std::fill(scratch.begin(), scratch.end(), 0u);
@@ -170,6 +218,44 @@ TextureData TextureData::fromImage(const Image& image, bool tiled) {
     if (!tile.away) t.fillTile(i, image, t.tileTexels(static_cast<std::size_t>(i)));
   }
   return t;
+}
+
+void TextureData::findContent(const Image& image) {
+  contentX0 = width, contentX1 = 0, contentY0 = height, contentY1 = 0;
+  const bool runs = std::int64_t{width} * height >= kHidingTexels;
+  opaqueRuns.assign(runs ? static_cast<std::size_t>(height) * 2 : 0, 0);
+  // Two pixels' alpha bytes in a 64-bit word; whole pairs opaque or clear are passed over at once.
+  constexpr std::uint64_t kAlphas = 0xff000000ff000000ull;
+  auto alphas = [](const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v & kAlphas;
+  };
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = image.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4;
+    int best = 0;
+    for (int x = 0, run = 0; runs && x < width;) {
+      if (x + 2 <= width && alphas(row + x * 4) == kAlphas) {
+        run += 2, x += 2;
+      } else {
+        run = row[x * 4 + 3] == 255 ? run + 1 : 0;
+        ++x;
+      }
+      if (run > best) {
+        best = run;
+        opaqueRuns[static_cast<std::size_t>(y) * 2] = x - run;
+        opaqueRuns[static_cast<std::size_t>(y) * 2 + 1] = x;
+      }
+    }
+    int first = 0, last = width - 1;
+    while (first + 2 <= width && alphas(row + first * 4) == 0) first += 2;
+    while (first < width && row[first * 4 + 3] == 0) ++first;
+    if (first == width) continue;
+    while (row[last * 4 + 3] == 0) --last;
+    contentX0 = std::min(contentX0, first), contentX1 = std::max(contentX1, last + 1);
+    contentY0 = std::min(contentY0, y), contentY1 = y + 1;
+  }
+  if (contentX0 >= contentX1) contentX0 = contentX1 = contentY0 = contentY1 = 0;
 }
 
 void TextureData::fillTile(int tile, const Image& image, std::uint32_t* out) const {
@@ -355,8 +441,17 @@ bool setupQuad(const QuadCorners& c, const TexCoords& uv, int texWidth, int texH
   return true;
 }
 
-void clearRows(const Target& target, int rowBegin, int rowEnd, std::uint32_t opaque) {
-  for (int y = rowBegin; y < rowEnd; ++y) std::fill_n(target.pixels + y * target.width, target.width, opaque);
+void clearRows(const Target& target, int rowBegin, int rowEnd, std::uint32_t opaque, const Columns* hidden) {
+  for (int y = rowBegin; y < rowEnd; ++y) {
+    std::uint32_t* row = target.pixels + y * target.width;
+    const Columns h = hidden ? hidden[y - rowBegin] : Columns{};
+    if (h.empty()) {
+      std::fill_n(row, target.width, opaque);
+    } else {
+      std::fill(row, row + h.begin, opaque);
+      std::fill(row + h.end, row + target.width, opaque);
+    }
+  }
 }
 
 namespace {
@@ -415,6 +510,7 @@ void blitSpan(std::uint32_t* row, int x0, int x1, const std::uint32_t* src, cons
 #if defined(__SSE2__)
   if (gPath != Path::Scalar) {
     const __m128i factors = tintFactors(tint);
+    if (gPath == Path::Avx512) x += avx512::blitSpan(row + x, x1 - x, src + x, tint);
     if (gPath == Path::Avx2) x += avx2::blitSpan(row + x, x1 - x, src + x, tint);
     for (; x + 4 <= x1; x += 4) {
       __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
@@ -519,51 +615,90 @@ inline __m128i sample4(const TextureData& tex, const QuadSetup& q, std::int32_t 
 }
 #endif
 
-template <bool kTinted>
-void bilinearRows(const Target& target, int y0, int y1, const QuadSetup& q, const TextureData& tex, const Tint& tint) {
+// Texel coordinates in 16.16 fixed point (texel centres at whole numbers) of pixel (x, y) of a quad.
+struct RowStart {
+  std::int32_t s, t;
+};
+inline RowStart rowStart(const QuadSetup& q, int x, int y) {
   constexpr float kOne = 65536.f;
-  const std::int32_t dsx = static_cast<std::int32_t>(std::lround(q.sx * kOne));
-  const std::int32_t dtx = static_cast<std::int32_t>(std::lround(q.tx * kOne));
+  float yc = static_cast<float>(y) + 0.5f, xc = static_cast<float>(x) + 0.5f;
+  return {roundToInt((q.s0 + q.sx * xc + q.sy * yc - 0.5f) * kOne), roundToInt((q.t0 + q.tx * xc + q.ty * yc - 0.5f) * kOne)};
+}
+
+inline std::int32_t stepped(std::int32_t v, int steps, std::int32_t by) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) + static_cast<std::uint32_t>(steps) * static_cast<std::uint32_t>(by));
+}
+
+template <bool kTinted>
+void bilinearPiece(std::uint32_t* row, int x, int end, std::int32_t s, std::int32_t t, std::int32_t dsx, std::int32_t dtx,
+                   const QuadSetup& q, const TextureData& tex, const Tint& tint) {
   const int stride = tex.stride;
   const std::uint32_t* texels = tex.texels.data();
 #if defined(__SSE2__)
-  const __m128i factors = tintFactors(tint);
+  if (gPath >= Path::Avx2) {
+    int done = gPath == Path::Avx512 ? avx512::bilinearSpan(row + x, end - x, tex, q, s, t, dsx, dtx, tint)
+                                     : avx2::bilinearSpan(row + x, end - x, tex, q, s, t, dsx, dtx, tint);
+    x += done, s += done * dsx, t += done * dtx;
+  }
+  if (gPath != Path::Scalar) {
+    // Four pixels sampled, then tinted and blended together.
+    const __m128i factors = tintFactors(tint);
+    for (; x + 4 <= end; x += 4, s += 4 * dsx, t += 4 * dtx)
+      put4<kTinted>(row + x, sample4(tex, q, s, t, dsx, dtx), factors);
+  }
 #endif
+  for (; x < end; ++x, s += dsx, t += dtx) {
+    std::int32_t cs = std::clamp(s, q.sMin, q.sMax), ct = std::clamp(t, q.tMin, q.tMax);
+    const std::uint32_t* p = texels + tex.offset((cs >> 16) + 1, (ct >> 16) + 1);
+    std::uint32_t c = p[0];
+    // Flat areas (most of vector art) need no filtering, and clear ones no drawing.
+    if (c != p[1] || c != p[stride] || c != p[stride + 1])
+      c = sampleBilinear(p, stride, (static_cast<std::uint32_t>(cs) >> 9) & 0x7f,
+                         (static_cast<std::uint32_t>(ct) >> 9) & 0x7f);
+    else if (c == 0)
+      continue;
+    if constexpr (kTinted) c = tinted(c, tint);
+    blendOver(row[x], c);
+  }
+}
+
+template <bool kTinted>
+void bilinearRows(const Target& target, int rowBegin, int y0, int y1, const QuadSetup& q, const TextureData& tex,
+                  const Tint& tint, const Columns* hidden) {
+  constexpr float kOne = 65536.f;
+  const std::int32_t dsx = static_cast<std::int32_t>(std::lround(q.sx * kOne));
+  const std::int32_t dtx = static_cast<std::int32_t>(std::lround(q.tx * kOne));
+  const ContentLimits content = contentLimits(q, tex);
   for (int y = y0; y < y1; ++y) {
     int begin, end;
     if (!rowSpan(q, y, begin, end)) continue;
+    int first = begin;
+    if (!contentSpan(content, y, first, end)) continue;
     std::uint32_t* row = target.pixels + y * target.width;
-    float yc = static_cast<float>(y) + 0.5f, xc = static_cast<float>(begin) + 0.5f;
-    // Texel coordinates with texel centres at whole numbers, in 16.16 fixed point.
-    std::int32_t s = roundToInt((q.s0 + q.sx * xc + q.sy * yc - 0.5f) * kOne);
-    std::int32_t t = roundToInt((q.t0 + q.tx * xc + q.ty * yc - 0.5f) * kOne);
-    int x = begin;
-#if defined(__SSE2__)
-    if (gPath == Path::Avx2) {
-      int done = avx2::bilinearSpan(row + x, end - x, tex, q, s, t, dsx, dtx, tint);
-      x += done, s += done * dsx, t += done * dtx;
-    }
-    if (gPath != Path::Scalar) {
-      // Four pixels sampled, then tinted and blended together.
-      for (; x + 4 <= end; x += 4, s += 4 * dsx, t += 4 * dtx)
-        put4<kTinted>(row + x, sample4(tex, q, s, t, dsx, dtx), factors);
-    }
-#endif
-    for (; x < end; ++x, s += dsx, t += dtx) {
-      std::int32_t cs = std::clamp(s, q.sMin, q.sMax), ct = std::clamp(t, q.tMin, q.tMax);
-      const std::uint32_t* p = texels + tex.offset((cs >> 16) + 1, (ct >> 16) + 1);
-      std::uint32_t c = p[0];
-      // Flat areas (most of vector art) need no filtering, and clear ones no drawing.
-      if (c != p[1] || c != p[stride] || c != p[stride + 1])
-        c = sampleBilinear(p, stride, (static_cast<std::uint32_t>(cs) >> 9) & 0x7f,
-                           (static_cast<std::uint32_t>(ct) >> 9) & 0x7f);
-      else if (c == 0)
-        continue;
-      if constexpr (kTinted) c = tinted(c, tint);
-      blendOver(row[x], c);
+    // Coordinates step from the quad's own edge even where drawing starts later (the visible part,
+    // or past what a later quad hides), so every pixel samples where it would have.
+    const RowStart at = rowStart(q, begin, y);
+    auto piece = [&](int from, int to) {
+      if (from < to)
+        bilinearPiece<kTinted>(row, from, to, stepped(at.s, from - begin, dsx), stepped(at.t, from - begin, dtx), dsx, dtx,
+                               q, tex, tint);
+    };
+    const Columns h = hidden ? hidden[y - rowBegin] : Columns{};
+    if (h.empty() || h.end <= first || h.begin >= end) {
+      piece(first, end);
+    } else {
+      piece(first, std::min(end, h.begin));
+      piece(std::max(first, h.end), end);
     }
   }
 }
+
+// a / b rounded down and up, for b != 0.
+inline std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+  std::int64_t q = a / b;
+  return q - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+inline std::int64_t ceilDiv(std::int64_t a, std::int64_t b) { return -floorDiv(-a, b); }
 
 void fillRectScalar(const Target& target, int y0, int y1, int x0, int x1, std::uint32_t colour) {
   for (int y = y0; y < y1; ++y) {
@@ -614,7 +749,7 @@ inline __m128i coverage4(const QuadSetup& q, __m128 xc, float yc) {
 
 Path fastestPath() {
 #if defined(__SSE2__)
-  return avx2::supported() ? Path::Avx2 : Path::Sse2;
+  return avx512::supported() ? Path::Avx512 : avx2::supported() ? Path::Avx2 : Path::Sse2;
 #else
   return Path::Scalar;
 #endif
@@ -625,15 +760,46 @@ void setPath(Path path) { gPath = std::min(path, fastestPath()); }
 Path currentPath() { return gPath; }
 
 void textureQuadRows(const Target& target, int rowBegin, int rowEnd, const QuadSetup& q, const TextureData& texture,
-                     const Tint& tint) {
+                     const Tint& tint, const Columns* hidden) {
   int y0 = std::max(rowBegin, q.y0), y1 = std::min(rowEnd, q.y1);
   if (y0 >= y1 || texture.width <= 0) return;
   if (q.blit)
     blitRows(target, y0, y1, q, texture, tint);
   else if (tint.identity)
-    bilinearRows<false>(target, y0, y1, q, texture, tint);
+    bilinearRows<false>(target, rowBegin, y0, y1, q, texture, tint, hidden);
   else
-    bilinearRows<true>(target, y0, y1, q, texture, tint);
+    bilinearRows<true>(target, rowBegin, y0, y1, q, texture, tint, hidden);
+}
+
+bool mayHide(const QuadSetup& q, const TextureData& tex, const Tint& tint) {
+  return !q.blit && tint.a == 256 && !tex.opaqueRuns.empty() && std::lround(q.tx * 65536.f) == 0 &&
+         std::lround(q.sx * 65536.f) != 0;
+}
+
+Columns opaqueColumns(const QuadSetup& q, const TextureData& tex, const Tint& tint, int y) {
+  int begin, end;
+  if (y < q.y0 || y >= q.y1 || !mayHide(q, tex, tint) || !rowSpan(q, y, begin, end)) return {};
+  const std::int32_t dsx = static_cast<std::int32_t>(std::lround(q.sx * 65536.f));
+  const RowStart at = rowStart(q, begin, y);
+  // The row's coordinates as the drawing loops step them, without wrapping.
+  const std::int64_t last = std::int64_t{at.s} + std::int64_t{end - 1 - begin} * dsx;
+  if (last < std::numeric_limits<std::int32_t>::min() || last > std::numeric_limits<std::int32_t>::max()) return {};
+  // Every pixel of the row reads texel rows r and r + 1.
+  const int r = std::clamp(at.t, q.tMin, q.tMax) >> 16;
+  if (r < 0 || r + 1 >= tex.height) return {};
+  const auto run = [&](int row, int side) { return tex.opaqueRuns[static_cast<std::size_t>(row) * 2 + side]; };
+  const int o0 = std::max(run(r, 0), run(r + 1, 0)), o1 = std::min(run(r, 1), run(r + 1, 1));
+  // Taps start at texel columns o0 .. o1 - 2 (each reads the next too), and unclamped.
+  const std::int64_t lo = std::max<std::int64_t>(q.sMin, std::int64_t{o0} * 65536);
+  const std::int64_t hi = std::min<std::int64_t>(q.sMax, std::int64_t{o1 - 1} * 65536 - 1);
+  if (lo > hi) return {};
+  // The steps k from the row's start with lo <= s + k * dsx <= hi.
+  const std::int64_t k0 = dsx > 0 ? ceilDiv(lo - at.s, dsx) : ceilDiv(hi - at.s, dsx);
+  const std::int64_t k1 = dsx > 0 ? floorDiv(hi - at.s, dsx) : floorDiv(lo - at.s, dsx);
+  const std::int64_t span = end - begin;
+  Columns c{begin + static_cast<int>(std::clamp<std::int64_t>(k0, 0, span)),
+            begin + static_cast<int>(std::clamp<std::int64_t>(k1 + 1, 0, span))};
+  return c.empty() ? Columns{} : c;
 }
 
 void fillRectRows(const Target& target, int rowBegin, int rowEnd, const PixelRect& rect, std::uint32_t colour) {

@@ -38,6 +38,16 @@ struct TextureData {
   std::int32_t mask = 0xffff;
   int tilesAcross = 1, tilesDown = 1;
   std::vector<std::uint32_t, PageAllocator<std::uint32_t>> texels;  // premultiplied, zero is clear
+  // The texels that are not clear lie in columns [contentX0, contentX1) and rows [contentY0,
+  // contentY1) (image coordinates; an empty box when all are clear). Unknown, it is far wider than
+  // any texture.
+  static constexpr int kUnknownContent = 1 << 28;
+  int contentX0 = -kUnknownContent, contentY0 = -kUnknownContent;
+  int contentX1 = kUnknownContent, contentY1 = kUnknownContent;
+  // For each image row, the longest run [x0, x1) of wholly opaque texels, as pairs; none if unknown
+  // or the texture is too small to hide much (a sprite, a particle, a label).
+  static constexpr std::int64_t kHidingTexels = 128 * 128;
+  std::vector<std::int32_t> opaqueRuns;
 
   bool tiled() const { return shift == kTileShift; }
   std::int32_t offset(int bx, int by) const {
@@ -69,6 +79,8 @@ struct TextureData {
   bool drawnYet_ = false;
   std::uint32_t* tileTexels(std::size_t tile) { return texels.data() + (tile << kSlotShift); }
   void fillTile(int tile, const Image& image, std::uint32_t* out) const;
+  // Sets the visible box and the opaque runs from the image's alpha.
+  void findContent(const Image& image);
   // Runs of a tile's texels; false (and none) when they would take over a quarter of its size.
   static bool packRuns(const std::uint32_t* texels, std::vector<std::uint32_t>& runs);
   bool pack(std::size_t tile);
@@ -108,19 +120,35 @@ bool setupQuad(const QuadCorners& corners, const TexCoords& uv, int texWidth, in
 
 std::uint32_t premultiply(Color c);
 
-void clearRows(const Target& target, int rowBegin, int rowEnd, std::uint32_t opaque);
+// Pixel columns [begin, end) of a row; none when begin >= end.
+struct Columns {
+  int begin = 0, end = 0;
+  bool empty() const { return begin >= end; }
+};
+
+// The columns of row y that the textured quad is sure to cover with opaque pixels (all four taps
+// opaque and the tint keeping alpha whole), so whatever is drawn there before it never shows. Only
+// quads that read one pair of texel rows along a pixel row (upright ones) are looked at; others
+// give none.
+Columns opaqueColumns(const QuadSetup& q, const TextureData& texture, const Tint& tint, int y);
+// False when opaqueColumns gives none for every row (a turned or see-through quad, say).
+bool mayHide(const QuadSetup& q, const TextureData& texture, const Tint& tint);
+
+// With `hidden`, one per row from rowBegin, those columns of each row are left as they are.
+void clearRows(const Target& target, int rowBegin, int rowEnd, std::uint32_t opaque, const Columns* hidden = nullptr);
 // Blends a premultiplied colour over a rectangle.
 void fillRectRows(const Target& target, int rowBegin, int rowEnd, const PixelRect& rect, std::uint32_t colour);
 // A filled parallelogram with anti-aliased edges.
 void fillQuadRows(const Target& target, int rowBegin, int rowEnd, const QuadSetup& q, std::uint32_t colour);
-// A textured parallelogram, bilinear (or a direct copy for a blit), multiplied by the tint.
+// A textured parallelogram, bilinear (or a direct copy for a blit), multiplied by the tint; the
+// `hidden` columns as for clearRows (a blit draws them all the same).
 void textureQuadRows(const Target& target, int rowBegin, int rowEnd, const QuadSetup& q, const TextureData& texture,
-                     const Tint& tint);
+                     const Tint& tint, const Columns* hidden = nullptr);
 
-// The inner loops a frame is drawn with: one pixel at a time, four with SSE2, or eight with AVX2
-// (where the CPU has it). All give the same pixels; the fastest the CPU has is used unless tests
-// switch to compare them. Not to be switched mid-frame.
-enum class Path { Scalar, Sse2, Avx2 };
+// The inner loops a frame is drawn with: one pixel at a time, four with SSE2, eight with AVX2 or
+// sixteen with AVX-512 (where the CPU has them). All give the same pixels; the fastest the CPU has
+// is used unless tests switch to compare them. Not to be switched mid-frame.
+enum class Path { Scalar, Sse2, Avx2, Avx512 };
 Path fastestPath();
 // A path the CPU lacks falls back to the fastest it has.
 void setPath(Path path);

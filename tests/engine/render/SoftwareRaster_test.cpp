@@ -1,7 +1,8 @@
-// The wide loops of the raster (four pixels with SSE2, eight with AVX2) against the one-pixel loops:
-// every pixel must come out the same.
+// The wide loops of the raster (four pixels with SSE2, eight with AVX2, sixteen with AVX-512) against
+// the one-pixel loops: every pixel must come out the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -69,7 +70,7 @@ std::vector<std::uint32_t> draw(const QuadCase& c, const TextureData& texture, P
 // The wide paths this CPU has, each to be set against the one-pixel loops.
 std::vector<Path> widePaths() {
   std::vector<Path> paths;
-  for (Path p : {Path::Sse2, Path::Avx2}) {
+  for (Path p : {Path::Sse2, Path::Avx2, Path::Avx512}) {
     setPath(p);
     if (currentPath() == p) paths.push_back(p);
   }
@@ -77,7 +78,9 @@ std::vector<Path> widePaths() {
   return paths;
 }
 
-const char* nameOf(Path p) { return p == Path::Avx2 ? "AVX2" : p == Path::Sse2 ? "SSE2" : "one pixel"; }
+const char* nameOf(Path p) {
+  return p == Path::Avx512 ? "AVX-512" : p == Path::Avx2 ? "AVX2" : p == Path::Sse2 ? "SSE2" : "one pixel";
+}
 
 TEST(SoftwareRaster, WideLoopsMatchOnePixelLoops) {
   const TextureData textures[] = {TextureData::fromImage(testPicture(37, 29)), TextureData::fromImage(blockPicture(61, 47))};
@@ -121,6 +124,86 @@ TEST(SoftwareRaster, WideLoopsReadTexturesBeyond32767Texels) {
     SCOPED_TRACE(nameOf(path));
     EXPECT_EQ(draw(c, texture, path), draw(c, texture, Path::Scalar));
   }
+}
+
+// What a texture finds from its image's alpha: the box of its visible texels and, on every row, the
+// first of its longest runs of opaque texels, against a plain count, on rows of runs of every length
+// and parity (and clear rows, and a picture too small to keep runs).
+TEST(SoftwareRaster, TexturesFindTheirVisibleBoxAndOpaqueRuns) {
+  constexpr int kW = 203, kH = 90;
+  Image image(kW, kH);
+  std::uint32_t seed = 12345;
+  for (int y = 10; y < kH - 7; ++y)
+    for (int x = 0; x < kW;) {
+      seed = seed * 1103515245u + 12345u;
+      const int length = 1 + static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(y % 3 == 0 ? 60 : 9));
+      const auto a = static_cast<std::uint8_t>(x < 3 || x > kW - 5 ? 0 : (seed >> 8) % 3 == 0 ? 255 : (seed >> 8) % 3 == 1 ? 0 : 90);
+      for (int i = 0; i < length && x < kW; ++i, ++x) image.setPixel(x, y, Rgba8{10, 20, 30, a});
+    }
+  const TextureData texture = TextureData::fromImage(image);
+  int x0 = kW, x1 = 0, y0 = kH, y1 = 0;
+  for (int y = 0; y < kH; ++y) {
+    int best = 0, from = 0, run = 0;
+    for (int x = 0; x < kW; ++x) {
+      const std::uint8_t a = image.pixel(x, y).a;
+      if (a) x0 = std::min(x0, x), x1 = std::max(x1, x + 1), y0 = std::min(y0, y), y1 = y + 1;
+      run = a == 255 ? run + 1 : 0;
+      if (run > best) best = run, from = x + 1 - run;
+    }
+    SCOPED_TRACE("row " + std::to_string(y));
+    ASSERT_EQ(texture.opaqueRuns.size(), std::size_t{kH} * 2);
+    EXPECT_EQ(texture.opaqueRuns[static_cast<std::size_t>(y) * 2 + 1] - texture.opaqueRuns[static_cast<std::size_t>(y) * 2], best);
+    if (best > 0) EXPECT_EQ(texture.opaqueRuns[static_cast<std::size_t>(y) * 2], from);
+  }
+  EXPECT_EQ(texture.contentX0, x0);
+  EXPECT_EQ(texture.contentX1, x1);
+  EXPECT_EQ(texture.contentY0, y0);
+  EXPECT_EQ(texture.contentY1, y1);
+  EXPECT_TRUE(TextureData::fromImage(Image(40, 40)).opaqueRuns.empty()) << "too small to hide much";
+}
+
+// A picture visible only in a block away from its edges, inside a clear margin.
+Image marginPicture(int w, int h) {
+  const Image inner = testPicture(w / 2, h / 3);
+  Image image(w, h);
+  for (int y = 0; y < inner.height(); ++y)
+    for (int x = 0; x < inner.width(); ++x) image.setPixel(x + w / 4, y + h / 2, inner.pixel(x, y));
+  return image;
+}
+
+// Rows are drawn only where taps can reach the visible part of a texture; that must never lose a
+// pixel, on any path: the same texture with its visible part unknown draws the same, wherever the
+// quad and its crop lie against that part (sub-pixel offsets, crops cutting into it or lying beside it).
+TEST(SoftwareRaster, SpansHeldToTheVisiblePartLoseNoPixel) {
+  const TextureData texture = TextureData::fromImage(marginPicture(40, 36));
+  ASSERT_EQ(texture.contentX0, 10);
+  ASSERT_EQ(texture.contentX1, 30);
+  ASSERT_EQ(texture.contentY0, 18);
+  ASSERT_EQ(texture.contentY1, 30);
+  TextureData unknown = TextureData::fromImage(marginPicture(40, 36));
+  unknown.contentX0 = unknown.contentY0 = -TextureData::kUnknownContent;
+  unknown.contentX1 = unknown.contentY1 = TextureData::kUnknownContent;
+  const PixelRect full{0, 0, 97, 83};
+  const Color plain{1, 1, 1, 1}, tinted{0.9f, 0.3f, 0.6f, 0.8f};
+  const QuadCase cases[] = {
+      {"scaled up at a sub-pixel offset", {{3.37f, -20.81f}, {93.63f, -20.81f}, {3.37f, 80.19f}}, {}, plain, full},
+      {"scaled down", {{30.2f, 20.9f}, {55.7f, 20.9f}, {30.2f, 44.1f}}, {}, tinted, full},
+      {"rotated", rotated({48, 20}, {60, 55}, 0.6f), {}, plain, full},
+      {"rotated steeply, tinted", rotated({40, 30}, {70, 60}, 2.2f), {}, tinted, full},
+      {"mirrored", {{90, 2}, {5, 9}, {95, 80}}, {1, 0, 0, 1}, plain, full},
+      {"crop cutting into the visible part", rotated({48, 41}, {40, 35}, -0.4f), {0.3f, 0.55f, 0.7f, 0.8f}, plain, full},
+      {"crop just beside the visible part", {{2.4f, 3.3f}, {90.1f, 3.3f}, {2.4f, 79.6f}}, {0.05f, 0.5f, 0.24f, 0.9f}, plain, full},
+      {"crop ending at its edge", rotated({50, 40}, {45, 38}, 0.2f), {0.25f, 0.3f, 0.75f, 0.5f}, tinted, full},
+  };
+  std::vector<Path> paths = widePaths();
+  paths.push_back(Path::Scalar);
+  for (Path path : paths)
+    for (const QuadCase& c : cases) {
+      SCOPED_TRACE(std::string(nameOf(path)) + ", " + c.name);
+      EXPECT_EQ(draw(c, texture, path), draw(c, unknown, path));
+    }
+  const TextureData clear = TextureData::fromImage(Image(20, 20));
+  EXPECT_EQ(clear.contentX0, clear.contentX1) << "a clear texture has nothing visible";
 }
 
 // A texture kept in tiles must draw exactly the pixels of the same texture in one block, on every
@@ -239,6 +322,86 @@ TEST(SoftwareRaster, TheBackEndUnpacksTheTilesEachQuadReads) {
     EXPECT_EQ(drawn, expected);
   }
   EXPECT_LT(texture->bytes(), std::int64_t{700} * 520 * 4 / 2) << "the tiles away from the screen stay packed";
+}
+
+// Ground as the tracks have it: opaque below an uneven top edge, with a translucent band and a clear
+// hole in it.
+Image groundPicture(int w, int h) {
+  Image image(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int top = h / 3 + static_cast<int>(std::lround(20 * std::sin(x * 0.05)));
+      const bool hole = x > w / 2 && x < w / 2 + 40 && y > h * 2 / 3 && y < h * 2 / 3 + 30;
+      auto a = static_cast<std::uint8_t>(y < top || hole ? 0 : y < top + 3 ? 140 : x % 97 == 5 ? 200 : 255);
+      image.setPixel(x, y, Rgba8{static_cast<std::uint8_t>(x * 255 / w), static_cast<std::uint8_t>(y * 255 / h), 60, a});
+    }
+  return image;
+}
+
+// A frame of layers, the back ones partly hidden by opaque ones in front, must come out exactly as
+// drawing every layer whole, one after another, does: skipping what is hidden may lose no pixel that
+// shows, whatever the scale, offset, crop, tint or clip of the layer in front.
+TEST(SoftwareRaster, LayersHiddenByOpaqueOnesDrawAsIfDrawnWhole) {
+  constexpr int kW = 160, kH = 120;
+  const Image pictures[] = {testPicture(90, 70), groundPicture(600, 450), blockPicture(61, 47)};
+  struct Layer {
+    int picture;
+    QuadCorners corners;
+    TexCoords uv;
+    Color tint;
+    PixelRect clip;
+  };
+  const PixelRect full{0, 0, kW, kH};
+  const Color plain{1, 1, 1, 1}, coloured{0.6f, 0.8f, 0.9f, 1}, faded{1, 1, 1, 0.7f};
+  const Layer sky{0, {{-3.3f, -2.6f}, {163.3f, -2.6f}, {-3.3f, 122.6f}}, {}, plain, full};
+  const Layer turned{2, rotated({80, 70}, {50, 35}, 0.5f), {}, plain, full};
+  struct Case {
+    const char* name;
+    std::vector<Layer> layers;
+  };
+  const Case cases[] = {
+      {"ground over the sky, scaled down at a sub-pixel offset", {sky, {1, {{-10.4f, 5.7f}, {170.2f, 5.7f}, {-10.4f, 141.1f}}, {}, plain, full}}},
+      {"ground scaled up, colour tinted", {sky, turned, {1, {{-200.5f, -60.25f}, {700.5f, -60.25f}, {-200.5f, 615.5f}}, {}, coloured, full}}},
+      {"a see-through layer hides nothing", {sky, {1, {{0, 0}, {160, 0}, {0, 120}}, {}, faded, full}}},
+      {"a mirrored crop of the ground", {sky, turned, {1, {{2.5f, 10}, {158.5f, 10}, {2.5f, 118}}, {0.9f, 0.2f, 0.3f, 1}, plain, full}}},
+      {"two grounds side by side, a sprite after them",
+       {sky, {1, {{-40, 20}, {90.3f, 20}, {-40, 120}}, {}, plain, full}, {1, {{85.6f, 30}, {230, 30}, {85.6f, 130}}, {}, coloured, full},
+        turned}},
+      {"ground clipped to a box", {sky, turned, {1, {{-5, 0}, {165, 0}, {-5, 125}}, {}, plain, {30, 25, 90, 70}}}},
+      {"ground squeezed to a strip", {sky, {1, {{0, 40}, {160, 40}, {0, 47.5f}}, {}, plain, full}}},
+  };
+  std::vector<Path> paths = widePaths();
+  paths.push_back(Path::Scalar);
+  for (Path path : paths)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(nameOf(path)) + ", " + c.name);
+      setPath(path);
+      SoftwareBackend backend(kW, kH, 2);
+      std::vector<std::unique_ptr<Texture>> textures;
+      for (const Image& picture : pictures) textures.push_back(backend.createTexture(picture));
+      backend.clear({0, 0, 0, 1});
+      std::vector<std::uint32_t> expected(kW * kH);
+      const Target target{expected.data(), kW, kH};
+      clearRows(target, 0, kH, premultiply({0, 0, 0, 1}));
+      for (const Layer& layer : c.layers) {
+        backend.setClip(&layer.clip);
+        backend.drawQuad(textures[static_cast<std::size_t>(layer.picture)].get(), layer.corners, layer.uv, layer.tint);
+        const TextureData texture = TextureData::fromImage(pictures[layer.picture]);
+        QuadSetup q;
+        if (setupQuad(layer.corners, layer.uv, texture.width, texture.height, layer.clip, q))
+          textureQuadRows(target, 0, kH, q, texture, Tint::of(layer.tint));
+      }
+      backend.endFrame();
+      setPath(fastestPath());
+      EXPECT_EQ(std::vector<std::uint32_t>(backend.data(), backend.data() + kW * kH), expected);
+    }
+  // The ground in front of the sky does hide some of it, so the skipping above was really taken.
+  const TextureData ground = TextureData::fromImage(pictures[1]);
+  QuadSetup q;
+  ASSERT_TRUE(setupQuad(cases[0].layers[1].corners, {}, ground.width, ground.height, full, q));
+  EXPECT_FALSE(opaqueColumns(q, ground, Tint::of(plain), 80).empty());
+  EXPECT_TRUE(opaqueColumns(q, ground, Tint::of(faded), 80).empty());
+  EXPECT_TRUE(opaqueColumns(q, ground, Tint::of(plain), 10).empty()) << "above the ground's edge";
 }
 
 // Solid fills: rectangles (whole, translucent, reaching past the screen's edges) and anti-aliased
