@@ -19,6 +19,9 @@ class SoftwareBackend final : public RenderBackend {
 
   Screen size() const override { return {width_, height_}; }
   std::unique_ptr<Texture> createTexture(const Image& image) override;
+  // A large one is cut into tiles a row of tiles at a time, each band of the picture cleared once
+  // the tiles are made from it.
+  std::unique_ptr<Texture> createTextureInRows(int width, int height, const RowDrawer& drawRows) override;
   bool createsTexturesOnAnyThread() const override { return true; }
   void clear(Color color) override;
   void drawQuad(const Texture* texture, const QuadCorners& corners, const TexCoords& uv, Color color) override;
