@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #if defined(__linux__)
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -125,6 +129,11 @@ void PicturePrefetch::work() {
     lock.unlock();
     Done d{job.key, job.need, Image(), nullptr};
     make(job, d);
+#if defined(__GLIBC__)
+    // A picture's drawing leaves its scratch free in this thread's heap, which the C library keeps
+    // for itself; handed back now, while nothing waits on this thread (under a millisecond).
+    malloc_trim(0);
+#endif
     lock.lock();
     done_.push_back(std::move(d));
     working_ = false;
