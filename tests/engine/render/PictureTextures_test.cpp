@@ -344,7 +344,9 @@ TEST(PicturePrefetchTest, ABigPictureComesBackAsATextureMadeFromItsBands) {
     ASSERT_NE(done[0].texture, nullptr);
     EXPECT_TRUE(done[0].image.empty());
     EXPECT_EQ(source.kept.load(), keeps ? 1 : 0);
-    if (keeps) EXPECT_TRUE(source.keptWhole.load());
+    if (keeps) {
+      EXPECT_TRUE(source.keptWhole.load());
+    }
     const std::unique_ptr<Texture> whole = backend.createTexture(source.rasterise(PictureId{0}, BandedPictures::kSide));
     std::vector<std::uint32_t> drawn[2];
     for (int i = 0; i < 2; ++i) {
