@@ -11,9 +11,10 @@
 namespace mopo {
 namespace {
 
-// Each open font keeps its own tables and rendered glyphs (some 160 KB); a ride's texts use a few
-// sizes, and those the scene's start or a panel used once are not kept open beside them.
-constexpr std::size_t kMaxOpenFonts = 8;
+// Each open font keeps its own tables and rendered glyphs (some 160 KB); those the scene's start or a
+// panel used once are not kept open beside the ones in use. A ride's texts use about ten (a size and
+// its outline are two): eight closed and reopened one in use at nearly every text made.
+constexpr std::size_t kMaxOpenFonts = 12;
 
 }  // namespace
 
