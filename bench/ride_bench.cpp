@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -486,6 +487,15 @@ double residentMegabytes() {
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// With MOPO_PEAK_SMAPS set to a file, a drawn ride writes /proc/self/smaps as it stood at its
+// resident peak there, so the peak can be broken down by mapping.
+const char* peakSmapsPath() { return std::getenv("MOPO_PEAK_SMAPS"); }
+
+std::string readWhole(const char* path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -537,6 +547,8 @@ void rideTrackThree(benchmark::State& state, bool drawn) {
     game->engine().loadSceneNow(kRidingScene);
     Autopilot pilot(game->engine(), game->uiInput());
     const double slowMs = slowFrameMs();
+    const char* smapsPath = drawn ? peakSmapsPath() : nullptr;
+    std::string peakSmaps;
     game->engine().setPhaseTiming(slowMs > 0);
     // Frames run back to back: the background's pictures get no idle time between frames, only
     // what the frame leaves of the two cores.
@@ -550,6 +562,7 @@ void rideTrackThree(benchmark::State& state, bool drawn) {
       if (const double mb = residentMegabytes(); mb > peakMb) {
         peakMb = mb;
         peakFrame = static_cast<double>(ms.size());
+        if (smapsPath) peakSmaps = readWhole("/proc/self/smaps");
       }
       if (screen) {
         // What they take in memory, idle tiles packed away.
@@ -585,6 +598,7 @@ void rideTrackThree(benchmark::State& state, bool drawn) {
       screen->renderer().uninstall(game->engine());
     }
     game->engine().unloadScene();
+    if (smapsPath) std::ofstream(smapsPath) << peakSmaps;
   }
   const char* prefix = drawn ? "ride" : "ride_headless";
   state.counters[std::string(prefix) + "_peak_rss_mb"] = peakMb;

@@ -22,6 +22,7 @@ class ArtPictures final : public PictureSource {
   std::pair<int, int> bandedSize(PictureId id, int pixelSize) const override;
   void rasteriseRows(PictureId id, int pixelSize, int rowBegin, int rowEnd, Image& into) override;
   void rasterisedInRows(PictureId id, int pixelSize, const Image& image) override;
+  bool keepsWhatItDraws(PictureId id) const override { return keptOnDisk(id); }
 
   // The most a picture's drawing takes besides the picture itself.
   static constexpr std::int64_t kScratchBytes = 4ll << 20;

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL_ttf.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -10,8 +11,10 @@
 namespace mopo {
 namespace {
 
-// Sizes are bucketed by the text cache, so this only trips on unusual churn.
-constexpr std::size_t kMaxOpenFonts = 48;
+// Each open font keeps its own tables and rendered glyphs (some 160 KB); those the scene's start or a
+// panel used once are not kept open beside the ones in use. A ride's texts use about ten (a size and
+// its outline are two): eight closed and reopened one in use at nearly every text made.
+constexpr std::size_t kMaxOpenFonts = 12;
 
 }  // namespace
 
@@ -26,7 +29,7 @@ Fonts::Fonts(FontPaths paths) {
 }
 
 Fonts::~Fonts() {
-  for (auto& [key, font] : open_) TTF_CloseFont(font);
+  for (auto& [key, open] : open_) TTF_CloseFont(open.font);
   open_.clear();
   if (ttfReady_) TTF_Quit();
 }
@@ -52,9 +55,12 @@ const Fonts::Face* Fonts::face(bool bold) const {
 }
 
 void Fonts::trim() {
-  if (open_.size() < kMaxOpenFonts) return;
-  for (auto& [k, font] : open_) TTF_CloseFont(font);
-  open_.clear();
+  while (open_.size() >= kMaxOpenFonts) {
+    auto oldest = std::min_element(open_.begin(), open_.end(),
+                                   [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+    TTF_CloseFont(oldest->second.font);
+    open_.erase(oldest);
+  }
 }
 
 TTF_Font* Fonts::font(int pixelSize, bool bold, int outline) {
@@ -62,7 +68,10 @@ TTF_Font* Fonts::font(int pixelSize, bool bold, int outline) {
   const Face* f = face(bold);
   if (!f) return nullptr;
   auto key = std::make_tuple(pixelSize, bold, outline);
-  if (auto it = open_.find(key); it != open_.end()) return it->second;
+  if (auto it = open_.find(key); it != open_.end()) {
+    it->second.used = ++calls_;
+    return it->second.font;
+  }
   SDL_RWops* rw = SDL_RWFromConstMem(f->bytes.data(), static_cast<int>(f->bytes.size()));
   TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
   if (!font) {
@@ -70,7 +79,7 @@ TTF_Font* Fonts::font(int pixelSize, bool bold, int outline) {
     return nullptr;
   }
   if (outline > 0) TTF_SetFontOutline(font, outline);
-  open_.emplace(key, font);
+  open_.emplace(key, Open{font, ++calls_});
   return font;
 }
 

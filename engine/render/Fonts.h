@@ -2,6 +2,7 @@
 // The game's two fonts (regular and bold DejaVu Sans), read into memory once and opened at each pixel
 // size the text cache asks for. A missing font file is logged as an error naming the path; text in
 // that face then draws nothing (bold falls back to regular when only bold is missing).
+#include <cstdint>
 #include <map>
 #include <string>
 #include <tuple>
@@ -27,7 +28,8 @@ class Fonts {
   // The face at `pixelSize` (the em size in pixels), with a stroke of `outline` pixels around the
   // glyphs when above 0; nullptr when the face could not be loaded.
   TTF_Font* font(int pixelSize, bool bold, int outline = 0);
-  // Closes every open font once there are many; pointers from font() are invalid afterwards.
+  // Closes the fonts used longest ago while many are open; pointers from font() are invalid
+  // afterwards.
   void trim();
 
  private:
@@ -41,7 +43,12 @@ class Fonts {
 
   bool ttfReady_ = false;
   Face faces_[2];
-  std::map<std::tuple<int, bool, int>, TTF_Font*> open_;
+  struct Open {
+    TTF_Font* font;
+    std::uint64_t used;  // when last asked for, counted in calls
+  };
+  std::map<std::tuple<int, bool, int>, Open> open_;
+  std::uint64_t calls_ = 0;
 };
 
 }  // namespace mopo

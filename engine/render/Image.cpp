@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__unix__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include "engine/core/Log.h"
 
 namespace mopo {
@@ -27,6 +32,25 @@ void Image::setPixel(int x, int y, Rgba8 value) {
   p[1] = value.g;
   p[2] = value.b;
   p[3] = value.a;
+}
+
+void Image::clearRows(int rowBegin, int rowEnd) {
+  rowBegin = std::clamp(rowBegin, 0, height_);
+  rowEnd = std::clamp(rowEnd, rowBegin, height_);
+  std::size_t from = static_cast<std::size_t>(rowBegin) * static_cast<std::size_t>(pitch());
+  const std::size_t to = static_cast<std::size_t>(rowEnd) * static_cast<std::size_t>(pitch());
+#if defined(__unix__)
+  // Blocks this large come in whole pages of their own, which read as zero once handed back.
+  if (pixels_.size() >= PageAllocator<std::uint8_t>::kPagesFrom) {
+    static const auto kPage = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t first = (from + kPage - 1) / kPage * kPage, last = to / kPage * kPage;
+    if (first < last && madvise(pixels_.data() + first, last - first, MADV_DONTNEED) == 0) {
+      std::memset(pixels_.data() + from, 0, first - from);
+      from = last;
+    }
+  }
+#endif
+  std::memset(pixels_.data() + from, 0, to - from);
 }
 
 // libpng's simplified API does the format conversions and keeps setjmp out of our code.

@@ -31,6 +31,10 @@ class Image {
   Rgba8 pixel(int x, int y) const;
   void setPixel(int x, int y, Rgba8 value);
 
+  // Makes rows [rowBegin, rowEnd) clear again; the pages wholly inside them go back to the system,
+  // so a big picture consumed a band at a time never holds more than a few bands in memory.
+  void clearRows(int rowBegin, int rowEnd);
+
   std::uint8_t* data() { return pixels_.data(); }
   const std::uint8_t* data() const { return pixels_.data(); }
 

@@ -1,7 +1,8 @@
 #pragma once
-// An allocator for picture-sized buffers: blocks of a megabyte or more come straight from the system
-// in whole pages and go straight back when freed. Pictures and textures come and go as the camera
-// moves, and the C library's heap would otherwise keep the freed megabytes as its own.
+// An allocator for picture-sized buffers: blocks of 128 KB or more come straight from the system in
+// whole pages and go straight back when freed. Pictures, textures and the vector canvas's bands come
+// and go as the camera moves, and the C library's heap would otherwise keep the freed megabytes as
+// its own (its threshold for giving such blocks their own pages rises with each one freed).
 //
 // Every block comes zeroed, so elements made without a value (a vector of n) are not written again:
 // the pages of a picture that nothing is drawn on (the clear sky above a ground piece) are never
@@ -23,7 +24,7 @@ namespace mopo {
 template <class T>
 struct PageAllocator {
   using value_type = T;
-  static constexpr std::size_t kPagesFrom = std::size_t{1} << 20;
+  static constexpr std::size_t kPagesFrom = std::size_t{128} << 10;
 
   PageAllocator() = default;
   template <class U>

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #if defined(__linux__)
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -72,23 +76,36 @@ bool PicturePrefetch::busy() {
   return working_ || !queue_.empty();
 }
 
-Image PicturePrefetch::rasterise(const Job& job) {
+void PicturePrefetch::make(const Job& job, Done& done) {
   // A big picture is drawn a band of rows at a time, so the drawing's scratch is a band's, not the
   // whole picture's (a backdrop's is tens of megabytes), and a frame's raster waits for no more than
-  // one band.
+  // one band. Where the texture can be made here and nothing wants the whole image, the texture takes
+  // the bands as they come and the whole picture is never held.
   const auto [w, h] = source_.bandedSize(job.id, job.pixels);
-  auto waitTurn = [this] {
-    if (gate_) gate_->waitOpen();
-  };
-  waitTurn();
-  if (std::int64_t{w} * h < kBandFrom) return source_.rasterise(job.id, job.pixels);
-  Image image(w, h);
-  for (int row = 0; row < h; row += kBandRows) {
-    if (row > 0) waitTurn();
-    source_.rasteriseRows(job.id, job.pixels, row, std::min(h, row + kBandRows), image);
+  if (gate_) gate_->waitOpen();
+  if (std::int64_t{w} * h < kBandFrom) {
+    done.image = source_.rasterise(job.id, job.pixels);
+  } else if (textureMaker_ && !source_.keepsWhatItDraws(job.id)) {
+    done.texture = textureMaker_->createTextureInRows(w, h, [&](int rowBegin, int rowEnd, Image& image) {
+      drawBands(job, rowBegin, rowEnd, image);
+    });
+    return;
+  } else {
+    done.image = Image(w, h);
+    drawBands(job, 0, h, done.image);
+    source_.rasterisedInRows(job.id, job.pixels, done.image);
   }
-  source_.rasterisedInRows(job.id, job.pixels, image);
-  return image;
+  if (textureMaker_ && !done.image.empty()) {
+    done.texture = textureMaker_->createTexture(done.image);
+    done.image = Image();
+  }
+}
+
+void PicturePrefetch::drawBands(const Job& job, int rowBegin, int rowEnd, Image& image) {
+  for (int row = rowBegin; row < rowEnd; row += kBandRows) {
+    if (row > 0 && gate_) gate_->waitOpen();
+    source_.rasteriseRows(job.id, job.pixels, row, std::min(rowEnd, row + kBandRows), image);
+  }
 }
 
 void PicturePrefetch::work() {
@@ -110,11 +127,13 @@ void PicturePrefetch::work() {
     inWork_ = job.key;
     working_ = true;
     lock.unlock();
-    Done d{job.key, job.need, rasterise(job), nullptr};
-    if (textureMaker_ && !d.image.empty()) {
-      d.texture = textureMaker_->createTexture(d.image);
-      d.image = Image();
-    }
+    Done d{job.key, job.need, Image(), nullptr};
+    make(job, d);
+#if defined(__GLIBC__)
+    // A picture's drawing leaves its scratch free in this thread's heap, which the C library keeps
+    // for itself; handed back now, while nothing waits on this thread (under a millisecond).
+    malloc_trim(0);
+#endif
     lock.lock();
     done_.push_back(std::move(d));
     working_ = false;

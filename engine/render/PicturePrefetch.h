@@ -67,7 +67,9 @@ class PicturePrefetch {
     Need need;
   };
   void work();
-  Image rasterise(const Job& job);
+  void make(const Job& job, Done& done);
+  // Rows [rowBegin, rowEnd) drawn kBandRows at a time, waiting at the gate between bands.
+  void drawBands(const Job& job, int rowBegin, int rowEnd, Image& image);
   bool known(std::uint64_t key) const;  // with the lock held
 
   PictureSource& source_;

@@ -27,6 +27,8 @@ class PictureSource {
   virtual void rasteriseRows(PictureId, int, int, int, Image&) {}
   // Told of a picture finished in bands, for sources that keep what they drew.
   virtual void rasterisedInRows(PictureId, int, const Image&) {}
+  // True when rasterisedInRows wants this picture's whole image: it cannot be handed over in bands.
+  virtual bool keepsWhatItDraws(PictureId) const { return false; }
 };
 
 }  // namespace mopo

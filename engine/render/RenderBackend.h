@@ -4,6 +4,7 @@
 // SdlBackend draws through an SDL_Renderer (windows, GPU); SoftwareBackend draws on the CPU into memory
 // (screenshots, tests, benchmarks). The frame logic above them is the same.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "engine/core/Math.h"
@@ -52,6 +53,16 @@ class RenderBackend {
   virtual Screen size() const = 0;
   // Null when the back-end cannot make one (logged).
   virtual std::unique_ptr<Texture> createTexture(const Image& image) = 0;
+  // A texture of a width x height picture that `drawRows(rowBegin, rowEnd, image)` draws a band of
+  // rows at a time, in order, into `image` (that size, clear at first). Back-ends that keep large
+  // textures in tiles take each band as it comes and may clear the rows they are done with, so the
+  // whole picture is never held at once; the others draw it whole and make the texture from that.
+  using RowDrawer = std::function<void(int rowBegin, int rowEnd, Image& image)>;
+  virtual std::unique_ptr<Texture> createTextureInRows(int width, int height, const RowDrawer& drawRows) {
+    Image image(width, height);
+    drawRows(0, image.height(), image);
+    return createTexture(image);
+  }
   // True when createTexture may be called from any thread, alongside drawing.
   virtual bool createsTexturesOnAnyThread() const { return false; }
 

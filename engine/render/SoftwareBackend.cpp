@@ -61,6 +61,24 @@ std::unique_ptr<Texture> SoftwareBackend::createTexture(const Image& image) {
   return std::make_unique<SoftwareTexture>(std::make_shared<raster::TextureData>(raster::TextureData::fromImage(image, tiled)));
 }
 
+std::unique_ptr<Texture> SoftwareBackend::createTextureInRows(int width, int height, const RowDrawer& drawRows) {
+  if (width <= 0 || height <= 0) return nullptr;
+  if (std::int64_t{width} * height < kTiledTexels) return RenderBackend::createTextureInRows(width, height, drawRows);
+  Image image(width, height);
+  auto data = std::make_shared<raster::TextureData>(raster::TextureData::tiledOfSize(width, height));
+  constexpr int kSpan = raster::TextureData::kTileSpan;
+  int drawn = 0;
+  for (int row = 0; row < data->tilesDown; ++row) {
+    const int through = std::min(height, (row + 1) * kSpan);
+    if (through > drawn) drawRows(drawn, through, image);
+    drawn = std::max(drawn, through);
+    data->fillTileRow(row, image);
+    // The next row of tiles starts one image row above this one's end; what lies above that is done.
+    image.clearRows(std::max(0, row * kSpan - 1), through - 1);
+  }
+  return std::make_unique<SoftwareTexture>(std::move(data));
+}
+
 void SoftwareBackend::markTiles(const Texture& texture, const QuadCorners& corners, const raster::QuadSetup& q,
                                 const TexCoords& uv) {
   const SoftwareTexture& t = softwareTexture(texture);

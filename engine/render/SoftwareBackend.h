@@ -19,6 +19,9 @@ class SoftwareBackend final : public RenderBackend {
 
   Screen size() const override { return {width_, height_}; }
   std::unique_ptr<Texture> createTexture(const Image& image) override;
+  // A large one is cut into tiles a row of tiles at a time, each band of the picture cleared once
+  // the tiles are made from it.
+  std::unique_ptr<Texture> createTextureInRows(int width, int height, const RowDrawer& drawRows) override;
   bool createsTexturesOnAnyThread() const override { return true; }
   void clear(Color color) override;
   void drawQuad(const Texture* texture, const QuadCorners& corners, const TexCoords& uv, Color color) override;
@@ -35,8 +38,10 @@ class SoftwareBackend final : public RenderBackend {
   static constexpr std::int64_t kTiledTexels = 256 * 1024;
   // A tile goes after this many frames with no quad over it on screen or within kTileAhead of the
   // screen's size of it; the tiles of a texture not drawn yet all stay (it is about to come on).
+  // No margin: a tile is unpacked in the frame it comes on, which costs a fill of its runs, while a
+  // margin kept a ride's backdrops' neighbouring tiles, megabytes, unpacked for nothing.
   static constexpr std::int64_t kTileIdleFrames = 15;
-  static constexpr float kTileAhead = 0.125f;
+  static constexpr float kTileAhead = 0.f;
   // Tiles packed away a frame, at most: a texture first drawn has most of its tiles away from the
   // screen, and packing them all at once would cost that frame a few milliseconds.
   static constexpr int kPackTilesPerFrame = 8;

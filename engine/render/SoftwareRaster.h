@@ -56,6 +56,11 @@ struct TextureData {
   const std::uint32_t* at(int x, int y) const { return texels.data() + offset(x + 1, y + 1); }
   // `tiled` keeps the texture in tiles (only worth it for large ones).
   static TextureData fromImage(const Image& image, bool tiled = false);
+  // A tiled texture made a row of tiles at a time, so the picture it is cut from need never be held
+  // whole: every tile starts clear, and fillTileRow(j, image) gives row j the texels fromImage would,
+  // reading image rows [j * kTileSpan - 1, (j + 1) * kTileSpan) and no others.
+  static TextureData tiledOfSize(int width, int height);
+  void fillTileRow(int row, const Image& image);
 
   // Marks the tiles holding texels [s0, s1] x [t0, t1] (texel units, clamped to the texture) as drawn
   // from in `frame`, unpacking those packed away. The first time, every tile counts as drawn from

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/PageAllocator.h"
 #include "engine/render/vector/Path.h"
 
 namespace mopo::vector {
@@ -38,7 +39,8 @@ class Rasterizer {
   float minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
   // The cells of the bounding box: rows of (box width + 2), the extra columns catch right-edge spill.
   int boxX_ = 0, boxY_ = 0, boxW_ = 0, boxH_ = 0;
-  std::vector<float> cells_;
+  // A big shape's cells are a band of the picture's size: pages of their own, handed back with it.
+  std::vector<float, PageAllocator<float>> cells_;
   std::vector<float> coverage_;
 };
 

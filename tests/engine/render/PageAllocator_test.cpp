@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -60,6 +61,40 @@ TEST(PageAllocator, AClearPictureAndItsTextureLeaveUndrawnPagesUntouched) {
   tiled.markDrawn(0, 1024, 0, 1024, 0);
   EXPECT_LE(residentPages(tiled.texels.data(), tiled.texels.size() * 4), 18u);
   EXPECT_EQ(*tiled.at(5, 1000), 0xff1e140au);
+}
+
+// Rows a picture is done with read clear again, whatever the image's size; in a page-sized image the
+// pages wholly inside them go back, and the rows either side are left as they were.
+TEST(PageAllocator, ClearedRowsReadClearAndTheirPagesGoBack) {
+  struct Case {
+    int width, height, rowBegin, rowEnd;
+  } cases[] = {
+      {1024, 400, 37, 301},   // 1.6 MB: whole pages of its own
+      {1067, 300, 0, 299},    // rows not a page apart, from the top
+      {64, 40, 5, 17},        // small: on the heap
+      {1024, 400, 390, 999},  // past the end: held to the image
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " rows " << c.rowBegin << "-" << c.rowEnd);
+    Image image(c.width, c.height);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) image.setPixel(x, y, {1, 2, 3, static_cast<std::uint8_t>(1 + y % 250)});
+    image.clearRows(c.rowBegin, c.rowEnd);
+    const int end = std::min(c.rowEnd, c.height);
+    // Before anything reads them: a page read again maps the zero page, which mincore counts.
+    const std::size_t bytes = std::size_t(c.width) * 4 * std::size_t(end - c.rowBegin);
+    if (bytes >= PageAllocator<std::uint8_t>::kPagesFrom / 2) {
+      const std::uint8_t* first = image.data() + std::size_t(c.rowBegin) * std::size_t(image.pitch());
+      EXPECT_LE(residentPages(first, bytes), 2u) << "only the pages the kept rows share stay";
+    }
+    for (int y = 0; y < c.height; ++y) {
+      const bool cleared = y >= c.rowBegin && y < end;
+      const Rgba8 want = cleared ? Rgba8{} : Rgba8{1, 2, 3, static_cast<std::uint8_t>(1 + y % 250)};
+      bool same = true;
+      for (int x = 0; x < c.width; ++x) same = same && image.pixel(x, y) == want;
+      ASSERT_TRUE(same) << "row " << y << (cleared ? " should be clear" : " should be as drawn");
+    }
+  }
 }
 
 }  // namespace

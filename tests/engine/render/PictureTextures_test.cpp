@@ -276,7 +276,18 @@ class BandedPictures final : public PictureSource {
     if (bands++ == 0) gate_.close();
     paint(into, rowBegin, rowEnd);
   }
+  // With `keeps`, it wants each picture's whole image, as a source keeping pictures on disk does.
+  bool keepsWhatItDraws(PictureId) const override { return keeps; }
+  void rasterisedInRows(PictureId id, int pixelSize, const Image& image) override {
+    const Image whole = rasterise(id, pixelSize);
+    keptWhole = image.height() == whole.height() &&
+                std::memcmp(image.data(), whole.data(), std::size_t(whole.pitch()) * std::size_t(whole.height())) == 0;
+    ++kept;
+  }
   std::atomic<int> bands{0};
+  bool keeps = false;
+  std::atomic<int> kept{0};
+  std::atomic<bool> keptWhole{false};
 
  private:
   static void paint(Image& image, int rowBegin, int rowEnd) {
@@ -310,6 +321,43 @@ TEST(PicturePrefetchTest, BackgroundWorkWaitsBetweenBandsWhileTheFrameRasterises
   ASSERT_EQ(done[0].image.height(), whole.height());
   EXPECT_EQ(0, std::memcmp(done[0].image.data(), whole.data(), static_cast<std::size_t>(whole.pitch() * whole.height())))
       << "drawn in bands with waits between, the picture is the same";
+}
+
+// Where the back-end makes textures on the background thread, a big picture's texture is made there
+// from its bands as they come, and draws as the one made from the whole picture. A source that keeps
+// what it draws still gets the whole image.
+TEST(PicturePrefetchTest, ABigPictureComesBackAsATextureMadeFromItsBands) {
+  for (const bool keeps : {false, true}) {
+    SCOPED_TRACE(keeps ? "a source that keeps its pictures" : "a source that keeps nothing");
+    RasterGate gate;  // the source closes it; the background is not given it
+    BandedPictures source(gate);
+    source.keeps = keeps;
+    SoftwareBackend backend(64, 48, 1);
+    PicturePrefetch prefetch(source, &backend);
+    prefetch.add(1, PictureId{0}, BandedPictures::kSide);
+    std::vector<PicturePrefetch::Done> done;
+    for (int i = 0; i < 5000 && done.empty(); ++i) {
+      done = prefetch.take(std::numeric_limits<std::int64_t>::max());
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(done.size(), 1u);
+    ASSERT_NE(done[0].texture, nullptr);
+    EXPECT_TRUE(done[0].image.empty());
+    EXPECT_EQ(source.kept.load(), keeps ? 1 : 0);
+    if (keeps) {
+      EXPECT_TRUE(source.keptWhole.load());
+    }
+    const std::unique_ptr<Texture> whole = backend.createTexture(source.rasterise(PictureId{0}, BandedPictures::kSide));
+    std::vector<std::uint32_t> drawn[2];
+    for (int i = 0; i < 2; ++i) {
+      backend.clear({0, 0, 0, 1});
+      backend.drawQuad(i == 0 ? done[0].texture.get() : whole.get(), {{-3, -100}, {509, -100}, {-3, 412}}, {}, {1, 1, 1, 1});
+      backend.endFrame();
+      drawn[i].assign(backend.data(), backend.data() + 64 * 48);
+    }
+    EXPECT_EQ(drawn[0], drawn[1]);
+    EXPECT_EQ(done[0].texture->bytes(), whole->bytes());
+  }
 }
 
 TEST_F(PictureTexturesTest, ASourceThatCannotShareItsThreadsIsNotPrefetched) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -402,6 +403,54 @@ TEST(SoftwareRaster, LayersHiddenByOpaqueOnesDrawAsIfDrawnWhole) {
   EXPECT_FALSE(opaqueColumns(q, ground, Tint::of(plain), 80).empty());
   EXPECT_TRUE(opaqueColumns(q, ground, Tint::of(faded), 80).empty());
   EXPECT_TRUE(opaqueColumns(q, ground, Tint::of(plain), 10).empty()) << "above the ground's edge";
+}
+
+// A large texture made from a picture drawn a band at a time, taking each band as it comes, is the
+// texture cut from the whole picture: packed alike and drawing alike. Bands are asked for in order,
+// once each, and the rows the tiles were made from are clear again by the time the next band is drawn.
+TEST(SoftwareRaster, ATextureMadeBandByBandIsTheOneCutFromTheWholePicture) {
+  constexpr int kW = 160, kH = 120;
+  struct Size {
+    int w, h;
+  } sizes[] = {{700, 520}, {520, 512}, {2048, 130}};  // ragged tiles; rows a whole tile row; one row over
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(testing::Message() << size.w << "x" << size.h);
+    ASSERT_GE(std::int64_t{size.w} * size.h, SoftwareBackend::kTiledTexels);
+    const Image picture = blockPicture(size.w, size.h);
+    SoftwareBackend backend(kW, kH, 2);
+    int next = 0;
+    bool clearAbove = true;
+    const std::unique_ptr<Texture> banded =
+        backend.createTextureInRows(size.w, size.h, [&](int rowBegin, int rowEnd, Image& image) {
+          ASSERT_EQ(rowBegin, next) << "bands in order, none twice";
+          ASSERT_GT(rowEnd, rowBegin);
+          // The next row of tiles starts one row above this band; what lies above that is done with.
+          for (int y = 0; y + 1 < rowBegin; ++y)
+            for (int x = 0; x < size.w; x += 7) clearAbove = clearAbove && image.pixel(x, y) == Rgba8{};
+          for (int y = rowBegin; y < rowEnd; ++y)
+            std::memcpy(image.data() + std::size_t(y) * image.pitch(), picture.data() + std::size_t(y) * picture.pitch(),
+                        std::size_t(picture.pitch()));
+          next = rowEnd;
+        });
+    EXPECT_EQ(next, size.h) << "every row drawn";
+    EXPECT_TRUE(clearAbove);
+    const std::unique_ptr<Texture> whole = backend.createTexture(picture);
+    ASSERT_NE(banded, nullptr);
+    EXPECT_EQ(banded->bytes(), whole->bytes()) << "the same tiles packed away";
+    const QuadCorners quads[] = {{{-20, -30}, {size.w - 20.f, -30}, {-20, size.h - 30.f}},
+                                 {{10, 5}, {150, 5}, {10, 109}},
+                                 rotated({80, 60}, {size.w * 0.3f, size.h * 0.3f}, 0.7f)};
+    for (const QuadCorners& corners : quads) {
+      std::vector<std::uint32_t> drawn[2];
+      for (int i = 0; i < 2; ++i) {
+        backend.clear({0, 0, 0, 1});
+        backend.drawQuad(i == 0 ? banded.get() : whole.get(), corners, {}, {1, 1, 1, 1});
+        backend.endFrame();
+        drawn[i].assign(backend.data(), backend.data() + kW * kH);
+      }
+      EXPECT_EQ(drawn[0], drawn[1]);
+    }
+  }
 }
 
 // Solid fills: rectangles (whole, translucent, reaching past the screen's edges) and anti-aliased

@@ -53,6 +53,23 @@ TEST(TextImageTest, LinesStackAndAlignWithinTheBlock) {
   }
 }
 
+// Fonts open at many sizes are closed the longest unused first: a size in steady use (a ride's HUD)
+// stays open however many others a scene's start asked for.
+TEST(TextImageTest, FontsInSteadyUseStayOpenWhileOthersClose) {
+  Fonts fonts;
+  ASSERT_TRUE(fonts.available());
+  TTF_Font* steady = fonts.font(30, true);
+  ASSERT_NE(steady, nullptr);
+  for (int size = 10; size < 70; ++size) {
+    fonts.font(size, false);
+    ASSERT_EQ(fonts.font(30, true), steady);
+    fonts.trim();
+  }
+  EXPECT_EQ(fonts.font(30, true), steady) << "never closed";
+  // One closed and opened again still draws.
+  EXPECT_FALSE(renderTextImage(fonts, "12", {10, false, false, HAlign::Left}).empty());
+}
+
 TEST(TextImageTest, GlyphsAreWhiteAndTheOutlineDark) {
   Fonts fonts;
   Image plain = renderTextImage(fonts, "O", {48, true, false, HAlign::Left});
