@@ -163,6 +163,37 @@ TEST_F(CoinTest, CoinCollectedOutOfViewFliesFromWhereItBobs) {
   EXPECT_NEAR(k.gameObject().localPosition().y, y + 0.2f, 1e-4f) << "and flies on from there";
 }
 
+// Out of view and waiting for Box2D, a coin has nothing to do in its steps; it must still bob in the
+// very step the view comes near, and one switched off or removed meanwhile must be let go of: the
+// switched-off one stands still until it is on again, then bobs like the others.
+TEST_F(CoinTest, CoinOutOfViewBobsAgainTheStepTheViewComesNear) {
+  GameObject& camera = world.object("camera", {-50, 2, 0});
+  camera.addComponent<Camera>();
+  kolikko& seen = coin({4, 2, 0});
+  kolikko& off = coin({6, 2, 0});
+  kolikko& gone = coin({8, 2, 0});
+  kolikko& beyond = coin({400, 2, 0});  // still out of view at the end
+  world.steps(150);
+  const float restedAt = seen.gameObject().localPosition().y;
+  off.enabled = false;
+  gone.gameObject().destroy();
+  world.steps(61);
+  camera.setPosition({4, 2, 0});
+  world.steps(1);
+  EXPECT_NE(seen.gameObject().localPosition().y, restedAt);
+  EXPECT_NEAR(seen.gameObject().localPosition().y, 2.f + bob(), 1e-5f) << "bobs in the step the view came near";
+  const float offAt = off.gameObject().localPosition().y;
+  world.steps(5);
+  EXPECT_EQ(off.gameObject().localPosition().y, offAt) << "no steps while switched off";
+  off.enabled = true;
+  world.steps(1);
+  EXPECT_NEAR(off.gameObject().localPosition().y, 2.f + bob(), 1e-5f);
+  EXPECT_NEAR(seen.gameObject().localPosition().y, 2.f + bob(), 1e-5f);
+  // Collected where it rests unseen: it flies off from where it bobs now.
+  beyond.koski();
+  EXPECT_NEAR(beyond.gameObject().localPosition().y, 2.f + bob(), 1e-5f);
+}
+
 // The bike's trigger handler pays by the coin's value class and only for a coin still waiting. The
 // controller is idle (its start-up needs the whole riding scene), so its hook is called by hand.
 TEST_F(CoinTest, BikePaysFiveOrTenOncePerCoin) {
