@@ -150,6 +150,34 @@ TEST_F(CoinTest, CoinReachedAfterALongWaitIsMetWhereItBobsNow) {
   }
 }
 
+// Riders far apart each reach only what is near them; a coin that waited between them, where neither
+// came, is still met where it bobs the step one of them comes to it.
+TEST_F(CoinTest, CoinBetweenFarRidersIsMetWhereItBobsWhenOneComes) {
+  world.object("camera", {-500, 2, 0}).addComponent<Camera>();
+  GameObject& o = world.object("coin", {100, 2, 0});
+  o.setLocalScale({0.5f, 0.5f, 0.5f});  // radius 0.25
+  o.addComponent<CircleCollider2D>(0.5f).setTrigger(true);
+  o.addComponent<kolikko>();
+  auto ball = [&](float x) {
+    GameObject& b = world.object("ball", {x, 2, 0});
+    b.addComponent<Rigidbody2D>().setGravityScale(0);
+    b.addComponent<CircleCollider2D>(0.1f);
+    return &b.addComponent<TriggerProbe>();
+  };
+  TriggerProbe* left = ball(0);
+  TriggerProbe* right = ball(200);
+  world.steps(300);
+  const float dt = world.engine().time().fixedDeltaTime;
+  auto bobNext = [&] { return pingPong(static_cast<float>(world.engine().time().time + dt) * -0.5f, 1.1f); };
+  for (int i = 0; i < 200 && bobNext() < 0.9f; ++i) world.steps(1);
+  ASSERT_GE(bobNext(), 0.9f);
+  left->gameObject().setPosition({100, 2 + bobNext(), 0});
+  right->gameObject().setPosition({100, 2, 0});
+  world.steps(1);
+  EXPECT_EQ(left->enters, 1) << "met where it is";
+  EXPECT_EQ(right->enters, 0) << "nothing is left where it rested";
+}
+
 // Collected out of view, where it skipped its moves, a coin flies off from where it bobbed in its last
 // step.
 TEST_F(CoinTest, CoinCollectedOutOfViewFliesFromWhereItBobs) {
