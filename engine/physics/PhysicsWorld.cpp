@@ -112,15 +112,16 @@ constexpr float kPoseReach = 0.25f;
 
 void PhysicsWorld::syncPosesNearBodies() {
   if (pendingPoses_.empty()) return;
-  // Only a dynamic body can meet a trigger on a static body, so their bounds are all that matter: one
-  // box per body (riders far apart leave the ground between them out), and the box around them all
-  // to turn most triggers away at once.
+  // Only an awake dynamic body can meet a trigger on a static body (Box2D leaves contacts between
+  // bodies that are both at rest as they are, and one woken inside the step meets nothing before the
+  // next), so their bounds are all that matter: one box per body (riders far apart leave the ground
+  // between them out), and the box around them all to turn most triggers away at once.
   const b2Vec2 margin(kPoseReach, kPoseReach);
   reachBoxes_.clear();
   bool any = false;
   b2AABB all;
   for (const b2Body* b : dynamicBodies_) {
-    if (!b->IsEnabled()) continue;
+    if (!b->IsEnabled() || !b->IsAwake()) continue;
     bool has = false;
     b2AABB box;
     for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())

@@ -178,6 +178,27 @@ TEST_F(CoinTest, CoinBetweenFarRidersIsMetWhereItBobsWhenOneComes) {
   EXPECT_EQ(right->enters, 0) << "nothing is left where it rested";
 }
 
+// A rider gone to rest beside a waiting coin is no reach of anything while it sleeps; pushed off
+// toward the coin after a long rest, it meets it once, wherever the coin bobs then.
+TEST_F(CoinTest, RiderWokenBesideACoinMeetsItOnce) {
+  world.object("camera", {-500, 2, 0}).addComponent<Camera>();
+  GameObject& o = world.object("coin", {100, 2, 0});
+  o.setLocalScale({0.5f, 0.5f, 0.5f});  // radius 0.25, bobbing between heights 2 and 3.1
+  o.addComponent<CircleCollider2D>(0.5f).setTrigger(true);
+  o.addComponent<kolikko>();
+  GameObject& b = world.object("ball", {101.5f, 2.55f, 0});  // 0.25 short of the coin's path
+  auto& body = b.addComponent<Rigidbody2D>();
+  body.setGravityScale(0);
+  b.addComponent<CircleCollider2D>(1.f);
+  TriggerProbe* ball = &b.addComponent<TriggerProbe>();
+  world.steps(300);
+  ASSERT_FALSE(body.isAwake());
+  EXPECT_EQ(ball->enters, 0);
+  body.setVelocity({-2, 0});
+  world.steps(30);
+  EXPECT_EQ(ball->enters, 1);
+}
+
 // Collected out of view, where it skipped its moves, a coin flies off from where it bobbed in its last
 // step.
 TEST_F(CoinTest, CoinCollectedOutOfViewFliesFromWhereItBobs) {
