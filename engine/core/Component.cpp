@@ -11,6 +11,12 @@ Scene& Component::scene() const { return object_->scene(); }
 Engine& Component::engine() const { return object_->scene().engine(); }
 const Time& Component::time() const { return engine().time(); }
 
+void Component::sleepSteps(std::int64_t untilStep, StepWaker* waker, bool wakeOnMove) {
+  sleepUntil_ = untilStep;
+  waker_ = waker;
+  wakeOnMove_ = wakeOnMove;
+  if (wakeOnMove) object_->watchMovesFor(*this);
+}
 
 void startRoutineOn(Component& c, Routine routine) { c.startRoutine(std::move(routine)); }
 

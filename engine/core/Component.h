@@ -40,6 +40,21 @@ class EnabledFlag {
   static inline std::atomic<std::uint64_t> changes_{0};
 };
 
+// Wakes dormant components whose wait is shared (the view they may come into, say): the step walk
+// asks it once per step, at the first dormant component naming it that would be skipped, so the ones
+// it wakes still take that step in their place.
+class StepWaker {
+ public:
+  virtual void wakeDue() = 0;
+
+ protected:
+  ~StepWaker() = default;
+
+ private:
+  friend class Scene;
+  std::int64_t asked_ = -1;  // the step it was last asked in
+};
+
 // Which per-step and per-frame hooks a component type overrides; the scene only walks those that do.
 enum ComponentHooks : unsigned char { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4 };
 
@@ -85,6 +100,25 @@ class Component : public Tracked {
   // scene asks it of every component each step and frame.
   inline bool isLive() const;
 
+  // Dormancy: a component with nothing to do in its steps leaves the step walk until something wakes
+  // it, keeping its place there, so every other step runs in the order it always did. Start, the
+  // enabled flag, frame hooks, contacts and removal are as for any other component; a component that
+  // must step after a contact wakes itself in its hook. It wakes for the walk of step `untilStep` (the
+  // time().stepCount the walk runs under), on wake(), when one of its fields is written by name, when
+  // `waker` wakes it, and, with `wakeOnMove`, when any transform write reaches its object (its own or
+  // an ancestor's).
+  static constexpr std::int64_t kNoStep = INT64_MAX;
+  void sleepSteps(std::int64_t untilStep = kNoStep, StepWaker* waker = nullptr, bool wakeOnMove = false);
+  void wake() {
+    sleepUntil_ = kAwake;
+    waker_ = nullptr;
+    wakeOnMove_ = false;
+  }
+  bool dormant() const { return sleepUntil_ != kAwake; }
+  // The game time of the last step walk that came to this component while it was started and live,
+  // whether it slept through it or not; negative before the first.
+  double lastStepTime() const { return lastStepTime_; }
+
   // Routines and timed calls owned by this component.
   void startRoutine(Routine routine);
   bool startRoutine(Name name);  // a routine registered by name; false (and a warning) if there is none
@@ -115,6 +149,11 @@ class Component : public Tracked {
   bool started_ = false;
   bool removed_ = false;
   unsigned char hooks_ = kFixedUpdateHook | kUpdateHook | kLateUpdateHook;
+  bool wakeOnMove_ = false;
+  static constexpr std::int64_t kAwake = INT64_MIN;
+  std::int64_t sleepUntil_ = kAwake;
+  StepWaker* waker_ = nullptr;
+  double lastStepTime_ = -1;
 };
 
 // The hooks T overrides, read off its member function types: a type that does not override

@@ -219,12 +219,14 @@ void GameObject::markTransformDirty() {
   worldDirty_ = true;
   angleStale_ = true;
   inverseStale_ = true;
+  if (moveSleepers_) wakeMoveSleepers();
   for (auto& ch : children_) ch->markTransformDirty();
 }
 
 void GameObject::markMoved() {
   // A clean object has a clean parent (caches fill parent first), so this costs one multiply.
   if (worldDirty_) return;
+  if (moveSleepers_) wakeMoveSleepers();
   world_.t = parent_ ? parent_->localToWorld().apply(localPosition_) : localPosition_;
   for (auto& ch : children_) ch->markTransformDirty();
 }
@@ -249,6 +251,18 @@ void GameObject::setTransformWatcher(TransformWatcher* w) {
 void GameObject::countWatchers(int delta) {
   // An object being removed still points at its old parent, whose count included it.
   for (GameObject* o = this; o; o = o->parent_) o->watched_ += delta;
+}
+
+void GameObject::watchMovesFor(Component& c) {
+  // A clean cache is what makes every later write, here or above, reach markTransformDirty or markMoved.
+  localToWorld();
+  moveSleepers_ = moveSleepers_ || c.wakeOnMove_;
+}
+
+void GameObject::wakeMoveSleepers() {
+  moveSleepers_ = false;
+  for (auto& c : components_)
+    if (c->wakeOnMove_) c->wake();
 }
 
 // ---- components ----------------------------------------------------------------------------------

@@ -155,6 +155,7 @@ class GameObject : public Tracked {
 
  private:
   friend class Scene;
+  friend class Component;
   void attach(std::unique_ptr<Component> c);
   void noReceiver(const TypeInfo& type, const Operation* op);
   void markTransformDirty();
@@ -169,6 +170,10 @@ class GameObject : public Tracked {
   void markMoved();
   void refreshActiveInHierarchy();
   void markRemoved();
+  // Components sleeping until a transform write reaches this object: its world cache is filled now,
+  // so the next write from here or above marks it dirty and wakes them.
+  void watchMovesFor(Component& c);
+  void wakeMoveSleepers();
 
   Scene* scene_;
   Name name_;
@@ -184,6 +189,7 @@ class GameObject : public Tracked {
   bool active_ = true;
   bool activeInHierarchy_ = true;  // read for every component each step
   bool removed_ = false;
+  bool moveSleepers_ = false;  // a component sleeps until this object's transform changes
   // Objects with a watcher in this subtree, this one included: a move tells only the branches that
   // have one (scenery and pictures have none).
   int watched_ = 0;

@@ -145,11 +145,28 @@ bool liveAndStarted(const Component* c) { return c && c->started() && c->isLive(
 
 void Scene::fixedUpdateAll() {
   // Components added during the walk wait for the next step: they have not started yet anyway.
+  const std::int64_t step = engine_.time().stepCount;
+  const double now = engine_.time().time;
   std::size_t count = fixedUpdaters_.size();
   for (std::size_t i = 0; i < count; ++i) {
     Component* c = fixedUpdaters_[i];
-    if (liveAndStarted(c)) c->fixedUpdate();
+    if (!liveAndStarted(c)) continue;
+    c->lastStepTime_ = now;
+    if (c->sleepUntil_ != Component::kAwake && sleepsThrough(*c, step)) continue;
+    c->fixedUpdate();
   }
+}
+
+bool Scene::sleepsThrough(Component& c, std::int64_t step) {
+  if (step >= c.sleepUntil_) {
+    c.wake();
+    return false;
+  }
+  if (StepWaker* w = c.waker_; w && w->asked_ != step) {
+    w->asked_ = step;
+    w->wakeDue();
+  }
+  return c.dormant();
 }
 
 void Scene::updateAll() {

@@ -84,6 +84,8 @@ class Scene {
   void queueRemoval(GameObject& o);
   void queueRemoval(Component& c);
   std::unique_ptr<GameObject> detach(GameObject& o);
+  // A dormant component met by the step walk: whether it stays asleep for this step.
+  bool sleepsThrough(Component& c, std::int64_t step);
 
   Engine& engine_;
   int index_;

@@ -132,13 +132,19 @@ class TypeBuilder {
     return *this;
   }
 
-  // A data member of T or of one of its bases.
+  // A data member of T or of one of its bases. A write by name wakes a dormant component: what it
+  // slept on may have changed.
   template <class M, class B>
     requires std::is_base_of_v<B, T>
   TypeBuilder& field(std::string_view name, M B::*member) {
     info_.addField({Name(name),
                     [member](const Component& c) { return toValue(static_cast<const T&>(c).*member); },
-                    [member](Component& c, const Value& v) { return fromValue(v, static_cast<T&>(c).*member); }});
+                    [member](Component& c, const Value& v) {
+                      T& t = static_cast<T&>(c);
+                      if (!fromValue(v, t.*member)) return false;
+                      t.wake();
+                      return true;
+                    }});
     return *this;
   }
   // A read-only field computed by a function (references, derived values).

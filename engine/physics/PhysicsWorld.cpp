@@ -112,30 +112,52 @@ constexpr float kPoseReach = 0.25f;
 
 void PhysicsWorld::syncPosesNearBodies() {
   if (pendingPoses_.empty()) return;
-  // Only a dynamic body can meet a trigger on a static body, so their bounds are all that matter.
+  // Only an awake dynamic body can meet a trigger on a static body (Box2D leaves contacts between
+  // bodies that are both at rest as they are, and one woken inside the step meets nothing before the
+  // next), so their bounds are all that matter: one box per body (riders far apart leave the ground
+  // between them out), and the box around them all to turn most triggers away at once.
+  const b2Vec2 margin(kPoseReach, kPoseReach);
+  reachBoxes_.clear();
   bool any = false;
-  b2AABB reach;
+  b2AABB all;
   for (const b2Body* b : dynamicBodies_) {
-    if (!b->IsEnabled()) continue;
+    if (!b->IsEnabled() || !b->IsAwake()) continue;
+    bool has = false;
+    b2AABB box;
     for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
       for (int32 i = 0; i < f->GetShape()->GetChildCount(); ++i) {
-        if (any) reach.Combine(f->GetAABB(i));
-        else reach = f->GetAABB(i), any = true;
+        if (has) box.Combine(f->GetAABB(i));
+        else box = f->GetAABB(i), has = true;
       }
+    if (!has) continue;
+    box.lowerBound -= margin;
+    box.upperBound += margin;
+    reachBoxes_.push_back(box);
+    if (any) all.Combine(box);
+    else all = box, any = true;
   }
   if (!any) return;
-  const b2Vec2 margin(kPoseReach, kPoseReach);
-  reach.lowerBound -= margin;
-  reach.upperBound += margin;
-  syncPosesTouching(reach);
+  syncPosesTouching(all, reachBoxes_.size() > 1 ? &reachBoxes_ : nullptr);
 }
 
 namespace {
 
-// A square of half-size r about (x, y) against a box; a negative r never touches.
-bool squareTouches(float x, float y, float r, const b2AABB& box) {
-  return r >= 0.f && x + r >= box.lowerBound.x && x - r <= box.upperBound.x && y + r >= box.lowerBound.y &&
-         y - r <= box.upperBound.y;
+bool boxesTouch(float loX, float loY, float hiX, float hiY, const b2AABB& box) {
+  return hiX >= box.lowerBound.x && loX <= box.upperBound.x && hiY >= box.lowerBound.y && loY <= box.upperBound.y;
+}
+
+// A box against the outer box and, when given, against any of the boxes it holds.
+bool boxTouches(float loX, float loY, float hiX, float hiY, const b2AABB& outer, const std::vector<b2AABB>* parts) {
+  if (!boxesTouch(loX, loY, hiX, hiY, outer)) return false;
+  if (!parts) return true;
+  for (const b2AABB& part : *parts)
+    if (boxesTouch(loX, loY, hiX, hiY, part)) return true;
+  return false;
+}
+
+// A square of half-size r about (x, y) the same way; a negative r never touches.
+bool squareTouches(float x, float y, float r, const b2AABB& outer, const std::vector<b2AABB>* parts) {
+  return r >= 0.f && boxTouches(x - r, y - r, x + r, y + r, outer, parts);
 }
 
 }  // namespace
@@ -175,7 +197,7 @@ void PhysicsWorld::prunePending() {
   std::erase_if(pendingPoses_, [](const PendingPose& p) { return !p.collider->posePending(); });
 }
 
-void PhysicsWorld::syncPosesTouching(const b2AABB& box) {
+void PhysicsWorld::syncPosesTouching(const b2AABB& box, const std::vector<b2AABB>* parts) {
   if (pendingPoses_.empty()) return;
   // Colliders synced some other way leave entries behind; they go when they outnumber the live ones.
   if (pendingPoses_.size() > 2 * static_cast<std::size_t>(pendingCount_) + 16) prunePending();
@@ -185,14 +207,15 @@ void PhysicsWorld::syncPosesTouching(const b2AABB& box) {
   unrangedChanged_ = false;
   std::erase_if(pendingPoses_, [&](PendingPose& p) {
     // A ranged trigger out of reach stays out of reach wherever in its range it moved.
-    if (p.ranged && !p.stale && !squareTouches(p.heldX, p.heldY, p.heldReach, box) &&
-        (p.hiX < box.lowerBound.x || p.loX > box.upperBound.x || p.hiY < box.lowerBound.y || p.loY > box.upperBound.y))
+    if (p.ranged && !p.stale && !squareTouches(p.heldX, p.heldY, p.heldReach, box, parts) &&
+        !boxTouches(p.loX, p.loY, p.hiX, p.hiY, box, parts))
       return false;
     Collider2D* c = p.collider;
     if (!c->posePending()) return true;
     if (moved || p.stale || p.ranged) measurePending(p);
     p.stale = false;
-    if (!squareTouches(p.x, p.y, p.reach, box) && !squareTouches(p.heldX, p.heldY, p.heldReach, box)) return false;
+    if (!squareTouches(p.x, p.y, p.reach, box, parts) && !squareTouches(p.heldX, p.heldY, p.heldReach, box, parts))
+      return false;
     c->syncPose();
     return true;
   });

@@ -87,7 +87,8 @@ class PhysicsWorld final : public SceneWorld {
   // Carries pending trigger poses into Box2D where something may meet them: near dynamic bodies
   // before a step, along the segment before a cast.
   void syncPosesNearBodies();
-  void syncPosesTouching(const b2AABB& box);
+  // Those touching `box` and, when given, one of the boxes in `parts` (all of them inside `box`).
+  void syncPosesTouching(const b2AABB& box, const std::vector<b2AABB>* parts = nullptr);
   struct PendingPose;
   void measurePending(PendingPose& p) const;
   void prunePending();
@@ -139,6 +140,7 @@ class PhysicsWorld final : public SceneWorld {
   std::vector<Rigidbody2D*> bodies_;      // creation order
   std::vector<Rigidbody2D*> writeOrder_;  // parents before children
   std::vector<const b2Body*> dynamicBodies_;  // what can meet a trigger on a static body
+  std::vector<b2AABB> reachBoxes_;            // where each could meet one in this step
   std::vector<Rigidbody2D*> heldBodies_;      // interpolated or frozen: noted before each step
   std::vector<Rigidbody2D*> frozenBodies_;    // put back on their frozen axes after each step
   std::vector<Collider2D*> colliders_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSourceComponent.h"
@@ -37,8 +39,115 @@ constexpr float kBobHeight = 1.1f;
 
 }  // namespace
 
+namespace {
+
+// The bob height at a moment of game time. Every waiting coin asks for the same moment in a step, so
+// the last answer is kept.
+float bobAt(double seconds) {
+  thread_local double asked = -1;
+  thread_local float answer = 0;
+  if (seconds != asked) {
+    asked = seconds;
+    answer = pingPong(static_cast<float>(seconds) * -0.5f, 1.1f);
+  }
+  return answer;
+}
+
+// What may be drawn in a step's frame: the box near the main camera's view (grown by half a view each
+// way, as the camera moves before the frame is drawn), or anything without a camera (one added later
+// is not looked for: its coins just keep bobbing).
+struct View {
+  const Scene* scene = nullptr;
+  Ref<Camera> camera;
+  bool found = false;  // a camera was found in this scene (a scene without one is not searched again)
+  std::int64_t step = -1;
+  bool all = true;
+  Bounds2D box;
+
+  bool mayShow(const Bounds2D& b) const {
+    return all || (b.max.x >= box.min.x && b.min.x <= box.max.x && b.max.y >= box.min.y && b.min.y <= box.max.y);
+  }
+};
+
+const View& viewAt(const Scene& scene, std::int64_t step) {
+  thread_local View view;
+  if (view.scene != &scene || (view.found && !view.camera)) {
+    view.scene = &scene;
+    view.camera = findMainCamera(scene);
+    view.found = static_cast<bool>(view.camera);
+    view.step = -1;
+  }
+  if (view.step != step) {
+    view.step = step;
+    view.all = !view.camera;
+    if (Camera* c = view.camera.get()) {
+      const Vec2 eye = c->eye(c->screen());
+      const float w = 2.f * c->halfWidth(), h = 2.f * c->halfHeight();
+      view.box = {{eye.x - w, eye.y - h}, {eye.x + w, eye.y + h}};
+    }
+  }
+  return view;
+}
+
+}  // namespace
+
+// The resting coins of one scene with the boxes they bob within. The step walk asks once a step,
+// before it would pass the first of them, so a coin the view comes near takes that very step in its
+// place.
+class kolikko::Sleepers final : public StepWaker {
+ public:
+  explicit Sleepers(const Scene& scene) : scene_(scene) {}
+  static std::shared_ptr<Sleepers> of(const Scene& scene);
+
+  void wakeDue() override {
+    const View& view = viewAt(scene_, scene_.engine().time().stepCount);
+    for (std::size_t i = 0; i < entries_.size();) {
+      if (!view.mayShow(entries_[i].box)) {
+        ++i;
+        continue;
+      }
+      // Due, or awake already by some other cause: either way it leaves the list. Order here does
+      // not matter; the walk keeps the coins' own.
+      kolikko* k = entries_[i].coin;
+      k->wake();
+      remove(*k);
+    }
+  }
+  void add(kolikko& k) {
+    k.listed_ = true;
+    k.slot_ = entries_.size();
+    entries_.push_back({k.bobRange_, &k});
+  }
+  void update(const kolikko& k) { entries_[k.slot_].box = k.bobRange_; }
+  void remove(kolikko& k) {
+    k.listed_ = false;
+    entries_[k.slot_] = entries_.back();
+    entries_[k.slot_].coin->slot_ = k.slot_;
+    entries_.pop_back();
+  }
+
+ private:
+  struct Entry {
+    Bounds2D box;
+    kolikko* coin;
+  };
+  const Scene& scene_;
+  std::vector<Entry> entries_;  // walked every step: the boxes are read without touching the coins
+};
+
+std::shared_ptr<kolikko::Sleepers> kolikko::Sleepers::of(const Scene& scene) {
+  thread_local std::vector<std::pair<const Scene*, std::weak_ptr<Sleepers>>> all;
+  std::erase_if(all, [](const auto& e) { return e.second.expired(); });
+  for (const auto& [s, list] : all)
+    if (s == &scene) return list.lock();
+  auto made = std::make_shared<Sleepers>(scene);
+  all.emplace_back(&scene, made);
+  return made;
+}
+
 kolikko::~kolikko() {
   if (Collider2D* t = trigger_.get()) t->clearMoveRange();
+  if (listed_) sleepers_->remove(*this);
 }
 
 void kolikko::start() {
@@ -46,6 +155,7 @@ void kolikko::start() {
   trigger_ = gameObject().getComponent<Collider2D>();
   yarvo = gameObject().localPosition().y;
   scaleChange = {-0.01f, -0.01f, -0.01f};
+  sleepers_ = Sleepers::of(scene());
   if (otti == 0) noteBobRange();
 }
 
@@ -78,6 +188,7 @@ void kolikko::koski() {
   // It flies off from where it bobs now (it may have skipped moves out of view), out of its range.
   refreshPose();
   otti = 1;
+  wake();
   if (trigger_) trigger_->clearMoveRange();
   if (!src_) src_ = gameObject().getComponent<AudioSourceComponent>();
   const int r = scene().random().range(0, 3);
@@ -90,53 +201,17 @@ void kolikko::koski() {
     src_->playOneShot(*coinsound3);
 }
 
-namespace {
-
-// The bob height at a moment of game time. Every waiting coin asks for the same moment in a step, so
-// the last answer is kept.
-float bobAt(double seconds) {
-  thread_local double asked = -1;
-  thread_local float answer = 0;
-  if (seconds != asked) {
-    asked = seconds;
-    answer = pingPong(static_cast<float>(seconds) * -0.5f, 1.1f);
-  }
-  return answer;
+void kolikko::rest() {
+  sleepSteps(kNoStep, sleepers_.get(), true);
+  if (listed_) sleepers_->update(*this);
+  else sleepers_->add(*this);
 }
 
-// Whether a box may be drawn in this step's frame: it is near the main camera's view (grown by half a
-// view each way, as the camera moves before the frame is drawn). Anything may be, without a camera
-// (one added later is not looked for: its coins just keep bobbing).
-bool mayBeSeen(const Scene& scene, std::int64_t step, const Bounds2D& box) {
-  struct View {
-    const Scene* scene = nullptr;
-    Ref<Camera> camera;
-    bool found = false;  // a camera was found in this scene (a scene without one is not searched again)
-    std::int64_t step = -1;
-    bool all = true;
-    Bounds2D box;
-  };
-  thread_local View view;
-  if (view.scene != &scene || (view.found && !view.camera)) {
-    view.scene = &scene;
-    view.camera = findMainCamera(scene);
-    view.found = static_cast<bool>(view.camera);
-    view.step = -1;
-  }
-  if (view.step != step) {
-    view.step = step;
-    view.all = !view.camera;
-    if (Camera* c = view.camera.get()) {
-      const Vec2 eye = c->eye(c->screen());
-      const float w = 2.f * c->halfWidth(), h = 2.f * c->halfHeight();
-      view.box = {{eye.x - w, eye.y - h}, {eye.x + w, eye.y + h}};
-    }
-  }
-  return view.all || (box.max.x >= view.box.min.x && box.min.x <= view.box.max.x && box.max.y >= view.box.min.y &&
-                      box.min.y <= view.box.max.y);
+void kolikko::poseWaiting(bool waiting) {
+  poseWaiting_ = waiting;
+  // Box2D took its pose: from the next step on it writes its moves again.
+  if (!waiting) wake();
 }
-
-}  // namespace
 
 void kolikko::fixedUpdate() {
   GameObject& o = gameObject();
@@ -150,10 +225,11 @@ void kolikko::fixedUpdate() {
   if (mytimer > 200) o.destroy();
   // 3. A waiting coin bobs on game time.
   if (otti == 0) {
-    turnTime_ = time().time;
-    turned_ = true;
-    if (poseWaiting_ && !parentMoved() && !mayBeSeen(scene(), time().stepCount, bobRange_)) return;
-    bob(turnTime_, true);
+    if (poseWaiting_ && !parentMoved() && !viewAt(scene(), time().stepCount).mayShow(bobRange_)) {
+      rest();
+      return;
+    }
+    bob(time().time, true);
     // Moved some other way (its parent, or itself out of its resting place): the range follows.
     if (!bobRange_.contains(o.position().xy())) noteBobRange();
   }
@@ -169,7 +245,8 @@ void kolikko::bob(double seconds, bool always) {
 }
 
 void kolikko::refreshPose() {
-  if (otti == 0 && turned_) bob(turnTime_, false);
+  // The moment of its last step, slept through or not.
+  if (otti == 0 && lastStepTime() >= 0) bob(lastStepTime(), false);
 }
 
 }  // namespace mopo

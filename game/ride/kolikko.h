@@ -1,6 +1,8 @@
 #pragma once
 // A coin on a track: it bobs until collected, then flies up and left while shrinking and is removed in
 // the 201st physics step after its collection.
+#include <memory>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -15,6 +17,8 @@ class AudioSourceComponent;
 class GameObject;
 
 class kolikko : public Component, private Collider2D::PoseSource {
+  class Sleepers;
+
   MOPO_COMPONENT(kolikko)
  public:
   ~kolikko() override;
@@ -42,7 +46,10 @@ class kolikko : public Component, private Collider2D::PoseSource {
   // While out of view and waiting for Box2D anyway, a coin skips its moves; the physics layer asks for
   // the pose of the moment before it reads it.
   void refreshPose() override;
-  void poseWaiting(bool waiting) override { poseWaiting_ = waiting; }
+  void poseWaiting(bool waiting) override;
+  // Out of view, waiting for Box2D and with its parent still: its steps have nothing to do until one
+  // of those changes, so it sleeps through them.
+  void rest();
 
   Ref<AudioSourceComponent> src_;
   Ref<Collider2D> trigger_;
@@ -51,8 +58,9 @@ class kolikko : public Component, private Collider2D::PoseSource {
   Vec3 parentAt_;
   float parentTurn_ = 0;
   bool poseWaiting_ = false;
-  bool turned_ = false;  // had a step: turnTime_ is the game time of its last one
-  double turnTime_ = 0;
+  std::shared_ptr<Sleepers> sleepers_;  // this scene's resting coins, woken as the view comes near
+  bool listed_ = false;                 // in sleepers_, at slot_
+  std::size_t slot_ = 0;
 };
 
 }  // namespace mopo

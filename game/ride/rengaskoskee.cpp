@@ -54,6 +54,9 @@ void rengaskoskee::fixedUpdate() {
       osulaskuri = 0;
       osutimer = 0;
     }
+  } else {
+    // Nothing to count until the hit counter is set (a write by name wakes it).
+    sleepSteps();
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -620,6 +621,152 @@ TEST_F(EngineTest, FieldsAreReadableAndWritableByName) {
   EXPECT_EQ(std::get<int>(steps->get(*p)), 12);
   EXPECT_FALSE(steps->set(*p, Value{std::string("x")}));
   EXPECT_EQ(p->type().findField("nope"), nullptr);
+}
+
+
+// ---- dormant components -------------------------------------------------------------------------
+
+// The labels of the probes that stepped in the last frame, in walk order.
+std::vector<std::string> stepsIn(const std::vector<std::string>& events) {
+  std::vector<std::string> out;
+  for (const std::string& e : events)
+    if (e.size() > 5 && e.ends_with(".step")) out.push_back(e.substr(0, e.size() - 5));
+  return out;
+}
+
+// Wakes its sleepers when told to; counts how often the walk asks.
+struct TestWaker final : StepWaker {
+  std::vector<Component*> due;
+  int asked = 0;
+  void wakeDue() override {
+    ++asked;
+    for (Component* c : due) c->wake();
+    due.clear();
+  }
+};
+
+// Three probes a, b, c on a parent; b sleeps one way and is woken another, and steps again in its
+// own place between a and c.
+TEST_F(EngineTest, DormantComponentSkipsStepsInItsPlaceUntilWoken) {
+  struct Case {
+    const char* name;
+    std::function<void(Probe&, TestWaker&)> sleep;
+    std::function<void(Probe&, TestWaker&)> rouse;  // null: it wakes by itself
+    int sleptSteps;  // steps it sleeps through before it steps again (rouse after 3)
+  };
+  const std::vector<Case> cases{
+      {"until a step", [](Probe& p, TestWaker&) { p.sleepSteps(p.time().stepCount + 4); }, nullptr, 4},
+      {"until a step already past", [](Probe& p, TestWaker&) { p.sleepSteps(0); }, nullptr, 0},
+      {"wake call", [](Probe& p, TestWaker&) { p.sleepSteps(); }, [](Probe& p, TestWaker&) { p.wake(); }, 3},
+      {"parent moved", [](Probe& p, TestWaker&) { p.sleepSteps(Component::kNoStep, nullptr, true); },
+       [](Probe& p, TestWaker&) { p.gameObject().parent()->setLocalPosition({1, 2, 0}); }, 3},
+      {"parent turned", [](Probe& p, TestWaker&) { p.sleepSteps(Component::kNoStep, nullptr, true); },
+       [](Probe& p, TestWaker&) { p.gameObject().parent()->setLocalEulerAngles({0, 0, 10}); }, 3},
+      {"moved itself", [](Probe& p, TestWaker&) { p.sleepSteps(Component::kNoStep, nullptr, true); },
+       [](Probe& p, TestWaker&) { p.gameObject().setLocalPosition({0, 1, 0}); }, 3},
+      {"a field written by name", [](Probe& p, TestWaker&) { p.sleepSteps(); },
+       [](Probe& p, TestWaker&) { p.type().findField("label")->set(p, Value{std::string("b")}); }, 3},
+      {"its waker", [](Probe& p, TestWaker& w) { p.sleepSteps(Component::kNoStep, &w); },
+       [](Probe& p, TestWaker& w) { w.due.push_back(&p); }, 3},
+      // A wake between steps with a sleep that no step ends: the step right after it runs.
+      {"step far away, wake call", [](Probe& p, TestWaker&) { p.sleepSteps(p.time().stepCount + 1000); },
+       [](Probe& p, TestWaker&) { p.wake(); }, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    events.clear();
+    Probe* b = nullptr;
+    load([&](Scene& s) {
+      GameObject& parent = s.createObject("parent");
+      for (const char* label : {"a", "b", "c"}) {
+        Probe& p = s.createObject(label, &parent).addComponent<Probe>();
+        p.label = label;
+        if (p.label == "b") b = &p;
+      }
+    });
+    frames(1, 0.02f);
+    TestWaker waker;
+    c.sleep(*b, waker);
+    int slept = 0;
+    for (int frame = 0; frame < 10; ++frame) {
+      if (frame == 3 && c.rouse) c.rouse(*b, waker);
+      events.clear();
+      frames(1, 0.02f);
+      const std::vector<std::string> walked = stepsIn(events);
+      if (walked == std::vector<std::string>{"a", "b", "c"}) break;
+      ASSERT_EQ(walked, (std::vector<std::string>{"a", "c"}));
+      ++slept;
+    }
+    EXPECT_EQ(slept, c.sleptSteps);
+    EXPECT_FALSE(b->dormant());
+    events.clear();
+    frames(1, 0.02f);
+    EXPECT_EQ(stepsIn(events), (std::vector<std::string>{"a", "b", "c"})) << "awake for good";
+  }
+}
+
+// Sleeping changes nothing else: a component put to sleep before its start still starts; one
+// switched off or on an inactive object while asleep gets no steps after a wake until it is live
+// again; its step time runs on through its sleep but not while it is off; one removed while asleep
+// goes like any other. A shared waker is asked once a step, and only while a live sleeper names it.
+TEST_F(EngineTest, DormantComponentStartsSwitchesAndGoesLikeAnyOther) {
+  TestWaker waker;
+  Probe *early = nullptr, *off = nullptr, *gone = nullptr, *after = nullptr;
+  GameObject* holder = nullptr;
+  load([&](Scene& s) {
+    early = &s.createObject("early").addComponent<Probe>();
+    early->label = "early";
+    early->sleepSteps(Component::kNoStep, &waker);
+    holder = &s.createObject("holder");
+    off = &holder->addComponent<Probe>();
+    off->label = "off";
+    gone = &s.createObject("gone").addComponent<Probe>();
+    gone->label = "gone";
+    after = &s.createObject("after").addComponent<Probe>();
+    after->label = "after";
+  });
+  frames(1, 0.02f);
+  EXPECT_TRUE(early->started()) << "started although asleep";
+  EXPECT_EQ(early->steps, 0);
+  EXPECT_EQ(waker.asked, 1);
+  EXPECT_DOUBLE_EQ(early->lastStepTime(), engine.fixedTime()) << "slept through the step it was walked in";
+
+  off->sleepSteps(Component::kNoStep, &waker);
+  gone->sleepSteps(Component::kNoStep, &waker);
+  frames(2, 0.02f);
+  EXPECT_EQ(waker.asked, 3) << "once a step, however many sleep";
+
+  // Off while asleep, then woken: still no steps, and its step time stands still.
+  off->enabled = false;
+  const double offAt = off->lastStepTime();
+  const int offSteps = off->steps;
+  off->wake();
+  frames(3, 0.02f);
+  EXPECT_EQ(off->steps, offSteps);
+  EXPECT_EQ(off->lastStepTime(), offAt);
+  off->enabled = true;
+  frames(1, 0.02f);
+  EXPECT_EQ(off->steps, offSteps + 1);
+
+  // Inactive while asleep: neither stepped nor asked for; back and awake, it steps.
+  holder->setActive(false);
+  off->sleepSteps(Component::kNoStep, &waker);
+  early->wake();
+  gone->gameObject().destroy();
+  events.clear();
+  frames(1, 0.02f);
+  EXPECT_EQ(stepsIn(events), (std::vector<std::string>{"early", "after"}));
+  EXPECT_NE(std::find(events.begin(), events.end(), "gone.destroy"), events.end());
+  const int asked = waker.asked;
+  frames(2, 0.02f);
+  EXPECT_EQ(waker.asked, asked) << "no live sleeper names it";
+  holder->setActive(true);
+  frames(1, 0.02f);
+  EXPECT_EQ(waker.asked, asked + 1);
+  waker.due.push_back(off);
+  events.clear();
+  frames(1, 0.02f);
+  EXPECT_EQ(stepsIn(events), (std::vector<std::string>{"early", "off", "after"})) << "woken in the step it was asked in";
 }
 
 }  // namespace

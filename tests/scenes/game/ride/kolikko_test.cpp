@@ -150,6 +150,55 @@ TEST_F(CoinTest, CoinReachedAfterALongWaitIsMetWhereItBobsNow) {
   }
 }
 
+// Riders far apart each reach only what is near them; a coin that waited between them, where neither
+// came, is still met where it bobs the step one of them comes to it.
+TEST_F(CoinTest, CoinBetweenFarRidersIsMetWhereItBobsWhenOneComes) {
+  world.object("camera", {-500, 2, 0}).addComponent<Camera>();
+  GameObject& o = world.object("coin", {100, 2, 0});
+  o.setLocalScale({0.5f, 0.5f, 0.5f});  // radius 0.25
+  o.addComponent<CircleCollider2D>(0.5f).setTrigger(true);
+  o.addComponent<kolikko>();
+  auto ball = [&](float x) {
+    GameObject& b = world.object("ball", {x, 2, 0});
+    b.addComponent<Rigidbody2D>().setGravityScale(0);
+    b.addComponent<CircleCollider2D>(0.1f);
+    return &b.addComponent<TriggerProbe>();
+  };
+  TriggerProbe* left = ball(0);
+  TriggerProbe* right = ball(200);
+  world.steps(300);
+  const float dt = world.engine().time().fixedDeltaTime;
+  auto bobNext = [&] { return pingPong(static_cast<float>(world.engine().time().time + dt) * -0.5f, 1.1f); };
+  for (int i = 0; i < 200 && bobNext() < 0.9f; ++i) world.steps(1);
+  ASSERT_GE(bobNext(), 0.9f);
+  left->gameObject().setPosition({100, 2 + bobNext(), 0});
+  right->gameObject().setPosition({100, 2, 0});
+  world.steps(1);
+  EXPECT_EQ(left->enters, 1) << "met where it is";
+  EXPECT_EQ(right->enters, 0) << "nothing is left where it rested";
+}
+
+// A rider gone to rest beside a waiting coin is no reach of anything while it sleeps; pushed off
+// toward the coin after a long rest, it meets it once, wherever the coin bobs then.
+TEST_F(CoinTest, RiderWokenBesideACoinMeetsItOnce) {
+  world.object("camera", {-500, 2, 0}).addComponent<Camera>();
+  GameObject& o = world.object("coin", {100, 2, 0});
+  o.setLocalScale({0.5f, 0.5f, 0.5f});  // radius 0.25, bobbing between heights 2 and 3.1
+  o.addComponent<CircleCollider2D>(0.5f).setTrigger(true);
+  o.addComponent<kolikko>();
+  GameObject& b = world.object("ball", {101.5f, 2.55f, 0});  // 0.25 short of the coin's path
+  auto& body = b.addComponent<Rigidbody2D>();
+  body.setGravityScale(0);
+  b.addComponent<CircleCollider2D>(1.f);
+  TriggerProbe* ball = &b.addComponent<TriggerProbe>();
+  world.steps(300);
+  ASSERT_FALSE(body.isAwake());
+  EXPECT_EQ(ball->enters, 0);
+  body.setVelocity({-2, 0});
+  world.steps(30);
+  EXPECT_EQ(ball->enters, 1);
+}
+
 // Collected out of view, where it skipped its moves, a coin flies off from where it bobbed in its last
 // step.
 TEST_F(CoinTest, CoinCollectedOutOfViewFliesFromWhereItBobs) {
@@ -161,6 +210,37 @@ TEST_F(CoinTest, CoinCollectedOutOfViewFliesFromWhereItBobs) {
   EXPECT_NEAR(y, 2.f + bob(), 1e-5f);
   world.steps(1);
   EXPECT_NEAR(k.gameObject().localPosition().y, y + 0.2f, 1e-4f) << "and flies on from there";
+}
+
+// Out of view and waiting for Box2D, a coin has nothing to do in its steps; it must still bob in the
+// very step the view comes near, and one switched off or removed meanwhile must be let go of: the
+// switched-off one stands still until it is on again, then bobs like the others.
+TEST_F(CoinTest, CoinOutOfViewBobsAgainTheStepTheViewComesNear) {
+  GameObject& camera = world.object("camera", {-50, 2, 0});
+  camera.addComponent<Camera>();
+  kolikko& seen = coin({4, 2, 0});
+  kolikko& off = coin({6, 2, 0});
+  kolikko& gone = coin({8, 2, 0});
+  kolikko& beyond = coin({400, 2, 0});  // still out of view at the end
+  world.steps(150);
+  const float restedAt = seen.gameObject().localPosition().y;
+  off.enabled = false;
+  gone.gameObject().destroy();
+  world.steps(61);
+  camera.setPosition({4, 2, 0});
+  world.steps(1);
+  EXPECT_NE(seen.gameObject().localPosition().y, restedAt);
+  EXPECT_NEAR(seen.gameObject().localPosition().y, 2.f + bob(), 1e-5f) << "bobs in the step the view came near";
+  const float offAt = off.gameObject().localPosition().y;
+  world.steps(5);
+  EXPECT_EQ(off.gameObject().localPosition().y, offAt) << "no steps while switched off";
+  off.enabled = true;
+  world.steps(1);
+  EXPECT_NEAR(off.gameObject().localPosition().y, 2.f + bob(), 1e-5f);
+  EXPECT_NEAR(seen.gameObject().localPosition().y, 2.f + bob(), 1e-5f);
+  // Collected where it rests unseen: it flies off from where it bobs now.
+  beyond.koski();
+  EXPECT_NEAR(beyond.gameObject().localPosition().y, 2.f + bob(), 1e-5f);
 }
 
 // The bike's trigger handler pays by the coin's value class and only for a coin still waiting. The
