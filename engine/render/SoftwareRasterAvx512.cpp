@@ -6,6 +6,7 @@
 #if !defined(__clang__)
 // GCC 12's AVX-512 header warns about its own deliberately undefined registers.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 #include <immintrin.h>
 #endif

@@ -135,7 +135,9 @@ TEST_P(ReplayedRide, EndsExactlyAsTheRecordedRun) {
   EXPECT_EQ(recorded.paivaon, c.paivaon);
   EXPECT_EQ(recorded.outcome.total, rec.result.total);
   EXPECT_EQ(recorded.outcome.ending, rec.result.ending);
-  if (c.losesPackets) EXPECT_EQ(rec.packetsLost, 4);
+  if (c.losesPackets) {
+    EXPECT_EQ(rec.packetsLost, 4);
+  }
 
   // Through the file, as a player's best run or an upload travels.
   ReplayRead read = decodeReplay(encodeReplay(recorded));

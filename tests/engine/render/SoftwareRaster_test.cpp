@@ -154,7 +154,9 @@ TEST(SoftwareRaster, TexturesFindTheirVisibleBoxAndOpaqueRuns) {
     SCOPED_TRACE("row " + std::to_string(y));
     ASSERT_EQ(texture.opaqueRuns.size(), std::size_t{kH} * 2);
     EXPECT_EQ(texture.opaqueRuns[static_cast<std::size_t>(y) * 2 + 1] - texture.opaqueRuns[static_cast<std::size_t>(y) * 2], best);
-    if (best > 0) EXPECT_EQ(texture.opaqueRuns[static_cast<std::size_t>(y) * 2], from);
+    if (best > 0) {
+      EXPECT_EQ(texture.opaqueRuns[static_cast<std::size_t>(y) * 2], from);
+    }
   }
   EXPECT_EQ(texture.contentX0, x0);
   EXPECT_EQ(texture.contentX1, x1);
