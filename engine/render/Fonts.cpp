@@ -2,9 +2,15 @@
 
 #include <SDL2/SDL_ttf.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <cstring>
+#include <utility>
 
 #include "engine/core/Log.h"
 
@@ -34,17 +40,50 @@ Fonts::~Fonts() {
   if (ttfReady_) TTF_Quit();
 }
 
+Fonts::Face::Face(Face&& other) noexcept { *this = std::move(other); }
+
+Fonts::Face& Fonts::Face::operator=(Face&& other) noexcept {
+  if (this != &other) {
+    unmap();
+    path = std::move(other.path);
+    bytes = std::exchange(other.bytes, nullptr);
+    size = std::exchange(other.size, 0);
+    loaded = std::exchange(other.loaded, false);
+  }
+  return *this;
+}
+
+Fonts::Face::~Face() { unmap(); }
+
+void Fonts::Face::unmap() {
+  if (bytes) munmap(const_cast<unsigned char*>(bytes), size);
+  bytes = nullptr;
+  size = 0;
+}
+
 Fonts::Face Fonts::load(const std::string& path) {
   Face f;
   f.path = path;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     log::error("font file missing: " + path + " (text in this face will not be drawn)");
     return f;
   }
-  f.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  f.loaded = !f.bytes.empty();
-  if (!f.loaded) log::error("font file is empty: " + path);
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || st.st_size <= 0) {
+    ::close(fd);
+    log::error("font file is empty: " + path);
+    return f;
+  }
+  void* map = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+  ::close(fd);
+  if (map == MAP_FAILED) {
+    log::error("cannot map font file " + path + ": " + std::strerror(errno));
+    return f;
+  }
+  f.bytes = static_cast<const unsigned char*>(map);
+  f.size = static_cast<std::size_t>(st.st_size);
+  f.loaded = true;
   return f;
 }
 
@@ -72,7 +111,7 @@ TTF_Font* Fonts::font(int pixelSize, bool bold, int outline) {
     it->second.used = ++calls_;
     return it->second.font;
   }
-  SDL_RWops* rw = SDL_RWFromConstMem(f->bytes.data(), static_cast<int>(f->bytes.size()));
+  SDL_RWops* rw = SDL_RWFromConstMem(f->bytes, static_cast<int>(f->size));
   TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
   if (!font) {
     log::error("cannot open font " + f->path + ": " + TTF_GetError());

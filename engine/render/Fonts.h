@@ -1,12 +1,12 @@
 #pragma once
-// The game's two fonts (regular and bold DejaVu Sans), read into memory once and opened at each pixel
-// size the text cache asks for. A missing font file is logged as an error naming the path; text in
+// The game's two fonts (regular and bold DejaVu Sans), mapped into memory once and opened at each pixel
+// size the text cache asks for. Mapped, not read: only the pages of the glyphs in use become resident. A missing font file is logged as an error naming the path; text in
 // that face then draws nothing (bold falls back to regular when only bold is missing).
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <tuple>
-#include <vector>
 
 typedef struct _TTF_Font TTF_Font;
 
@@ -34,8 +34,14 @@ class Fonts {
 
  private:
   struct Face {
+    Face() = default;
+    Face(Face&& other) noexcept;
+    Face& operator=(Face&& other) noexcept;
+    ~Face();
+    void unmap();
     std::string path;
-    std::vector<unsigned char> bytes;
+    const unsigned char* bytes = nullptr;  // the mapped file
+    std::size_t size = 0;
     bool loaded = false;
   };
   static Face load(const std::string& path);
