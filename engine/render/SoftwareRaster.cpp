@@ -181,42 +181,27 @@ constexpr std::size_t kTileBytes =
 }  // namespace
 
 TextureData TextureData::fromImage(const Image& image, bool tiled) {
+  if (tiled) {
+    // Every tile starts packed away where it packs well, so only those a frame draws from take their
+    // whole size; the rest are written as they are.
+    TextureData t = tiledOfSize(image.width(), image.height());
+    t.findContent(image);
+    for (int row = 0; row < t.tilesDown; ++row) t.fillTileRow(row, image);
+    return t;
+  }
   TextureData t;
   t.width = image.width();
   t.height = image.height();
   // Zero as made; clear texels are left unwritten, so a texture's clear pages stay off the memory.
-  if (!tiled) {
-    t.stride = t.width + 2;
-    t.texels = decltype(t.texels)(static_cast<std::size_t>(t.stride) * static_cast<std::size_t>(t.height + 2));
-    const std::uint8_t* src = image.data();
-    for (int y = 0; y < t.height; ++y) {
-      std::uint32_t* row = t.texels.data() + (y + 1) * t.stride + 1;
-      for (int x = 0; x < t.width; ++x, src += 4)
-        if (std::uint32_t c = premultiplied(src)) row[x] = c;
-    }
-    t.findContent(image);
-    return t;
+  t.stride = t.width + 2;
+  t.texels = decltype(t.texels)(static_cast<std::size_t>(t.stride) * static_cast<std::size_t>(t.height + 2));
+  const std::uint8_t* src = image.data();
+  for (int y = 0; y < t.height; ++y) {
+    std::uint32_t* row = t.texels.data() + (y + 1) * t.stride + 1;
+    for (int x = 0; x < t.width; ++x, src += 4)
+      if (std::uint32_t c = premultiplied(src)) row[x] = c;
   }
-  // Taps start at bordered columns 0..width and rows 0..height.
-  t.shift = kTileShift;
-  t.mask = kTileSpan - 1;
-  t.stride = kTileStride;
-  t.tilesAcross = (t.width >> kTileShift) + 1;
-  t.tilesDown = (t.height >> kTileShift) + 1;
-  const int tiles = t.tilesAcross * t.tilesDown;
-  t.texels = decltype(t.texels)(static_cast<std::size_t>(tiles) << kSlotShift);
-  t.tiles_.resize(static_cast<std::size_t>(tiles));
-  // Every tile starts packed away where it packs well, so only those a frame draws from take their
-  // whole size; the rest are written as they are.
   t.findContent(image);
-  std::vector<std::uint32_t> scratch(kTileTexels);
-  for (int i = 0; i < tiles; ++i) {
-    std::fill(scratch.begin(), scratch.end(), 0u);
-    t.fillTile(i, image, scratch.data());
-    Tile& tile = t.tiles_[static_cast<std::size_t>(i)];
-    tile.away = packRuns(scratch.data(), tile.packed);
-    if (!tile.away) t.fillTile(i, image, t.tileTexels(static_cast<std::size_t>(i)));
-  }
   return t;
 }
 

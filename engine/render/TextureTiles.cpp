@@ -11,6 +11,7 @@ TextureData TextureData::tiledOfSize(int width, int height) {
   TextureData t;
   t.width = std::max(width, 0);
   t.height = std::max(height, 0);
+  // Taps start at bordered columns 0..width and rows 0..height.
   t.shift = kTileShift;
   t.mask = kTileSpan - 1;
   t.stride = kTileStride;
