@@ -10,8 +10,10 @@
 #include <cerrno>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "engine/net/backend/Protocol.h"
+#include "engine/net/rooms/Wire.h"
 #include "services/backend/Log.h"
 
 namespace mopo::backend {
@@ -26,47 +28,24 @@ constexpr std::size_t kMaxVerdictText = 16 * 1024;
 
 // ---- Frame payloads ------------------------------------------------------------------------------------
 
-void putU16(std::string& out, std::size_t v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>((v >> 8) & 0xFF);
+using net::rooms::ByteReader;
+using net::rooms::ByteWriter;
+
+void putText16(ByteWriter& out, std::string_view text) {
+  out.u16(static_cast<std::uint16_t>(text.size()));
+  out.bytes(text);
 }
 
-void putU32(std::string& out, std::uint32_t v) {
-  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((v >> shift) & 0xFF);
+std::string text16(ByteReader& in) {
+  const auto b = in.take(in.u16());
+  return std::string(b.begin(), b.end());
 }
 
-void putText16(std::string& out, std::string_view text) {
-  putU16(out, text.size());
-  out += text;
+ByteReader readerOf(std::string_view data) {
+  return ByteReader({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()});
 }
 
-// Reads a payload front to back; every read past its end fails, and so does everything after it.
-class Reader {
- public:
-  explicit Reader(std::string_view data) : data_(data) {}
-  bool ok() const { return ok_; }
-  bool atEnd() const { return ok_ && data_.empty(); }
-  std::string_view take(std::size_t n) {
-    if (!ok_ || n > data_.size()) {
-      ok_ = false;
-      return {};
-    }
-    std::string_view part = data_.substr(0, n);
-    data_.remove_prefix(n);
-    return part;
-  }
-  std::uint32_t number(std::size_t bytes) {
-    const std::string_view b = take(bytes);
-    std::uint32_t v = 0;
-    for (std::size_t i = b.size(); i-- > 0;) v = (v << 8) | static_cast<unsigned char>(b[i]);
-    return v;
-  }
-  std::string text16() { return std::string(take(number(2))); }
-
- private:
-  std::string_view data_;
-  bool ok_ = true;
-};
+std::string asText(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 // ---- Frames on a descriptor ------------------------------------------------------------------------------
 
@@ -103,11 +82,12 @@ bool writeAll(int fd, std::string_view data, const std::optional<Clock::time_poi
 }
 
 bool writeFrame(int fd, const std::string& payload, const std::optional<Clock::time_point>& deadline) {
-  std::string frame;
+  std::vector<std::uint8_t> frame;
   frame.reserve(4 + payload.size());
-  putU32(frame, static_cast<std::uint32_t>(payload.size()));
-  frame += payload;
-  return writeAll(fd, frame, deadline);
+  ByteWriter out(frame);
+  out.u32(static_cast<std::uint32_t>(payload.size()));
+  out.bytes(payload);
+  return writeAll(fd, std::string_view(reinterpret_cast<const char*>(frame.data()), frame.size()), deadline);
 }
 
 // Fills `out` whole. Closed only when the other end closed before the first byte.
@@ -128,7 +108,7 @@ FrameRead readAll(int fd, char* out, std::size_t size, const std::optional<Clock
 FrameRead readFrame(int fd, std::string& payload, const std::optional<Clock::time_point>& deadline) {
   char head[4];
   if (const FrameRead r = readAll(fd, head, sizeof head, deadline); r != FrameRead::Ok) return r;
-  const std::uint32_t length = Reader(std::string_view(head, 4)).number(4);
+  const std::uint32_t length = readerOf(std::string_view(head, 4)).u32();
   if (length == 0 || length > kMaxCheckFrameBytes) return FrameRead::Unreadable;
   payload.resize(length);
   const FrameRead r = readAll(fd, payload.data(), length, deadline);
@@ -144,23 +124,25 @@ std::string exitText(int status) {
 }  // namespace
 
 std::string encodeJobFrame(const CheckJob& job) {
-  std::string out;
-  out += static_cast<char>(kJobFrame);
+  std::vector<std::uint8_t> bytes;
+  ByteWriter out(bytes);
+  out.u8(kJobFrame);
   putText16(out, job.statistic);
-  putU32(out, static_cast<std::uint32_t>(job.value));
-  putU32(out, static_cast<std::uint32_t>(job.replay.size()));
-  out += job.replay;
-  return out;
+  out.i32(job.value);
+  out.u32(static_cast<std::uint32_t>(job.replay.size()));
+  out.bytes(job.replay);
+  return asText(bytes);
 }
 
 std::optional<CheckJob> decodeJobFrame(std::string_view payload) {
-  Reader r(payload);
-  if (r.number(1) != kJobFrame) return std::nullopt;
+  ByteReader r = readerOf(payload);
+  if (r.u8() != kJobFrame) return std::nullopt;
   CheckJob job;
-  job.statistic = r.text16();
-  job.value = static_cast<std::int32_t>(r.number(4));
-  job.replay = std::string(r.take(r.number(4)));
-  if (!r.atEnd()) return std::nullopt;
+  job.statistic = text16(r);
+  job.value = r.i32();
+  const auto replay = r.take(r.u32());
+  job.replay.assign(replay.begin(), replay.end());
+  if (!r.ok() || !r.atEnd()) return std::nullopt;
   return job;
 }
 
@@ -168,25 +150,26 @@ std::string encodeVerdictFrame(const Verdict& verdict) {
   if (verdict.reason.size() > kMaxVerdictText || verdict.run.size() > kMaxVerdictText)
     return encodeVerdictFrame(
         Verdict::refuse(refusal::kBadReplay, "the check's answer was too long to send"));
-  std::string out;
-  out += static_cast<char>(kVerdictFrame);
-  out += static_cast<char>(verdict.accepted ? 1 : 0);
+  std::vector<std::uint8_t> bytes;
+  ByteWriter out(bytes);
+  out.u8(kVerdictFrame);
+  out.u8(verdict.accepted ? 1 : 0);
   putText16(out, verdict.reason);
   putText16(out, std::string_view(verdict.message).substr(0, kMaxVerdictText));
   putText16(out, verdict.run);
-  return out;
+  return asText(bytes);
 }
 
 std::optional<Verdict> decodeVerdictFrame(std::string_view payload) {
-  Reader r(payload);
-  if (r.number(1) != kVerdictFrame) return std::nullopt;
-  const std::uint32_t accepted = r.number(1);
+  ByteReader r = readerOf(payload);
+  if (r.u8() != kVerdictFrame) return std::nullopt;
+  const std::uint8_t accepted = r.u8();
   Verdict v;
   v.accepted = accepted == 1;
-  v.reason = r.text16();
-  v.message = r.text16();
-  v.run = r.text16();
-  if (!r.atEnd() || accepted > 1) return std::nullopt;
+  v.reason = text16(r);
+  v.message = text16(r);
+  v.run = text16(r);
+  if (!r.ok() || !r.atEnd() || accepted > 1) return std::nullopt;
   // Longer texts are never sent (encodeVerdictFrame cuts them).
   for (const std::string* t : {&v.reason, &v.message, &v.run})
     if (t->size() > kMaxVerdictText) return std::nullopt;
